@@ -1,0 +1,16 @@
+# Collects the sources of one folder for the current platform: files ending in _win32.cpp build
+# only for Windows, files ending in _posix.cpp only elsewhere.
+function(pelorin_sources out_var folder)
+  file(GLOB all CONFIGURE_DEPENDS "${folder}/*.cpp")
+  set(kept "")
+  foreach(f IN LISTS all)
+    if(f MATCHES "_win32\\.cpp$" AND NOT WIN32)
+      continue()
+    endif()
+    if(f MATCHES "_posix\\.cpp$" AND WIN32)
+      continue()
+    endif()
+    list(APPEND kept "${f}")
+  endforeach()
+  set(${out_var} "${kept}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace pelorin {
+
+// What the reader knows of one slice file: where its pixel bytes begin and the header attributes
+// of the tag table, each with a presence bit. Filled by parseDicomFile.
+class SliceHeader {
+public:
+    explicit SliceHeader(std::filesystem::path path);
+
+    // Reads the file's header up to its first top-level Pixel Data element. True when that element
+    // was reached; every failure inside (unreadable file, broken element) gives false.
+    bool parseDicomFile();
+
+    // Reads up to `count` bytes from pixelDataOffset into `buffer`. Bytes past the end of the file
+    // leave the buffer as it was. Returns how many bytes were read. Throws ElementFailure
+    // ("Fileopen fault") when the file cannot be opened or read.
+    std::uint64_t readPixelData(char* buffer, std::uint64_t count) const;
+
+    bool isPresent(int bit) const { return (presentFlags[bit / 8] >> (bit % 8)) & 1u; }
+    void setPresent(int bit, bool present);
+
+    std::filesystem::path path;
+    std::uint64_t pixelDataOffset = 0;
+    std::int32_t instanceNumber = 0;
+    std::int32_t seriesNumber = 0;
+    std::array<std::int32_t, 3> windowCenter{};
+    std::array<std::int32_t, 3> windowWidth{};
+    std::int32_t rescaleIntercept = 0;
+    std::int32_t rescaleSlope = 0;
+    char patientSex = '\0';
+    std::array<double, 3> imagePosition{};
+    double sliceThickness = 0.0;
+    double spacingBetweenSlices = 0.0;
+    std::array<double, 2> pixelSpacing{};
+    double sliceLocation = 0.0;
+    std::string specificCharacterSet;
+    std::string studyDate;
+    std::string patientName;
+    std::string accessionNumber;
+    std::string modality;
+    std::string institutionName;
+    std::string referringPhysicianName;
+    std::string patientId;
+    std::string patientBirthDate;
+    std::string studyInstanceUid;
+    std::string seriesInstanceUid;
+    std::string studyDescription;
+    std::string photometricInterpretation;
+    std::uint16_t rows = 0;
+    std::uint16_t columns = 0;
+    std::uint16_t bitsAllocated = 0;
+    std::uint16_t bytesPerPixel = 0;
+    std::uint16_t bitsStored = 0;
+    std::uint16_t samplesPerPixel = 0;
+    std::uint16_t highBit = 0;
+    std::uint16_t pixelRepresentation = 0;
+    std::array<std::uint8_t, 4> presentFlags{};
+
+    // Not header attributes: what the walk learnt of the file itself.
+    bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
+    std::uint64_t fileSize = 0;            // size of the file when it was parsed
+
+    // rows x columns x bytesPerPixel, in 64 bits so that no product wraps.
+    std::uint64_t sliceBytes() const {
+        return std::uint64_t{rows} * std::uint64_t{columns} * std::uint64_t{bytesPerPixel};
+    }
+};
+
+// Presence bits, numbered as the header fields they stand for.
+namespace presence {
+inline constexpr int kInstanceNumber = 0;
+inline constexpr int kSeriesNumber = 1;
+inline constexpr int kWindowCenter = 2;
+inline constexpr int kWindowWidth = 3;
+inline constexpr int kRescaleIntercept = 4;
+inline constexpr int kRescaleSlope = 5;
+inline constexpr int kPatientSex = 6;
+inline constexpr int kImagePosition = 7;
+inline constexpr int kSliceThickness = 8;
+inline constexpr int kSpacingBetweenSlices = 9;
+inline constexpr int kPixelSpacing = 10;
+inline constexpr int kSliceLocation = 11;
+inline constexpr int kSpecificCharacterSet = 12;
+inline constexpr int kStudyDate = 13;
+inline constexpr int kPatientName = 14;
+inline constexpr int kAccessionNumber = 15;
+inline constexpr int kModality = 16;
+inline constexpr int kInstitutionName = 17;
+inline constexpr int kReferringPhysicianName = 18;
+inline constexpr int kPatientId = 19;
+inline constexpr int kPatientBirthDate = 20;
+inline constexpr int kStudyInstanceUid = 21;
+inline constexpr int kSeriesInstanceUid = 22;
+inline constexpr int kStudyDescription = 23;
+inline constexpr int kPhotometricInterpretation = 24;
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 26;
+inline constexpr int kBitsAllocated = 27;
+inline constexpr int kBitsStored = 28;
+inline constexpr int kSamplesPerPixel = 29;
+inline constexpr int kHighBit = 30;
+inline constexpr int kPixelRepresentation = 31;
+}  // namespace presence
+
+}  // namespace pelorin

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace pelorin {
+
+enum class FailureKind {
+    NoSlices,          // the folder yields no slice
+    SliceUnreadable,   // a slice file can no longer be read while a writer runs
+    OutputUnwritable,  // an output file cannot be created, written or closed
+    OutOfMemory,       // a scratch buffer cannot be had
+};
+
+// What the job tells its host when a conversion fails. `text` and `caption` are the window's
+// own UTF-8 texts; `file` names the file concerned, where there is one.
+struct ConversionFailure {
+    FailureKind kind;
+    std::string text;
+    std::string caption;
+    std::filesystem::path file;
+};
+
+class ErrorReporter {
+public:
+    virtual ~ErrorReporter() = default;
+    virtual void reportError(const ConversionFailure& failure) = 0;
+};
+
+}  // namespace pelorin

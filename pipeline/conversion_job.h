@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "output/output_path.h"
+#include "output/progress_sink.h"
+#include "pipeline/conversion_host.h"
+#include "pipeline/dicom_series.h"
+
+namespace pelorin {
+
+// The code of a conversion; any other value converts nothing.
+enum ConversionMode : std::uint32_t {
+    kMultiRaw = 0,         // one header-less .raw per slice
+    kSingleVolume = 1,     // one .vol of all slices
+    kFilledVolume = 2,     // one .vol with missing slices filled
+    kRunVolumes = 3,       // one .vol per unbroken run
+};
+
+// Lists, loads, orders and converts the series of `inputFolder` into files named after
+// `outputBase`. 0 when a writer has run to its end; -1 when no slice loaded, the mode is not
+// 0 to 3, or the conversion failed (the failure is reported through `errors`).
+int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
+                  ProgressSink& progress, ErrorReporter& errors);
+
+// Appends one path per entry of the search "folder text followed by pattern", skipping "." and
+// "..", in the system's order. Each path is the folder text followed directly by the entry name.
+void listDirectory(const NativeText& folder, const NativeText& pattern,
+                   std::vector<std::filesystem::path>& out);
+
+// Builds series.slices from series.filePaths; throws std::runtime_error("DICOM File Not Found")
+// when no file parsed.
+void loadSeries(DicomSeries& series);
+
+// Stable order by Instance Number.
+void orderSeries(DicomSeries& series);
+
+}  // namespace pelorin

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pelorin {
+
+// One unbroken run of slices: positions into DicomSeries::slices, [first, end).
+struct SliceRun {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::uint32_t count = 0;
+    // Slice spacings from this run's last slice to the next run's first; 0 for the last run.
+    std::uint32_t missing = 0;
+};
+
+using SliceRuns = std::vector<SliceRun>;
+
+}  // namespace pelorin
