@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 namespace pelorin {
 
@@ -14,6 +15,8 @@ public:
     virtual void advanceProgress() = 0;
     // By the host after the job.
     virtual void resetProgress() = 0;
+    // Once per output file, after it was closed complete; a host may tally what was written.
+    virtual void outputWritten(const std::filesystem::path& /*file*/, std::uint64_t /*bytes*/) {}
 };
 
 // A sink that shows nothing.
