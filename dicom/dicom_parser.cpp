@@ -27,21 +27,45 @@ constexpr std::uint32_t kItem = makeTag(kDelimiterGroup, 0xE000);
 constexpr std::uint32_t kItemDelimitation = makeTag(kDelimiterGroup, 0xE00D);
 constexpr std::uint32_t kSequenceDelimitation = makeTag(kDelimiterGroup, 0xE0DD);
 
-template <std::size_t N>
-bool isListed(const std::array<std::string_view, N>& list, const VrBytes& vr) {
-    const std::string_view text(vr.data(), vr.size());
-    return std::find(list.begin(), list.end(), text) != list.end();
+enum class VrForm { kLong, kShort, kNone };
+
+constexpr std::uint16_t vrCode(char first, char second) {
+    return static_cast<std::uint16_t>((std::uint32_t{static_cast<unsigned char>(first)} << 8) |
+                                      static_cast<unsigned char>(second));
+}
+
+// Every known VR by its two letters as one number, sorted, for a binary search per element.
+constexpr auto kVrCodes = [] {
+    std::array<std::pair<std::uint16_t, VrForm>, kLongFormVrs.size() + kShortFormVrs.size()>
+        codes{};
+    std::size_t i = 0;
+    for (auto vr : kLongFormVrs) {
+        codes[i++] = {vrCode(vr[0], vr[1]), VrForm::kLong};
+    }
+    for (auto vr : kShortFormVrs) {
+        codes[i++] = {vrCode(vr[0], vr[1]), VrForm::kShort};
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}();
+
+VrForm formOf(const VrBytes& vr) {
+    const std::uint16_t code = vrCode(vr[0], vr[1]);
+    const auto at =
+        std::lower_bound(kVrCodes.begin(), kVrCodes.end(), code,
+                         [](const auto& entry, std::uint16_t c) { return entry.first < c; });
+    return at != kVrCodes.end() && at->first == code ? at->second : VrForm::kNone;
 }
 
 bool isKnownVr(const VrBytes& vr) {
-    return isListed(kLongFormVrs, vr) || isListed(kShortFormVrs, vr);
+    return formOf(vr) != VrForm::kNone;
 }
 
 // An undefined-length value of these holds items: SQ, UN (whose content is a sequence in
 // implicit VR), and any element read as implicit VR.
 bool holdsItems(const VrBytes& vr) {
-    const std::string_view text(vr.data(), vr.size());
-    return text == "SQ" || text == "UN" || !isKnownVr(vr);
+    const std::uint16_t code = vrCode(vr[0], vr[1]);
+    return code == vrCode('S', 'Q') || code == vrCode('U', 'N') || !isKnownVr(vr);
 }
 
 std::uint16_t groupOf(std::uint32_t tag) {
@@ -174,11 +198,12 @@ void findFirstElement(ElementStream& stream, ByteSource& source) {
 
 std::uint32_t readValueLength(ElementStream& stream, VrBytes& vr) {
     stream.read(vr.data(), vr.size());
-    if (isListed(kLongFormVrs, vr)) {
+    const VrForm form = formOf(vr);
+    if (form == VrForm::kLong) {
         stream.skip(2);
         return stream.readU32();
     }
-    if (isListed(kShortFormVrs, vr)) {
+    if (form == VrForm::kShort) {
         return stream.readU16();
     }
     stream.stepBack(vr.size());
