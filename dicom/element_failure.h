@@ -20,13 +20,13 @@ inline constexpr const char* kFileOpenFault = "Fileopen fault";
 // A failure of the element reader. `hasText` is false for failures that arise without a text of
 // their own; readElement reports those as "Tag Read Error.".
 class ElementFailure : public std::runtime_error {
-public:
+  public:
     ElementFailure() : std::runtime_error(failure_text::kTagReadError), hasText_(false) {}
     explicit ElementFailure(const std::string& text) : std::runtime_error(text), hasText_(true) {}
 
     bool hasText() const { return hasText_; }
 
-private:
+  private:
     bool hasText_;
 };
 

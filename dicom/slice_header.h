@@ -10,7 +10,7 @@ namespace pelorin {
 // What the reader knows of one slice file: where its pixel bytes begin and the header attributes
 // of the tag table, each with a presence bit. Filled by parseDicomFile.
 class SliceHeader {
-public:
+  public:
     explicit SliceHeader(std::filesystem::path path);
 
     // Reads the file's header up to its first top-level Pixel Data element. True when that element

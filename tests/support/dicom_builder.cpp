@@ -20,7 +20,9 @@ bool isLongFormVr(std::string_view vr) {
     return false;
 }
 
-std::string tag(std::uint16_t group, std::uint16_t element) { return u16(group) + u16(element); }
+std::string tag(std::uint16_t group, std::uint16_t element) {
+    return u16(group) + u16(element);
+}
 
 }  // namespace
 
@@ -87,7 +89,9 @@ DicomBuilder& DicomBuilder::item(std::string_view content) {
     return implicitElement(0xFFFE, 0xE000, content);
 }
 
-DicomBuilder& DicomBuilder::itemUndefined() { return implicitHeader(0xFFFE, 0xE000, kUndefined); }
+DicomBuilder& DicomBuilder::itemUndefined() {
+    return implicitHeader(0xFFFE, 0xE000, kUndefined);
+}
 
 DicomBuilder& DicomBuilder::itemDelimiter(std::uint32_t length) {
     return implicitHeader(0xFFFE, 0xE00D, length);
@@ -97,7 +101,9 @@ DicomBuilder& DicomBuilder::sequenceDelimiter(std::uint32_t length) {
     return implicitHeader(0xFFFE, 0xE0DD, length);
 }
 
-void DicomBuilder::writeTo(const std::filesystem::path& file) const { writeFile(file, bytes_); }
+void DicomBuilder::writeTo(const std::filesystem::path& file) const {
+    writeFile(file, bytes_);
+}
 
 void writeFile(const std::filesystem::path& file, std::string_view bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kUndefined = 0xFFFFFFFFu;
 // Writes DICOM bytes element by element, so that a test case reads like the file it makes:
 //   DicomBuilder().preamble().explicitElement(0x0028, 0x0010, "US", u16(512))  // Rows = 512
 class DicomBuilder {
-public:
+  public:
     // `zeros` zero bytes, then "DICM" when `dicm` is set.
     DicomBuilder& preamble(std::size_t zeros = 128, bool dicm = true);
     // Arbitrary bytes, as they stand.
@@ -43,7 +43,7 @@ public:
     std::size_t size() const { return bytes_.size(); }
     void writeTo(const std::filesystem::path& file) const;
 
-private:
+  private:
     std::string bytes_;
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dicom/byte_source.h"
+
+namespace pelorin {
+
+// The walk's read position over a ByteSource, with the semantics of a binary input stream: a
+// read that runs past the end stores what there was and puts the stream in a failed state, in
+// which it stays and counts as being at the end. Moving forward past the end is allowed and is
+// noticed by the next element. Every bound check of the reader lives here.
+class ElementStream {
+  public:
+    explicit ElementStream(ByteSource& source) : source_(source), size_(source.size()) {}
+
+    std::uint64_t position() const { return position_; }
+    std::uint64_t size() const { return size_; }
+    bool hasFailed() const { return hasFailed_; }
+    bool isAtEnd() const { return hasFailed_ || position_ >= size_; }
+    // Bytes between the position and the end of the source.
+    std::uint64_t remaining() const { return isAtEnd() ? 0 : size_ - position_; }
+
+    // Reads n bytes into dst; false (and failed) when fewer were there.
+    bool read(char* dst, std::size_t n);
+    // Little-endian numbers; bytes missing at the end read as zero.
+    std::uint16_t readU16();
+    std::uint32_t readU32();
+    // Exactly `length` bytes, which the caller has checked against remaining().
+    std::string readText(std::uint32_t length);
+
+    void seek(std::uint64_t position);
+    void skip(std::uint64_t count);
+    // Steps back n bytes that were just read.
+    void stepBack(std::uint64_t n);
+    // Moves past a run of zero bytes; at the end of the source the stream fails.
+    void skipZeroBytes();
+
+  private:
+    ByteSource& source_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    bool hasFailed_ = false;
+};
+
+}  // namespace pelorin

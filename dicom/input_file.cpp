@@ -1,0 +1,104 @@
+#include "dicom/input_file.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
+
+namespace pelorin {
+
+#ifdef _WIN32
+
+InputFile::InputFile(const std::filesystem::path& path) {
+    struct _stat64 info {};
+    if (_wstat64(path.c_str(), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        return;
+    }
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr) {
+        return;
+    }
+    stream_ = file;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    isOpen_ = true;
+}
+
+InputFile::~InputFile() {
+    if (stream_ != nullptr) {
+        std::fclose(static_cast<std::FILE*>(stream_));
+    }
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, char* dst, std::size_t n) {
+    if (!isOpen_ || n == 0) {
+        return 0;
+    }
+    auto* file = static_cast<std::FILE*>(stream_);
+    if (offset != streamPosition_) {
+        if (_fseeki64(file, static_cast<long long>(offset), SEEK_SET) != 0) {
+            hasFailed_ = true;
+            return 0;
+        }
+        streamPosition_ = offset;
+    }
+    const std::size_t got = std::fread(dst, 1, n, file);
+    streamPosition_ += got;
+    if (got < n && std::ferror(file)) {
+        hasFailed_ = true;
+    }
+    return got;
+}
+
+#else
+
+InputFile::InputFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    descriptor_ = fd;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    isOpen_ = true;
+}
+
+InputFile::~InputFile() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, char* dst, std::size_t n) {
+    std::size_t total = 0;
+    while (isOpen_ && total < n) {
+        const ssize_t got =
+            ::pread(descriptor_, dst + total, n - total, static_cast<off_t>(offset + total));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            hasFailed_ = true;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+#endif
+
+}  // namespace pelorin

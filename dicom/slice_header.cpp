@@ -1,0 +1,46 @@
+#include "dicom/slice_header.h"
+
+#include <utility>
+
+#include "dicom/byte_source.h"
+#include "dicom/dicom_parser.h"
+#include "dicom/element_failure.h"
+#include "dicom/input_file.h"
+
+namespace pelorin {
+
+SliceHeader::SliceHeader(std::filesystem::path filePath) : path(std::move(filePath)) {}
+
+void SliceHeader::setPresent(int bit, bool present) {
+    const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
+    auto& byte = presentFlags[static_cast<std::size_t>(bit / 8)];
+    byte =
+        present ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+}
+
+bool SliceHeader::parseDicomFile() {
+    InputFile file(path);
+    if (!file.isOpen()) {
+        return false;
+    }
+    fileSize = file.size();
+    FileSource source(file);
+    return parseDicomBytes(*this, source);
+}
+
+std::uint64_t SliceHeader::readPixelData(char* buffer, std::uint64_t count) const {
+    InputFile file(path);
+    if (!file.isOpen()) {
+        throw ElementFailure(failure_text::kFileOpenFault);
+    }
+    if (pixelDataOffset >= file.size()) {
+        return 0;
+    }
+    const std::size_t got = file.readAt(pixelDataOffset, buffer, static_cast<std::size_t>(count));
+    if (file.hasFailed()) {
+        throw ElementFailure(failure_text::kFileOpenFault);
+    }
+    return got;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dicom/value_decoders.h"
+
+namespace pelorin {
+
+constexpr std::uint32_t makeTag(std::uint16_t group, std::uint16_t element) {
+    return (std::uint32_t{group} << 16) | element;
+}
+
+// One attribute that the reader decodes into a SliceHeader.
+struct TagEntry {
+    std::uint32_t tag;
+    ValueDecoder decode;
+    int presenceBit;
+    // The line written to standard error when the value cannot be split; null where it always can.
+    const char* warning;
+};
+
+// The entry for a top-level element's tag, or null when the tag is not decoded.
+const TagEntry* findTagEntry(std::uint32_t tag);
+
+}  // namespace pelorin

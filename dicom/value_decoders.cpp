@@ -1,0 +1,87 @@
+#include "dicom/value_decoders.h"
+
+#include "dicom/number_text.h"
+
+namespace pelorin {
+
+namespace {
+
+// The text up to the next backslash, and the rest after it; false when there is no backslash.
+bool splitAtBackslash(std::string_view text, std::string_view& head, std::string_view& tail) {
+    const auto at = text.find('\\');
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    head = text.substr(0, at);
+    tail = text.substr(at + 1);
+    return true;
+}
+
+template <typename T, T (*Convert)(std::string_view)>
+bool readTriple(std::string_view value, std::array<T, 3>& field) {
+    std::string_view first;
+    std::string_view second;
+    std::string_view rest;
+    std::string_view third;
+    if (!splitAtBackslash(value, first, rest) || !splitAtBackslash(rest, second, third)) {
+        return false;
+    }
+    // The third part runs to the end of the value; a further backslash ends its number.
+    field = {Convert(first), Convert(second), Convert(third)};
+    return true;
+}
+
+}  // namespace
+
+std::string valueText(const char* bytes, std::size_t length) {
+    return std::string(bytes, length);
+}
+
+std::string formatDateValue(std::string_view value, bool& isComplete) {
+    isComplete = value.size() >= 8;
+    if (!isComplete) {
+        return {};
+    }
+    std::string text;
+    text.reserve(10);
+    text.append(value.substr(0, 4))
+        .append("/")
+        .append(value.substr(4, 2))
+        .append("/")
+        .append(value.substr(6, 2));
+    // The field is the first word of that text, by the white space of the classic locale.
+    std::size_t begin = 0;
+    while (begin < text.size() && isClassicSpace(text[begin])) {
+        ++begin;
+    }
+    std::size_t end = begin;
+    while (end < text.size() && !isClassicSpace(text[end])) {
+        ++end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+bool readCharValue(std::string_view value, SliceHeader& record) {
+    record.patientSex = value.empty() ? '\0' : value.front();
+    return !value.empty();
+}
+
+bool readTripleDecimalValue(std::string_view value, std::array<double, 3>& field) {
+    return readTriple<double, parseLeadingDecimal>(value, field);
+}
+
+bool readTripleIntegerValue(std::string_view value, std::array<std::int32_t, 3>& field) {
+    return readTriple<std::int32_t, parseLeadingInteger>(value, field);
+}
+
+bool readPairValue(std::string_view value, SliceHeader& record) {
+    std::string_view first;
+    std::string_view second;
+    if (!splitAtBackslash(value, first, second)) {
+        return false;
+    }
+    record.pixelSpacing = {parseLeadingDecimal(first), parseLeadingDecimal(second)};
+    return true;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "dicom/number_text.h"
+#include "dicom/slice_header.h"
+
+namespace pelorin {
+
+// The text made of exactly the value's bytes, zero bytes and padding included.
+std::string valueText(const char* bytes, std::size_t length);
+
+// A decoder turns one value's bytes into its field of the record and tells whether the field's
+// presence bit is to be set. The field is bound by the template argument, so each row of the tag
+// table names its decoder and field together.
+using ValueDecoder = bool (*)(std::string_view value, SliceHeader& record);
+
+template <std::string SliceHeader::*Field>
+bool readTextValue(std::string_view value, SliceHeader& record) {
+    record.*Field = valueText(value.data(), value.size());
+    return true;
+}
+
+// Eight bytes YYYYMMDD become the word "YYYY/MM/DD". A shorter value (an empty date is common)
+// holds no date: the field is emptied and the bit stays clear.
+std::string formatDateValue(std::string_view value, bool& isComplete);
+
+template <std::string SliceHeader::*Field>
+bool readDateValue(std::string_view value, SliceHeader& record) {
+    bool isComplete = false;
+    record.*Field = formatDateValue(value, isComplete);
+    return isComplete;
+}
+
+// atof of the value text.
+template <double SliceHeader::*Field>
+bool readDecimalValue(std::string_view value, SliceHeader& record) {
+    record.*Field = parseLeadingDecimal(value);
+    return true;
+}
+
+// atoi of the value text.
+template <std::int32_t SliceHeader::*Field>
+bool readIntegerValue(std::string_view value, SliceHeader& record) {
+    record.*Field = parseLeadingInteger(value);
+    return true;
+}
+
+// The first two bytes as a little-endian number; further values are ignored. A value of fewer
+// than two bytes gives 0 with the bit clear. Bits Allocated also sets bytesPerPixel.
+template <std::uint16_t SliceHeader::*Field>
+bool readUShortValue(std::string_view value, SliceHeader& record) {
+    const bool isComplete = value.size() >= 2;
+    const auto number =
+        isComplete
+            ? static_cast<std::uint16_t>(std::uint32_t{static_cast<unsigned char>(value[0])} |
+                                         (std::uint32_t{static_cast<unsigned char>(value[1])} << 8))
+            : std::uint16_t{0};
+    record.*Field = number;
+    if constexpr (Field == &SliceHeader::bitsAllocated) {
+        record.bytesPerPixel = static_cast<std::uint16_t>(number / 8);
+    }
+    return isComplete;
+}
+
+// The first byte; an empty value gives the zero byte with the bit clear.
+bool readCharValue(std::string_view value, SliceHeader& record);
+
+// Three backslash-separated numbers (atof for Image Position, atoi for the window values); false,
+// with the fields unchanged, when there are fewer than two backslashes.
+bool readTripleDecimalValue(std::string_view value, std::array<double, 3>& field);
+bool readTripleIntegerValue(std::string_view value, std::array<std::int32_t, 3>& field);
+template <auto Field>
+bool readTripleValue(std::string_view value, SliceHeader& record) {
+    if constexpr (std::is_same_v<decltype(record.*Field), std::array<double, 3>&>) {
+        return readTripleDecimalValue(value, record.*Field);
+    } else {
+        return readTripleIntegerValue(value, record.*Field);
+    }
+}
+
+// Two backslash-separated decimals; false (field unchanged) without a backslash.
+bool readPairValue(std::string_view value, SliceHeader& record);
+
+}  // namespace pelorin

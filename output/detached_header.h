@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace pelorin {
+
+// Detached headers that let common tools (3D Slicer, ParaView, ITK, VTK) open a written .vol or
+// .raw directly: NRRD (.nhdr) and MetaImage (.mhd).
+enum class HeaderFormat { Nrrd, MetaImage };
+
+// What the header says of the data file: its dimensions in the file's own order (columns
+// fastest, then rows, then slices), the pitches, and the sample type.
+struct DataFileLayout {
+    std::uint32_t columns = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t slices = 0;  // 0 for a single 2-D slice (.raw)
+    double columnPitch = 0.0;
+    double rowPitch = 0.0;
+    double slicePitch = 0.0;
+    std::uint16_t bytesPerPixel = 0;
+    std::uint16_t pixelRepresentation = 0;  // 1: signed samples
+    std::uint16_t samplesPerPixel = 1;
+};
+
+// Why no header can describe the layout ("samples per pixel is 3"), or nothing when one can.
+std::optional<std::string> describeUnsupportedLayout(const DataFileLayout& layout);
+
+// The header's text, pointing at `dataFileName` relative to the header's folder.
+std::string detachedHeaderText(HeaderFormat format, const DataFileLayout& layout,
+                               const std::string& dataFileName);
+
+// ".nhdr" or ".mhd".
+const char* headerExtension(HeaderFormat format);
+
+}  // namespace pelorin

@@ -1,0 +1,19 @@
+#!/usr/bin/env python3
+"""Reads a volume through its detached header with VTK's own readers and prints what VTK sees:
+'dims X Y Z', 'spacing X Y Z', 'type NAME' and one 'value I J K V' line per requested voxel.
+Usage: vtk_read_volume.py HEADER [I,J,K ...]"""
+import sys
+
+from vtkmodules.vtkIOImage import vtkMetaImageReader, vtkNrrdReader
+
+header = sys.argv[1]
+reader = vtkNrrdReader() if header.endswith(".nhdr") else vtkMetaImageReader()
+reader.SetFileName(header)
+reader.Update()
+image = reader.GetOutput()
+print("dims", *image.GetDimensions())
+print("spacing", *(repr(s) for s in image.GetSpacing()))
+print("type", image.GetScalarTypeAsString())
+for voxel in sys.argv[2:]:
+    i, j, k = (int(v) for v in voxel.split(","))
+    print("value", i, j, k, int(image.GetScalarComponentAsDouble(i, j, k, 0)))

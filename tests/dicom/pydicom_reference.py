@@ -1,0 +1,30 @@
+#!/usr/bin/env python3
+"""Prints what pydicom reads of one DICOM file, as 'key value' lines, for the reader's tests:
+whether it has top-level Pixel Data, the offset of its first value byte, and a few attributes."""
+import sys
+
+import pydicom
+from pydicom.filereader import data_element_generator, read_preamble, _read_file_meta_info
+
+path = sys.argv[1]
+ds = pydicom.dcmread(path, force=True, defer_size=64)
+meta = getattr(ds, "file_meta", None)
+syntax = meta.get("TransferSyntaxUID", "1.2.840.10008.1.2") if meta else "1.2.840.10008.1.2"
+offset = None
+with open(path, "rb") as fp:
+    if read_preamble(fp, True) is not None:
+        _read_file_meta_info(fp)
+    implicit = ds.is_implicit_VR if ds.is_implicit_VR is not None else syntax == "1.2.840.10008.1.2"
+    for element in data_element_generator(fp, implicit, True):
+        if element.tag == 0x7FE00010:
+            offset = element.value_tell
+            break
+
+print("accepted", 0 if offset is None else 1)
+print("offset", offset or 0)
+for key in ("Rows", "Columns", "BitsAllocated", "InstanceNumber"):
+    print(key, int(ds.get(key) or 0))
+for key, count in (("ImagePositionPatient", 3), ("PixelSpacing", 2)):
+    values = ds.get(key)
+    values = [float(v) for v in values] if values is not None and len(values) == count else [0.0] * count
+    print(key, " ".join(repr(v) for v in values))

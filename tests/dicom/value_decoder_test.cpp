@@ -1,0 +1,232 @@
+// How each attribute's value bytes become the record's field and presence bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "dicom/dicom_parser.h"
+#include "tests/support/dicom_builder.h"
+
+namespace pelorin {
+namespace {
+
+using test::DicomBuilder;
+using test::u16;
+
+// Parses a data set of the given elements followed by Pixel Data.
+SliceHeader parse(const DicomBuilder& elements, std::string* warnings = nullptr) {
+    DicomBuilder b = elements;
+    b.explicitElement(0x7FE0, 0x0010, "OW", "pixels");
+    MemorySource source(b.bytes());
+    SliceHeader record("memory");
+    testing::internal::CaptureStderr();
+    const bool isAccepted = parseDicomBytes(record, source);
+    const std::string output = testing::internal::GetCapturedStderr();
+    if (warnings != nullptr) {
+        *warnings = output;
+    }
+    EXPECT_TRUE(isAccepted);
+    return record;
+}
+
+DicomBuilder one(std::uint16_t group, std::uint16_t element, const char* vr, std::string value) {
+    DicomBuilder b;
+    b.explicitElement(group, element, vr, value);
+    return b;
+}
+
+struct DecodeCase {
+    const char* name;
+    DicomBuilder elements;
+    std::function<void(const SliceHeader&)> check;
+    std::string warning = "";
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"text keeps trailing space", one(0x0010, 0x0010, "PN", "Doe^John "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.patientName, "Doe^John ");
+         EXPECT_TRUE(h.isPresent(presence::kPatientName));
+     }},
+    {"UID keeps its zero byte", one(0x0020, 0x000E, "UI", std::string("1.2.3\0", 6)),
+     [](const SliceHeader& h) { EXPECT_EQ(h.seriesInstanceUid, std::string("1.2.3\0", 6)); }},
+    {"later text wins",
+     DicomBuilder()
+         .explicitElement(0x0008, 0x0060, "CS", "MR")
+         .explicitElement(0x0008, 0x0060, "CS", "CT"),
+     [](const SliceHeader& h) { EXPECT_EQ(h.modality, "CT"); }},
+    {"study date", one(0x0008, 0x0020, "DA", "20100608"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.studyDate, "2010/06/08");
+         EXPECT_TRUE(h.isPresent(presence::kStudyDate));
+     }},
+    {"old dotted date", one(0x0010, 0x0030, "DA", "2010.06.08"),
+     [](const SliceHeader& h) { EXPECT_EQ(h.patientBirthDate, "2010/.0/6."); }},
+    {"date word ends at a space", one(0x0008, 0x0020, "DA", "1999 101"),
+     [](const SliceHeader& h) { EXPECT_EQ(h.studyDate, "1999/"); }},
+    {"date of eight spaces", one(0x0008, 0x0020, "DA", "        "),
+     [](const SliceHeader& h) { EXPECT_EQ(h.studyDate, "/"); }},
+    {"empty date holds no date", one(0x0008, 0x0020, "DA", ""),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.studyDate, "");
+         EXPECT_FALSE(h.isPresent(presence::kStudyDate));
+     }},
+    {"short date holds no date", one(0x0008, 0x0020, "DA", "2010"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.studyDate, "");
+         EXPECT_FALSE(h.isPresent(presence::kStudyDate));
+     }},
+    {"instance number with leading space", one(0x0020, 0x0013, "IS", " 12"),
+     [](const SliceHeader& h) { EXPECT_EQ(h.instanceNumber, 12); }},
+    {"instance number 12a", one(0x0020, 0x0013, "IS", "12a"),
+     [](const SliceHeader& h) { EXPECT_EQ(h.instanceNumber, 12); }},
+    {"negative instance number", one(0x0020, 0x0013, "IS", "-3"),
+     [](const SliceHeader& h) { EXPECT_EQ(h.instanceNumber, -3); }},
+    {"empty instance number", one(0x0020, 0x0013, "IS", ""),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.instanceNumber, 0);
+         EXPECT_TRUE(h.isPresent(presence::kInstanceNumber));
+     }},
+    {"integer beyond 32 bits saturates", one(0x0020, 0x0011, "IS", "99999999999"),
+     [](const SliceHeader& h) { EXPECT_EQ(h.seriesNumber, 2147483647); }},
+    {"rescale intercept", one(0x0028, 0x1052, "DS", "-1024"),
+     [](const SliceHeader& h) { EXPECT_EQ(h.rescaleIntercept, -1024); }},
+    {"rescale slope is cut at its point", one(0x0028, 0x1053, "DS", "1.0 "),
+     [](const SliceHeader& h) { EXPECT_EQ(h.rescaleSlope, 1); }},
+    {"rescale slope 0.5 gives 0", one(0x0028, 0x1053, "DS", "0.5 "),
+     [](const SliceHeader& h) { EXPECT_EQ(h.rescaleSlope, 0); }},
+    {"slice thickness", one(0x0018, 0x0050, "DS", "1.25"),
+     [](const SliceHeader& h) { EXPECT_DOUBLE_EQ(h.sliceThickness, 1.25); }},
+    {"decimal 1e999 is infinite", one(0x0020, 0x1041, "DS", "1e999 "),
+     [](const SliceHeader& h) { EXPECT_TRUE(std::isinf(h.sliceLocation)); }},
+    {"decimal nan", one(0x0018, 0x0088, "DS", "nan "),
+     [](const SliceHeader& h) { EXPECT_TRUE(std::isnan(h.spacingBetweenSlices)); }},
+    {"decimal text without number", one(0x0018, 0x0050, "DS", "abc "),
+     [](const SliceHeader& h) { EXPECT_EQ(h.sliceThickness, 0.0); }},
+    {"very long decimal", one(0x0018, 0x0050, "DS", "0." + std::string(3000, '5')),
+     [](const SliceHeader& h) { EXPECT_DOUBLE_EQ(h.sliceThickness, 0.5555555555555556); }},
+    {"image position with padding", one(0x0020, 0x0032, "DS", "-125.0\\-125.0\\-300.5 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.imagePosition, (std::array<double, 3>{-125.0, -125.0, -300.5}));
+         EXPECT_TRUE(h.isPresent(presence::kImagePosition));
+     }},
+    {"image position with two values", one(0x0020, 0x0032, "DS", "1\\2 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.imagePosition, (std::array<double, 3>{}));
+         EXPECT_FALSE(h.isPresent(presence::kImagePosition));
+     },
+     "WARNNING: Image Position Tag NOT read\n"},
+    {"window center of three", one(0x0028, 0x1050, "DS", "40\\50\\60 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.windowCenter, (std::array<std::int32_t, 3>{40, 50, 60}));
+     }},
+    {"window center of decimals", one(0x0028, 0x1050, "DS", "40.5\\50\\60 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.windowCenter, (std::array<std::int32_t, 3>{40, 50, 60}));
+     }},
+    {"window center of four", one(0x0028, 0x1050, "DS", "1\\2\\3\\4 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.windowCenter, (std::array<std::int32_t, 3>{1, 2, 3}));
+     }},
+    {"window center of one", one(0x0028, 0x1050, "DS", "40"),
+     [](const SliceHeader& h) {
+         EXPECT_FALSE(h.isPresent(presence::kWindowCenter));
+         EXPECT_EQ(h.windowCenter, (std::array<std::int32_t, 3>{}));
+     },
+     "WARNNING: Window Center Tag NOT read\n"},
+    {"window width of two", one(0x0028, 0x1051, "DS", "40\\50 "),
+     [](const SliceHeader& h) { EXPECT_FALSE(h.isPresent(presence::kWindowWidth)); },
+     "WARNNING: Window Width Tag NOT read\n"},
+    {"pixel spacing", one(0x0028, 0x0030, "DS", "1.25\\1.25 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.pixelSpacing, (std::array<double, 2>{1.25, 1.25}));
+         EXPECT_TRUE(h.isPresent(presence::kPixelSpacing));
+     }},
+    {"pixel spacing 0.5 alone", one(0x0028, 0x0030, "DS", "0.5 "),
+     [](const SliceHeader& h) { EXPECT_FALSE(h.isPresent(presence::kPixelSpacing)); },
+     "WARNNING: Pixel Spacing Tag NOT read\n"},
+    {"pixel spacing 0.5 and backslash", one(0x0028, 0x0030, "DS", "0.5\\"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.pixelSpacing, (std::array<double, 2>{0.5, 0.0}));
+     }},
+    {"bits allocated 12", one(0x0028, 0x0100, "US", u16(12)),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.bitsAllocated, 12);
+         EXPECT_EQ(h.bytesPerPixel, 1);
+     }},
+    {"bits allocated 32", one(0x0028, 0x0100, "US", u16(32)),
+     [](const SliceHeader& h) { EXPECT_EQ(h.bytesPerPixel, 4); }},
+    {"bits allocated 7", one(0x0028, 0x0100, "US", u16(7)),
+     [](const SliceHeader& h) { EXPECT_EQ(h.bytesPerPixel, 0); }},
+    {"rows of two values takes the first", one(0x0028, 0x0010, "US", u16(300) + u16(5)),
+     [](const SliceHeader& h) { EXPECT_EQ(h.rows, 300); }},
+    {"rows of one byte", one(0x0028, 0x0010, "US", "\x05"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.rows, 0);
+         EXPECT_FALSE(h.isPresent(presence::kRows));
+     }},
+    {"samples per pixel sets its bit", one(0x0028, 0x0002, "US", u16(3)),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.samplesPerPixel, 3);
+         EXPECT_TRUE(h.isPresent(presence::kSamplesPerPixel));
+     }},
+    {"patient sex", one(0x0010, 0x0040, "CS", "F "),
+     [](const SliceHeader& h) { EXPECT_EQ(h.patientSex, 'F'); }},
+    {"empty patient sex", one(0x0010, 0x0040, "CS", ""),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.patientSex, '\0');
+         EXPECT_FALSE(h.isPresent(presence::kPatientSex));
+     }},
+    {"decoding goes by tag, not VR",
+     DicomBuilder().implicitElement(0x0028, 0x0011, u16(640)).implicitElement(0x0020, 0x0013, "42"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.columns, 640);
+         EXPECT_EQ(h.instanceNumber, 42);
+     }},
+};
+
+// Shows a case by its name in test listings.
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ValueDecoder : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ValueDecoder, FillsFieldAndBit) {
+    std::string warnings;
+    const SliceHeader record = parse(GetParam().elements, &warnings);
+    GetParam().check(record);
+    EXPECT_EQ(warnings, GetParam().warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValueDecoder, testing::ValuesIn(kDecodeCases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char c : std::string(info.param.name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+TEST(SliceHeaderRecord, StartsEmpty) {
+    const SliceHeader h("some/path");
+    EXPECT_EQ(h.path, "some/path");
+    EXPECT_EQ(h.pixelDataOffset, 0u);
+    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 4>{}));
+    EXPECT_EQ(h.rows + h.columns + h.bitsAllocated + h.bytesPerPixel + h.bitsStored, 0);
+    EXPECT_TRUE(h.patientName.empty() && h.seriesInstanceUid.empty() && h.studyDate.empty());
+    EXPECT_EQ(h.patientSex, '\0');
+}
+
+TEST(SliceHeaderRecord, PresenceBitsMapToBytes) {
+    SliceHeader h("x");
+    h.setPresent(presence::kPixelRepresentation, true);
+    h.setPresent(presence::kSliceThickness, true);
+    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 4>{0, 0x01, 0, 0x80}));
+    h.setPresent(presence::kSliceThickness, false);
+    EXPECT_EQ(h.presentFlags[1], 0);
+}
+
+}  // namespace
+}  // namespace pelorin
