@@ -308,8 +308,9 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     data.us(0x0028, 0x0101, options.bitsStored);
     data.us(0x0028, 0x0102, static_cast<std::uint16_t>(std::max(options.bitsStored, std::uint16_t{1}) - 1));
     data.us(0x0028, 0x0103, options.pixelRepresentation);
-    data.element(0x0028, 0x1050, "DS", "40");
-    data.element(0x0028, 0x1051, "DS", "400");
+    // Three windows (soft tissue, lung, bone), as many CT scanners store them.
+    data.element(0x0028, 0x1050, "DS", "40\\-600\\300");
+    data.element(0x0028, 0x1051, "DS", "400\\1500\\1500");
     data.element(0x0028, 0x1052, "DS", "0");
     data.element(0x0028, 0x1053, "DS", "1");
     if (options.sequences) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <system_error>
 
 #include "dicom/element_failure.h"
 #include "output/output_failure.h"
@@ -48,10 +47,6 @@ std::uint64_t SliceBlockReader::readChunk(const SliceHeader& source, std::size_t
 }
 
 void SliceBlockReader::readBlock(const SliceHeader& slice, const ChunkConsumer& consume) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(slice.path, ignored)) {
-        throw SliceReadError(slice.path);
-    }
     const std::uint64_t expected = bytesExpected(slice, blockBytes_);
 
     // Later chunks are read through a copy whose offset walks along the block, as the record

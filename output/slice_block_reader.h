@@ -29,7 +29,8 @@ public:
     // Hands the S bytes of `slice`'s block from its pixel data offset to `consume`, in order.
     // Where the file holds fewer than S bytes the rest of the block is zero bytes, never what a
     // previous slice left in the buffer. Throws SliceReadError naming the slice's file when the
-    // file cannot be read, has become a folder, or holds fewer bytes than it did when parsed.
+    // file cannot be opened as a file (removed, become a folder) or read, or holds fewer bytes
+    // than it did when parsed.
     void readBlock(const SliceHeader& slice, const ChunkConsumer& consume);
 
     std::uint64_t blockBytes() const { return blockBytes_; }
