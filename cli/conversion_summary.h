@@ -12,7 +12,7 @@ std::string summaryLine(std::uint64_t files, std::uint64_t bytes, double seconds
 
 // Passes the writers' progress on to the bar and counts the files and bytes they finished.
 class ConversionTally final : public ProgressSink {
-public:
+  public:
     explicit ConversionTally(ProgressSink& shown) : shown_(shown) {}
 
     void setProgressRange(std::uint32_t n) override { shown_.setProgressRange(n); }
@@ -27,7 +27,7 @@ public:
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
 
-private:
+  private:
     ProgressSink& shown_;
 };
 

@@ -93,11 +93,14 @@ ConvertCommand usageError(std::string error) {
     return command;
 }
 
-NativeText nativeOf(std::string_view text) { return std::filesystem::path(text).native(); }
+NativeText nativeOf(std::string_view text) {
+    return std::filesystem::path(text).native();
+}
 
 // A backslash separates only where the platform says so; on POSIX it is part of a name.
 bool isSeparator(NativeText::value_type c) {
-    return c == '/' || c == static_cast<NativeText::value_type>(std::filesystem::path::preferred_separator);
+    return c == '/' ||
+           c == static_cast<NativeText::value_type>(std::filesystem::path::preferred_separator);
 }
 
 }  // namespace
@@ -153,7 +156,8 @@ std::string convertHelpText() {
            "       pelorin-convert --help | --version\n"
            "\n"
            "Converts the DICOM slices of INPUT_FOLDER (one slice per file) into plain pixel data.\n"
-           "Every entry of the folder is tried; files that are not DICOM image slices are skipped.\n"
+           "Every entry of the folder is tried; files that are not DICOM image slices are "
+           "skipped.\n"
            "Slices are ordered by Instance Number. A trailing separator on INPUT_FOLDER is added\n"
            "when missing. OUTPUT_BASE is a path without extension to which the suffixes are\n"
            "appended directly: BASE0001.raw, BASE0002.raw, ... (mode raw); BASE.vol and BASE.vif\n"

@@ -14,7 +14,7 @@ std::string failureMessage(const ConversionFailure& failure, const NativeText& i
 
 // Keeps the job's reports until the progress bar is done with the terminal.
 class CollectedFailures final : public ErrorReporter {
-public:
+  public:
     void reportError(const ConversionFailure& failure) override { failures.push_back(failure); }
     std::vector<ConversionFailure> failures;
 };

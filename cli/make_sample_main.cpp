@@ -53,7 +53,8 @@ std::string realPair(std::string_view text, double& first, double& second) {
 // "LOW,HIGH" whole numbers.
 std::string integerPair(std::string_view text, long long& low, long long& high) {
     const std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos || !parseInteger(text.substr(0, comma), INT32_MIN, INT32_MAX, low) ||
+    if (comma == std::string_view::npos ||
+        !parseInteger(text.substr(0, comma), INT32_MIN, INT32_MAX, low) ||
         !parseInteger(text.substr(comma + 1), INT32_MIN, INT32_MAX, high)) {
         return "expects two whole numbers separated by a comma";
     }
@@ -120,20 +121,23 @@ std::vector<OptionSpec> optionTable(Command& c) {
              s.sequences = true;
              return std::string();
          }},
-        {"--encapsulated", "", "store Pixel Data as undefined-length fragments, as compressed\n"
-                               "files do (the fragment holds the plain samples)",
+        {"--encapsulated", "",
+         "store Pixel Data as undefined-length fragments, as compressed\n"
+         "files do (the fragment holds the plain samples)",
          [&s](std::string_view) {
              s.encapsulated = true;
              return std::string();
          }},
-        {"--gaps", "I,J,...", "leave out the slices of these Instance Numbers (their z positions\n"
-                              "stay empty, so the series has gaps)",
+        {"--gaps", "I,J,...",
+         "leave out the slices of these Instance Numbers (their z positions\n"
+         "stay empty, so the series has gaps)",
          [&s](std::string_view text) { return instanceList(text, s.gaps); }},
         {"--first-instance", "I", "Instance Number of the first position (default 1)",
          integerInto(s.firstInstance, -1000000000, 1000000000)},
         {"--thickness", "T", "Slice Thickness (default 1.25)", realInto(s.thickness)},
-        {"--z-step", "D", "fall of the z position per Instance Number (default: the thickness;\n"
-                          "a negative step makes z rise)",
+        {"--z-step", "D",
+         "fall of the z position per Instance Number (default: the thickness;\n"
+         "a negative step makes z rise)",
          [&c](std::string_view text) {
              c.hasZStep = true;
              return parseReal(text, c.zStep) ? std::string() : std::string("expects a number");
@@ -146,8 +150,9 @@ std::vector<OptionSpec> optionTable(Command& c) {
          }},
         {"--seed", "S", "seed of the pixel pattern, the UIDs and the file names (default 1)",
          integerInto(s.seed, 0, INT64_MAX)},
-        {"--ordered-names", "", "name the files IM00001.dcm, ... in Instance Number order instead\n"
-                                "of shuffled names",
+        {"--ordered-names", "",
+         "name the files IM00001.dcm, ... in Instance Number order instead\n"
+         "of shuffled names",
          [&s](std::string_view) {
              s.shuffledNames = false;
              return std::string();

@@ -51,8 +51,8 @@ ParsedArguments parseArguments(std::span<const OptionSpec> options, int argc,
         } else if (i + 1 < argc) {
             value = argv[++i];
         } else {
-            parsed.error = "option " + std::string(name) + " needs a value " +
-                           std::string(option->valueName);
+            parsed.error =
+                "option " + std::string(name) + " needs a value " + std::string(option->valueName);
             return parsed;
         }
         if (std::string error = option->apply(value); !error.empty()) {

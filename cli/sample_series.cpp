@@ -43,7 +43,9 @@ std::string le(std::uint64_t value, int bytes) {
     return out;
 }
 
-std::string u16(std::uint16_t v) { return le(v, 2); }
+std::string u16(std::uint16_t v) {
+    return le(v, 2);
+}
 
 // A decimal string of at most 16 characters, the longest a DS value may be.
 std::string decimalText(double value) {
@@ -65,11 +67,10 @@ bool isLongForm(std::string_view vr) {
 
 // Element encoding of one data set: explicit or implicit VR, little-endian.
 class Encoder {
-public:
+  public:
     explicit Encoder(bool implicitVr) : implicit_(implicitVr) {}
 
-    void element(std::uint16_t group, std::uint16_t elem, std::string_view vr,
-                 std::string value) {
+    void element(std::uint16_t group, std::uint16_t elem, std::string_view vr, std::string value) {
         if (value.size() % 2 != 0) {
             value.push_back(vr == "UI" || vr == "OB" ? '\0' : ' ');
         }
@@ -95,7 +96,7 @@ public:
 
     const std::string& bytes() const { return bytes_; }
 
-private:
+  private:
     bool implicit_;
     std::string bytes_;
 };
@@ -113,7 +114,9 @@ std::string seriesUidOf(const SeriesOptions& options) {
     return options.seriesUid.empty() ? uidOf(options, 2) : options.seriesUid;
 }
 
-std::uint32_t sampleBytes(const SeriesOptions& options) { return options.bitsAllocated / 8u; }
+std::uint32_t sampleBytes(const SeriesOptions& options) {
+    return options.bitsAllocated / 8u;
+}
 
 std::int64_t clampTo(std::int64_t v, std::int64_t lo, std::int64_t hi) {
     return std::max(lo, std::min(hi, v));
@@ -184,7 +187,9 @@ std::int64_t highSample(const SeriesOptions& options) {
     return std::min<std::int64_t>(3071, (std::int64_t{1} << std::min(bits, 62)) - 1);
 }
 
-double zStepOf(const SeriesOptions& options) { return options.zStep.value_or(options.thickness); }
+double zStepOf(const SeriesOptions& options) {
+    return options.zStep.value_or(options.thickness);
+}
 
 std::string validate(const SeriesOptions& options) {
     const auto width = options.bitsAllocated;
@@ -229,12 +234,13 @@ std::string pixelBytes(const SeriesOptions& options, const SliceSpec& slice) {
     const std::int64_t high = highSample(options);
     const std::uint64_t spread = static_cast<std::uint64_t>(high - low);
     const std::uint32_t width = sampleBytes(options);
-    const std::uint64_t samples =
-        std::uint64_t{options.rows} * options.columns * std::max<std::uint16_t>(options.samplesPerPixel, 1);
+    const std::uint64_t samples = std::uint64_t{options.rows} * options.columns *
+                                  std::max<std::uint16_t>(options.samplesPerPixel, 1);
     const double centreRow = options.rows / 2.0;
     const double centreColumn = options.columns / 2.0;
     const double radius = 0.4 * std::min(options.rows, options.columns);
-    const std::uint64_t middle = std::uint64_t{options.rows / 2u} * options.columns + options.columns / 2u;
+    const std::uint64_t middle =
+        std::uint64_t{options.rows / 2u} * options.columns + options.columns / 2u;
     const std::uint64_t sliceSeed = mix(options.seed ^ mix(slice.ordinal));
 
     std::string bytes;
@@ -263,7 +269,8 @@ std::string pixelBytes(const SeriesOptions& options, const SliceSpec& slice) {
 
 std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     const std::string sopInstance = uidOf(options, 3, slice.ordinal + 1);
-    const std::string_view syntax = options.implicitVr ? kImplicitLittleEndian : kExplicitLittleEndian;
+    const std::string_view syntax =
+        options.implicitVr ? kImplicitLittleEndian : kExplicitLittleEndian;
 
     Encoder meta(false);
     meta.element(0x0002, 0x0001, "OB", std::string("\0\1", 2));
@@ -302,11 +309,13 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     data.element(0x0028, 0x0004, "CS", "MONOCHROME2");
     data.us(0x0028, 0x0010, options.rows);
     data.us(0x0028, 0x0011, options.columns);
-    data.element(0x0028, 0x0030, "DS",
-                 decimalText(options.pixelSpacing[0]) + "\\" + decimalText(options.pixelSpacing[1]));
+    data.element(
+        0x0028, 0x0030, "DS",
+        decimalText(options.pixelSpacing[0]) + "\\" + decimalText(options.pixelSpacing[1]));
     data.us(0x0028, 0x0100, options.bitsAllocated);
     data.us(0x0028, 0x0101, options.bitsStored);
-    data.us(0x0028, 0x0102, static_cast<std::uint16_t>(std::max(options.bitsStored, std::uint16_t{1}) - 1));
+    data.us(0x0028, 0x0102,
+            static_cast<std::uint16_t>(std::max(options.bitsStored, std::uint16_t{1}) - 1));
     data.us(0x0028, 0x0103, options.pixelRepresentation);
     // Three windows (soft tissue, lung, bone), as many CT scanners store them.
     data.element(0x0028, 0x1050, "DS", "40\\-600\\300");

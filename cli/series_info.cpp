@@ -19,13 +19,20 @@ namespace {
 using Warning = std::optional<std::string>;
 using Check = Warning (*)(const DicomSeries&, const SliceRuns&);
 
-const SliceHeader& firstOf(const DicomSeries& series) { return *series.slices.front(); }
+const SliceHeader& firstOf(const DicomSeries& series) {
+    return *series.slices.front();
+}
 
-double zOf(const SliceHeader& slice) { return slice.imagePosition[2]; }
+double zOf(const SliceHeader& slice) {
+    return slice.imagePosition[2];
+}
 
-std::string number(double value) { return formatPitch(value); }
+std::string number(double value) {
+    return formatPitch(value);
+}
 
-std::size_t countIf(const DicomSeries& series, const std::function<bool(const SliceHeader&)>& test) {
+std::size_t countIf(const DicomSeries& series,
+                    const std::function<bool(const SliceHeader&)>& test) {
     return static_cast<std::size_t>(std::count_if(series.slices.begin(), series.slices.end(),
                                                   [&](const auto& s) { return test(*s); }));
 }
@@ -59,9 +66,10 @@ Warning severalSeries(const DicomSeries& series, const SliceRuns&) {
 }
 
 Warning encapsulated(const DicomSeries& series, const SliceRuns&) {
-    return ifCounted(countIf(series, [](const SliceHeader& s) { return s.isPixelDataEncapsulated; }),
-                     "slice(s) hold encapsulated (compressed) pixel data; the output would hold "
-                     "the compressed bytes, not samples");
+    return ifCounted(
+        countIf(series, [](const SliceHeader& s) { return s.isPixelDataEncapsulated; }),
+        "slice(s) hold encapsulated (compressed) pixel data; the output would hold "
+        "the compressed bytes, not samples");
 }
 
 Warning otherGeometry(const DicomSeries& series, const SliceRuns&) {
@@ -117,8 +125,8 @@ Warning stepOtherThanThickness(const DicomSeries& series, const SliceRuns&) {
                                 : "a missing slice may not be found");
 }
 
-constexpr std::array<Check, 7> kChecks = {severalSeries,  encapsulated,    otherGeometry,
-                                          severalSamples, noBytesPerPixel, risingZ,
+constexpr std::array<Check, 7> kChecks = {severalSeries,         encapsulated,    otherGeometry,
+                                          severalSamples,        noBytesPerPixel, risingZ,
                                           stepOtherThanThickness};
 
 void printRuns(const DicomSeries& series, const SliceRuns& runs, std::ostream& out) {
@@ -155,8 +163,8 @@ void printSeries(const NativeText& folder, const DicomSeries& series, const Slic
         << "slice thickness: " << number(first.sliceThickness) << "\n"
         << "pixel spacing: " << number(first.pixelSpacing[0]) << " "
         << number(first.pixelSpacing[1]) << "\n"
-        << "instance numbers: " << (*lowest)->instanceNumber << " to "
-        << (*highest)->instanceNumber << "\n";
+        << "instance numbers: " << (*lowest)->instanceNumber << " to " << (*highest)->instanceNumber
+        << "\n";
     printRuns(series, runs, out);
 }
 
@@ -178,8 +186,9 @@ int printSeriesInfo(const NativeText& folder, std::ostream& out, std::ostream& e
     try {
         loadSeries(series);
     } catch (const std::exception&) {
-        err << kConvertProgram << ": no DICOM slice found in folder: "
-            << std::filesystem::path(folder).string() << "\n";
+        err << kConvertProgram
+            << ": no DICOM slice found in folder: " << std::filesystem::path(folder).string()
+            << "\n";
         return kExitFailure;
     }
     orderSeries(series);

@@ -12,7 +12,8 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 std::string fixed(double value, int decimals) {
     char text[64];
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const auto r =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return std::string(text, r.ptr);
 }
 

@@ -15,7 +15,7 @@ std::string renderProgress(std::uint32_t done, std::uint32_t total, double secon
 
 // A progress bar redrawn in place on a terminal, at most ten times a second.
 class TerminalProgress final : public ProgressSink {
-public:
+  public:
     explicit TerminalProgress(std::FILE* terminal) : terminal_(terminal) {}
 
     void setProgressRange(std::uint32_t n) override;
@@ -23,7 +23,7 @@ public:
     // Ends the bar's line, so that what follows starts on a line of its own.
     void resetProgress() override;
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     void draw(bool force);
 

@@ -4,6 +4,8 @@
 
 namespace pelorin::cli {
 
-bool isTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
+bool isTerminal(std::FILE* stream) {
+    return ::_isatty(::_fileno(stream)) != 0;
+}
 
 }  // namespace pelorin::cli

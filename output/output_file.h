@@ -10,7 +10,7 @@ namespace pelorin {
 // byte is lost without a word. A file still open when the object dies (the writer is unwinding
 // from another failure) is closed without a check: that failure is the one to report.
 class OutputFile {
-public:
+  public:
     explicit OutputFile(std::filesystem::path path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -22,7 +22,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::uint64_t bytesWritten() const { return bytesWritten_; }
 
-private:
+  private:
     std::filesystem::path path_;
     std::uint64_t bytesWritten_ = 0;
     // The platform's handle: a FILE* on Windows, a descriptor elsewhere; released once closed.

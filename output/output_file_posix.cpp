@@ -15,7 +15,9 @@ namespace {
 // write(2) moves at most about 2 GiB per call on Linux; stay well below.
 constexpr std::uint64_t kLargestWrite = std::uint64_t{1} << 30;
 
-std::string systemText(int error) { return std::strerror(error); }
+std::string systemText(int error) {
+    return std::strerror(error);
+}
 
 }  // namespace
 

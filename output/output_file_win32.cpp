@@ -12,9 +12,13 @@ namespace {
 
 constexpr std::uint64_t kLargestWrite = std::uint64_t{1} << 30;
 
-std::string systemText(int error) { return std::strerror(error); }
+std::string systemText(int error) {
+    return std::strerror(error);
+}
 
-std::FILE* fileOf(void* handle) { return static_cast<std::FILE*>(handle); }
+std::FILE* fileOf(void* handle) {
+    return static_cast<std::FILE*>(handle);
+}
 
 }  // namespace
 

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // How the writers report progress to their host: the window's progress bar, or a terminal.
 class ProgressSink {
-public:
+  public:
     virtual ~ProgressSink() = default;
     // Once, before a writer writes anything; n is the number of slices of the series.
     virtual void setProgressRange(std::uint32_t n) = 0;
@@ -21,7 +21,7 @@ public:
 
 // A sink that shows nothing.
 class SilentProgress final : public ProgressSink {
-public:
+  public:
     void setProgressRange(std::uint32_t) override {}
     void advanceProgress() override {}
     void resetProgress() override {}

@@ -5,8 +5,8 @@
 
 namespace pelorin {
 
-void writeRunVolumes(const DicomSeries& series, const SliceRuns& runs,
-                     const NativeText& outputBase, ProgressSink& progress) {
+void writeRunVolumes(const DicomSeries& series, const SliceRuns& runs, const NativeText& outputBase,
+                     ProgressSink& progress) {
     SliceBlockReader reader(seriesBlockBytes(series));
     progress.setProgressRange(progressRangeOf(series));
     std::int64_t runNumber = 0;

@@ -19,7 +19,9 @@ std::int64_t SampleFormat::largestValue() const {
     return static_cast<std::int64_t>(lowBits(width * 8 - 1));
 }
 
-std::int64_t SampleFormat::smallestValue() const { return -largestValue() - 1; }
+std::int64_t SampleFormat::smallestValue() const {
+    return -largestValue() - 1;
+}
 
 std::int64_t SampleFormat::read(const char* bytes) const {
     std::uint64_t value = 0;

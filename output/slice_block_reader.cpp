@@ -54,8 +54,8 @@ void SliceBlockReader::readBlock(const SliceHeader& slice, const ChunkConsumer& 
     std::unique_ptr<SliceHeader> cursor;
     std::uint64_t done = 0;
     do {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(
-            capacity_, blockBytes_ - done));
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, blockBytes_ - done));
         if (done > 0 && !cursor) {
             cursor = std::make_unique<SliceHeader>(slice);
         }
@@ -63,7 +63,8 @@ void SliceBlockReader::readBlock(const SliceHeader& slice, const ChunkConsumer& 
             cursor->pixelDataOffset = slice.pixelDataOffset + done;
         }
         const std::uint64_t got = readChunk(cursor ? *cursor : slice, count);
-        const std::uint64_t wanted = expected > done ? std::min<std::uint64_t>(count, expected - done) : 0;
+        const std::uint64_t wanted =
+            expected > done ? std::min<std::uint64_t>(count, expected - done) : 0;
         if (got < wanted) {
             throw SliceReadError(slice.path);
         }

@@ -16,7 +16,7 @@ namespace pelorin {
 // bytes) is handed over in chunks and memory stays flat. A chunk always holds whole samples of
 // `sampleBytes`, so a consumer can scan samples chunk by chunk.
 class SliceBlockReader {
-public:
+  public:
     static constexpr std::uint64_t kDefaultChunkLimit = std::uint64_t{8} << 20;
 
     // Throws ScratchMemoryError when the buffer cannot be had.
@@ -37,7 +37,7 @@ public:
     // The buffer itself, for a writer that builds other blocks in it between reads.
     std::span<char> scratch() { return {buffer_.get(), capacity_}; }
 
-private:
+  private:
     std::uint64_t readChunk(const SliceHeader& source, std::size_t count);
 
     std::uint64_t blockBytes_;

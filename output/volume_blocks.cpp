@@ -18,9 +18,8 @@ std::uint32_t progressRangeOf(const DicomSeries& series) {
 }
 
 void appendSliceBlock(SliceBlockReader& reader, const SliceHeader& slice, OutputFile& file) {
-    reader.readBlock(slice, [&file](const char* bytes, std::size_t count) {
-        file.write(bytes, count);
-    });
+    reader.readBlock(slice,
+                     [&file](const char* bytes, std::size_t count) { file.write(bytes, count); });
 }
 
 void finishOutput(OutputFile& file, ProgressSink& progress) {

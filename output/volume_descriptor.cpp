@@ -29,10 +29,9 @@ std::string volumeDescriptorText(std::uint32_t rows, std::uint32_t columns, std:
     return text;
 }
 
-void writeVolumeDescriptor(std::int64_t runNumber, const NativeText& outputBase,
-                           std::uint32_t rows, std::uint32_t columns, std::uint64_t depth,
-                           double rowPitch, double columnPitch, double slicePitch,
-                           ProgressSink& progress) {
+void writeVolumeDescriptor(std::int64_t runNumber, const NativeText& outputBase, std::uint32_t rows,
+                           std::uint32_t columns, std::uint64_t depth, double rowPitch,
+                           double columnPitch, double slicePitch, ProgressSink& progress) {
     const std::string text =
         volumeDescriptorText(rows, columns, depth, rowPitch, columnPitch, slicePitch);
     // Written untranslated with explicit CRLF: the same bytes on every platform.

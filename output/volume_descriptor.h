@@ -20,9 +20,8 @@ std::string volumeDescriptorText(std::uint32_t rows, std::uint32_t columns, std:
 // Writes outputBase + ("_" + runNumber, only when runNumber > 0) + ".vif". Run number and depth
 // are 64-bit so that no count of runs or blocks wraps (a gap-filled volume of empty slices can
 // hold more than 2^32 - 1 blocks). Throws OutputWriteError when the file cannot be written.
-void writeVolumeDescriptor(std::int64_t runNumber, const NativeText& outputBase,
-                           std::uint32_t rows, std::uint32_t columns, std::uint64_t depth,
-                           double rowPitch, double columnPitch, double slicePitch,
-                           ProgressSink& progress);
+void writeVolumeDescriptor(std::int64_t runNumber, const NativeText& outputBase, std::uint32_t rows,
+                           std::uint32_t columns, std::uint64_t depth, double rowPitch,
+                           double columnPitch, double slicePitch, ProgressSink& progress);
 
 }  // namespace pelorin

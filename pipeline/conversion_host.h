@@ -24,7 +24,7 @@ struct ConversionFailure {
 };
 
 class ErrorReporter {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     virtual void reportError(const ConversionFailure& failure) = 0;
 };

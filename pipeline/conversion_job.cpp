@@ -86,10 +86,9 @@ void loadSeries(DicomSeries& series) {
 }
 
 void orderSeries(DicomSeries& series) {
-    std::stable_sort(series.slices.begin(), series.slices.end(),
-                     [](const auto& a, const auto& b) {
-                         return a->instanceNumber < b->instanceNumber;
-                     });
+    std::stable_sort(series.slices.begin(), series.slices.end(), [](const auto& a, const auto& b) {
+        return a->instanceNumber < b->instanceNumber;
+    });
 }
 
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
@@ -102,7 +101,8 @@ int runConversion(ConversionMode mode, const NativeText& inputFolder, const Nati
         orderSeries(series);
     } catch (const std::exception&) {
         // No slice, or no memory to hold them: the one message of a folder that yields nothing.
-        errors.reportError(failureReport(FailureKind::NoSlices, std::filesystem::path(inputFolder)));
+        errors.reportError(
+            failureReport(FailureKind::NoSlices, std::filesystem::path(inputFolder)));
         return -1;
     }
     const Conversion* conversion = conversionOf(mode);

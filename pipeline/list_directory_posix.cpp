@@ -41,8 +41,7 @@ bool matchesSearch(std::string_view name, std::string_view pattern) {
     if (matchesWildcard(name, pattern)) {
         return true;
     }
-    return pattern.ends_with(".*") &&
-           matchesWildcard(name, pattern.substr(0, pattern.size() - 2));
+    return pattern.ends_with(".*") && matchesWildcard(name, pattern.substr(0, pattern.size() - 2));
 }
 
 struct DirectoryCloser {
@@ -59,9 +58,11 @@ void listDirectory(const NativeText& folder, const NativeText& pattern,
     // as the file systems here are case-sensitive.
     const NativeText search = folder + pattern;
     const std::size_t slash = search.rfind('/');
-    const NativeText searched = slash == NativeText::npos ? NativeText(".") : search.substr(0, slash + 1);
-    const std::string_view namePattern =
-        slash == NativeText::npos ? std::string_view(search) : std::string_view(search).substr(slash + 1);
+    const NativeText searched =
+        slash == NativeText::npos ? NativeText(".") : search.substr(0, slash + 1);
+    const std::string_view namePattern = slash == NativeText::npos
+                                             ? std::string_view(search)
+                                             : std::string_view(search).substr(slash + 1);
 
     std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(searched.c_str()));
     if (!directory) {

@@ -7,7 +7,9 @@ namespace pelorin {
 
 namespace {
 
-double zOf(const SliceHeader& slice) { return slice.imagePosition[2]; }
+double zOf(const SliceHeader& slice) {
+    return slice.imagePosition[2];
+}
 
 // Only a fall of z counts. A NaN difference is no gap, and with a spacing of 0 every strict
 // fall is one.

@@ -50,8 +50,10 @@ TEST(ConvertCommandLine, ReadsModeFoldersAndActions) {
 
 TEST(ProgressBar, ShowsSlicesPercentAndThroughput) {
     EXPECT_EQ(renderProgress(0, 120, 0), "[                              ] 0/120  0%");
-    EXPECT_EQ(renderProgress(60, 120, 2), "[###############               ] 60/120  50%  30.0 slices/s");
-    EXPECT_EQ(renderProgress(7, 7, 0.5), "[##############################] 7/7  100%  14.0 slices/s");
+    EXPECT_EQ(renderProgress(60, 120, 2),
+              "[###############               ] 60/120  50%  30.0 slices/s");
+    EXPECT_EQ(renderProgress(7, 7, 0.5),
+              "[##############################] 7/7  100%  14.0 slices/s");
     EXPECT_EQ(renderProgress(0, 0, 0), "[##############################] 0/0  100%");
 }
 

@@ -47,7 +47,8 @@ struct ModeArgument {
     int mode;
 };
 
-class ConvertModeTest : public ConvertCliTest, public ::testing::WithParamInterface<ModeArgument> {};
+class ConvertModeTest : public ConvertCliTest,
+                        public ::testing::WithParamInterface<ModeArgument> {};
 
 TEST_P(ConvertModeTest, WritesTheModesFilesAndOneSummaryLine) {
     const ModeArgument& m = GetParam();
@@ -97,8 +98,7 @@ TEST_F(ConvertCliTest, DescriptorsKeepAFullStopUnderACommaLocale) {
     ASSERT_EQ(run.status, 0) << run.err;
     // 7 slices from z 0 to -10: a slice pitch of 10 / 7.
     EXPECT_EQ(test::readFile(base() + ".vif"), test::expectedOutputs(options, 1, 0).at(".vif"));
-    EXPECT_NE(test::readFile(base() + ".vif").find("pitch 0.5 0.5 1.42857\r\n"),
-              std::string::npos);
+    EXPECT_NE(test::readFile(base() + ".vif").find("pitch 0.5 0.5 1.42857\r\n"), std::string::npos);
 }
 
 TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
@@ -113,17 +113,22 @@ TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
     const std::string missingOut = (dir / "missing" / "scan").string();
     const std::string underFile = (dir / "file" / "scan").string();
     const Case cases[] = {
-        {{(dir / "empty").string(), base()}, "",
+        {{(dir / "empty").string(), base()},
+         "",
          "pelorin-convert: no DICOM slice found in folder: " + (dir / "empty").string() + "/\n"},
-        {{"--mode", "runs", (dir / "nowhere").string() + "/", base()}, "",
+        {{"--mode", "runs", (dir / "nowhere").string() + "/", base()},
+         "",
          "pelorin-convert: no DICOM slice found in folder: " + (dir / "nowhere").string() + "/\n"},
-        {{in(), missingOut}, "",
+        {{in(), missingOut},
+         "",
          "pelorin-convert: cannot write output file: " + missingOut +
              "0001.raw (No such file or directory)\n"},
-        {{"--mode", "filled", in(), underFile}, "",
+        {{"--mode", "filled", in(), underFile},
+         "",
          "pelorin-convert: cannot write output file: " + underFile + ".vol (Not a directory)\n"},
         // A full disk: files may hold 1 KiB, and the volume needs more.
-        {{"--mode", "volume", in(), base()}, "ulimit -f 2; trap '' XFSZ;",
+        {{"--mode", "volume", in(), base()},
+         "ulimit -f 2; trap '' XFSZ;",
          "pelorin-convert: cannot write output file: " + base() + ".vol (File too large)\n"},
     };
     options.positions = 60;

@@ -29,10 +29,33 @@ TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
     };
     const Case cases[] = {
         {"ImplicitEightBitWithSequences",
-         {"--slices", "4", "--rows", "3", "--columns", "7", "--bits-allocated", "8",
-          "--pixel-representation", "0", "--implicit", "--sequences", "--gaps", "2",
-          "--ordered-names", "--first-instance", "1", "--thickness", "2", "--pixel-spacing",
-          "0.7,0.8", "--series-uid", "1.2.3", "--series-number", "5", "--modality", "MR"},
+         {"--slices",
+          "4",
+          "--rows",
+          "3",
+          "--columns",
+          "7",
+          "--bits-allocated",
+          "8",
+          "--pixel-representation",
+          "0",
+          "--implicit",
+          "--sequences",
+          "--gaps",
+          "2",
+          "--ordered-names",
+          "--first-instance",
+          "1",
+          "--thickness",
+          "2",
+          "--pixel-spacing",
+          "0.7,0.8",
+          "--series-uid",
+          "1.2.3",
+          "--series-number",
+          "5",
+          "--modality",
+          "MR"},
          {"# Used TransferSyntax: Little Endian Implicit", "(0008,0060) CS [MR]",
           "(0018,0050) DS [2]", "(0020,000e) UI [1.2.3]", "(0020,0011) IS [5]",
           "(0020,0013) IS [4]", "(0020,1041) DS [-6]", "(0028,0010) US 3", "(0028,0011) US 7",
@@ -56,8 +79,9 @@ TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
         const auto dump = runProgram("dcmdump", {"-q", (dir / "series" / "IM00004.dcm").string()});
         ASSERT_EQ(dump.status, 0) << c.name << dump.err;
         for (const auto& line : c.dumped) {
-            EXPECT_NE(dump.out.find("\n" + line), std::string::npos) << c.name << ": " << line
-                                                                      << "\n" << dump.out;
+            EXPECT_NE(dump.out.find("\n" + line), std::string::npos)
+                << c.name << ": " << line << "\n"
+                << dump.out;
         }
         EXPECT_NE(std::filesystem::exists(dir / "series" / "IM00002.dcm"), c.isSecondLeftOut);
     }
@@ -65,9 +89,9 @@ TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
 
 TEST(SampleMaker, WritesTheLibrarysFiles) {
     test::TempDir dir;
-    const auto made = runProgram(kMakeSample, {"--slices", "3", "--rows", "4", "--columns", "4",
-                                               "--seed", "5", "--bits-allocated", "32",
-                                               "--gaps", "2", (dir / "series").string()});
+    const auto made = runProgram(
+        kMakeSample, {"--slices", "3", "--rows", "4", "--columns", "4", "--seed", "5",
+                      "--bits-allocated", "32", "--gaps", "2", (dir / "series").string()});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out, "wrote 2 slices to " + (dir / "series").string() + "\n");
     sample::SeriesOptions options;
@@ -100,12 +124,14 @@ TEST(SampleMaker, RefusesOptionsThatMakeNoSeries) {
 TEST(SampleMaker, HelpDocumentsEveryOption) {
     const auto run = runProgram(kMakeSample, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option :
-         {"--slices", "--rows", "--columns", "--bits-allocated", "--bits-stored",
-          "--pixel-representation", "--range", "--implicit", "--sequences", "--encapsulated",
-          "--gaps", "--first-instance", "--thickness", "--z-step", "--first-z", "--pixel-spacing",
-          "--seed", "--ordered-names", "--series-uid", "--series-number", "--modality", "--quiet",
-          "OUTPUT_FOLDER", "Exit status"}) {
+    for (const char* option : {"--slices",         "--rows",          "--columns",
+                               "--bits-allocated", "--bits-stored",   "--pixel-representation",
+                               "--range",          "--implicit",      "--sequences",
+                               "--encapsulated",   "--gaps",          "--first-instance",
+                               "--thickness",      "--z-step",        "--first-z",
+                               "--pixel-spacing",  "--seed",          "--ordered-names",
+                               "--series-uid",     "--series-number", "--modality",
+                               "--quiet",          "OUTPUT_FOLDER",   "Exit status"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

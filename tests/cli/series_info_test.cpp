@@ -64,7 +64,9 @@ struct WarningCase {
     const char* warning;
 };
 
-void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WarningCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SeriesWarningTest : public ::testing::TestWithParam<WarningCase> {};
 

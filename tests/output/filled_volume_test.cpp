@@ -24,7 +24,9 @@ struct FillCase {
     std::string fillSample;
 };
 
-void PrintTo(const FillCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FillCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 using test::samplesOf;
 
@@ -80,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A slice that holds two of its three samples: the missing one is a zero sample.
         FillCase{"ShortSliceCountsZeros", 2, 16, samplesOf(2, {5, 6}), samplesOf(2, {7, 8, 9}),
                  samplesOf(2, {0})},
-        FillCase{"SmallestOfTheSecondRun", 2, 16, samplesOf(2, {5, 6, 7}),
-                 samplesOf(2, {-7, 8, 9}), samplesOf(2, {-7})}),
+        FillCase{"SmallestOfTheSecondRun", 2, 16, samplesOf(2, {5, 6, 7}), samplesOf(2, {-7, 8, 9}),
+                 samplesOf(2, {-7})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IntensityRange, LargestAndSmallestOfARunsSlices) {

@@ -38,7 +38,9 @@ struct BlockCase {
     std::vector<std::size_t> chunks;
 };
 
-void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SliceBlockTest : public ::testing::TestWithParam<BlockCase> {};
 
@@ -65,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"ChunksOfTheLimit", "ABCDEFGHIJ", 10, 4, 1, "ABCDEFGHIJ", {4, 4, 2}},
         BlockCase{"ChunksHoldWholeSamples", "ABCDEFGHI", 9, 4, 3, "ABCDEFGHI", {3, 3, 3}},
         BlockCase{"ChunksHoldAtLeastOneSample", "ABCDEFGH", 8, 1, 4, "ABCDEFGH", {4, 4}},
-        BlockCase{"ZerosInLaterChunks", "ABCDE", 9, 2, 1, "ABCDE" + std::string(4, '\0'),
+        BlockCase{"ZerosInLaterChunks",
+                  "ABCDE",
+                  9,
+                  2,
+                  1,
+                  "ABCDE" + std::string(4, '\0'),
                   {2, 2, 2, 2, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -19,11 +19,12 @@ TEST(FormatPitch, GeneralNotationWithSixSignificantDigits) {
         double value;
         const char* text;
     };
-    for (const Case c : {Case{0.5, "0.5"}, Case{2.0, "2"}, Case{0.390625, "0.390625"},
-                         Case{0.48828125, "0.488281"}, Case{0.0, "0"}, Case{119.0 / 120, "0.991667"},
-                         Case{100.0 / 101, "0.990099"}, Case{29.0 / 30, "0.966667"},
-                         Case{0.0001, "0.0001"}, Case{0.00001, "1e-05"}, Case{999999.0, "999999"},
-                         Case{1e6, "1e+06"}, Case{-1.25, "-1.25"}, Case{123456789.0, "1.23457e+08"}}) {
+    for (const Case c :
+         {Case{0.5, "0.5"}, Case{2.0, "2"}, Case{0.390625, "0.390625"},
+          Case{0.48828125, "0.488281"}, Case{0.0, "0"}, Case{119.0 / 120, "0.991667"},
+          Case{100.0 / 101, "0.990099"}, Case{29.0 / 30, "0.966667"}, Case{0.0001, "0.0001"},
+          Case{0.00001, "1e-05"}, Case{999999.0, "999999"}, Case{1e6, "1e+06"},
+          Case{-1.25, "-1.25"}, Case{123456789.0, "1.23457e+08"}}) {
         EXPECT_EQ(formatPitch(c.value), c.text) << c.value;
     }
 }
@@ -36,10 +37,10 @@ TEST(VolumeDescriptor, FiveLinesEndedByCarriageReturnAndLineFeed) {
               "pitch 0.488281 0.488281 1.25\r\n"
               "data_type 3\r\n");
     EXPECT_EQ(volumeDescriptorText(3, 7, 1, 2, 0.5, 0), std::string("VIF 1.0 VE12.8\r\n"
-                                                                     "start_pt -0.5 -0.5 -0.5\r\n"
-                                                                     "size 3 7 1\r\n"
-                                                                     "pitch 2 0.5 0\r\n"
-                                                                     "data_type 3\r\n"));
+                                                                    "start_pt -0.5 -0.5 -0.5\r\n"
+                                                                    "size 3 7 1\r\n"
+                                                                    "pitch 2 0.5 0\r\n"
+                                                                    "data_type 3\r\n"));
 }
 
 TEST(VolumeDescriptor, IsNamedAfterTheOutputBaseAndTheRunNumber) {
@@ -47,10 +48,12 @@ TEST(VolumeDescriptor, IsNamedAfterTheOutputBaseAndTheRunNumber) {
         std::int64_t runNumber;
         const char* suffix;
     };
-    for (const Case c : {Case{-1, ".vif"}, Case{0, ".vif"}, Case{1, "_1.vif"}, Case{12, "_12.vif"}}) {
+    for (const Case c :
+         {Case{-1, ".vif"}, Case{0, ".vif"}, Case{1, "_1.vif"}, Case{12, "_12.vif"}}) {
         test::TempDir dir;
         const std::string base = (dir / "scan").string();
-        test::writeFile(base + c.suffix, "an older descriptor, longer than the new one ...........");
+        test::writeFile(base + c.suffix,
+                        "an older descriptor, longer than the new one ...........");
         SilentProgress progress;
         writeVolumeDescriptor(c.runNumber, base, 4, 5, 6, 1, 1, 1, progress);
         EXPECT_EQ(test::readFile(base + c.suffix), volumeDescriptorText(4, 5, 6, 1, 1, 1));
@@ -82,8 +85,8 @@ TEST(VolumeDescriptor, KeepsAFullStopUnderACommaLocale) {
 
     test::TempDir dir;
     SilentProgress progress;
-    writeVolumeDescriptor(-1, (dir / "scan").string(), 512, 512, 120, 0.48828125, 0.48828125,
-                          1.25, progress);
+    writeVolumeDescriptor(-1, (dir / "scan").string(), 512, 512, 120, 0.48828125, 0.48828125, 1.25,
+                          progress);
     const std::string text = test::readFile(dir / "scan.vif");
 
     std::locale::global(previousGlobal);

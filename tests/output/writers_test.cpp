@@ -28,18 +28,24 @@ struct WriterCase {
     std::vector<std::string> volumes;  // the files holding blocks, in order
 };
 
-void PrintTo(const WriterCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WriterCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 SilentProgress silent;
 
 const WriterCase kWriters[] = {
-    {"Raw", [](const auto& s, const auto&, const auto& b) { writeRawSlices(s, b, silent); },
+    {"Raw",
+     [](const auto& s, const auto&, const auto& b) { writeRawSlices(s, b, silent); },
      {"0001.raw", "0002.raw", "0003.raw"}},
-    {"Single", [](const auto& s, const auto&, const auto& b) { writeSingleVolume(s, b, silent); },
+    {"Single",
+     [](const auto& s, const auto&, const auto& b) { writeSingleVolume(s, b, silent); },
      {".vol"}},
-    {"Filled", [](const auto& s, const auto& r, const auto& b) { writeFilledVolume(s, r, b, silent); },
+    {"Filled",
+     [](const auto& s, const auto& r, const auto& b) { writeFilledVolume(s, r, b, silent); },
      {".vol"}},
-    {"Runs", [](const auto& s, const auto& r, const auto& b) { writeRunVolumes(s, r, b, silent); },
+    {"Runs",
+     [](const auto& s, const auto& r, const auto& b) { writeRunVolumes(s, r, b, silent); },
      {"_1.vol"}},
 };
 
@@ -64,7 +70,11 @@ TEST_P(WriterTest, EveryBlockHasTheFirstSlicesSizeAndShortOnesEndInZeros) {
     // Shorter: its block ends in zeros, not in the previous slice's bytes.
     series.slices.push_back(test::handSlice(dir / "c", "CC", 1, 1, 2));
     GetParam().write(series, {{0, 3, 3, 0}}, base);
-    EXPECT_EQ(joined(), "AAAAAAAA" "BBBBBBBB" "CC" + std::string(6, '\0'));
+    EXPECT_EQ(joined(),
+              "AAAAAAAA"
+              "BBBBBBBB"
+              "CC" +
+                  std::string(6, '\0'));
 }
 
 TEST_P(WriterTest, ZeroBytesPerPixelGivesEmptyFiles) {
@@ -95,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, WriterTest, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::unique_ptr<SliceHeader> locatedSlice(const std::filesystem::path& file, std::uint16_t rows,
-                                          std::uint16_t columns, double location,
-                                          double spacing) {
+                                          std::uint16_t columns, double location, double spacing) {
     auto slice = test::handSlice(file, "", rows, columns, 2);
     slice->sliceLocation = location;
     slice->pixelSpacing = {spacing, spacing * 2};
@@ -121,8 +130,7 @@ TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
     writeRunVolumes(series, runs, base, silent);
     EXPECT_EQ(test::readFile(base + "_1.vif"), volumeDescriptorText(4, 5, 30, 0.5, 1, 29.0 / 30));
     EXPECT_EQ(test::readFile(base + "_2.vif"), volumeDescriptorText(7, 5, 1, 0.25, 0.5, 0));
-    EXPECT_EQ(test::readFile(base + "_3.vif"),
-              volumeDescriptorText(4, 9, 60, 0.5, 1, 59.0 / 60));
+    EXPECT_EQ(test::readFile(base + "_3.vif"), volumeDescriptorText(4, 9, 60, 0.5, 1, 59.0 / 60));
     EXPECT_NE(test::readFile(base + "_1.vif").find("pitch 0.5 1 0.966667\r\n"), std::string::npos);
 
     // The single and the filled volume measure from the series' first to its last slice.

@@ -67,10 +67,11 @@ const PartialOutput kPartialOutputs[] = {
     {kRunVolumes, {"_1.vol", "_1.vif"}, "_2.vol", 1},
 };
 
-void PrintTo(const PartialOutput& p, std::ostream* out) { *out << "mode " << p.mode; }
+void PrintTo(const PartialOutput& p, std::ostream* out) {
+    *out << "mode " << p.mode;
+}
 
-class SliceFailureTest
-    : public ::testing::TestWithParam<std::tuple<PartialOutput, std::string>> {};
+class SliceFailureTest : public ::testing::TestWithParam<std::tuple<PartialOutput, std::string>> {};
 
 TEST_P(SliceFailureTest, StopsAtTheSliceAndReportsItsFile) {
     const auto& [partial, damageName] = GetParam();
@@ -101,24 +102,26 @@ TEST_P(SliceFailureTest, StopsAtTheSliceAndReportsItsFile) {
     EXPECT_EQ(test::writtenOutputs(dir / "out", "scan"), kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ModesAndDamages, SliceFailureTest,
-    ::testing::Combine(::testing::ValuesIn(kPartialOutputs),
-                       ::testing::Values("Removed", "Shrunk", "ReplacedByFolder")),
-    [](const auto& info) {
-        return "Mode" + std::to_string(static_cast<int>(std::get<0>(info.param).mode)) + "_" +
-               std::get<1>(info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(ModesAndDamages, SliceFailureTest,
+                         ::testing::Combine(::testing::ValuesIn(kPartialOutputs),
+                                            ::testing::Values("Removed", "Shrunk",
+                                                              "ReplacedByFolder")),
+                         [](const auto& info) {
+                             return "Mode" +
+                                    std::to_string(static_cast<int>(std::get<0>(info.param).mode)) +
+                                    "_" + std::get<1>(info.param);
+                         });
 
 // The first output of each mode, the one a broken output folder stops.
-const std::map<ConversionMode, std::string> kFirstOutput = {
-    {kMultiRaw, "0001.raw"}, {kSingleVolume, ".vol"}, {kFilledVolume, ".vol"}, {kRunVolumes, "_1.vol"}};
+const std::map<ConversionMode, std::string> kFirstOutput = {{kMultiRaw, "0001.raw"},
+                                                            {kSingleVolume, ".vol"},
+                                                            {kFilledVolume, ".vol"},
+                                                            {kRunVolumes, "_1.vol"}};
 
 class OutputFailureTest : public ::testing::TestWithParam<ConversionMode> {
   protected:
     int convert(const std::string& outputBase) {
-        return runConversion(GetParam(), (dir / "in").string() + "/", outputBase, progress,
-                             errors);
+        return runConversion(GetParam(), (dir / "in").string() + "/", outputBase, progress, errors);
     }
     void expectReported(const std::filesystem::path& file) {
         ASSERT_EQ(errors.failures.size(), 1u);

@@ -35,7 +35,10 @@ SeriesOptions with(std::function<void(SeriesOptions&)> change) {
 }
 
 const SeriesCase kSeriesCases[] = {
-    {"Explicit16WithGaps", with([](auto& o) { o.gaps = {3, 6, 7}; }), -1024},
+    {"Explicit16WithGaps", with([](auto& o) {
+         o.gaps = {3, 6, 7};
+     }),
+     -1024},
     {"Implicit16WithSequences", with([](auto& o) {
          o.implicitVr = true;
          o.sequences = true;
@@ -85,7 +88,9 @@ const SeriesCase kSeriesCases[] = {
      -100},
 };
 
-void PrintTo(const SeriesCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SeriesCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ConversionTest : public ::testing::TestWithParam<std::tuple<SeriesCase, ConversionMode>> {};
 
@@ -116,14 +121,14 @@ TEST_P(ConversionTest, WritesExactlyTheExpectedFiles) {
               static_cast<long>(expected.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SeriesAndModes, ConversionTest,
-    ::testing::Combine(::testing::ValuesIn(kSeriesCases),
-                       ::testing::Values(kMultiRaw, kSingleVolume, kFilledVolume, kRunVolumes)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_Mode" +
-               std::to_string(static_cast<int>(std::get<1>(info.param)));
-    });
+INSTANTIATE_TEST_SUITE_P(SeriesAndModes, ConversionTest,
+                         ::testing::Combine(::testing::ValuesIn(kSeriesCases),
+                                            ::testing::Values(kMultiRaw, kSingleVolume,
+                                                              kFilledVolume, kRunVolumes)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_Mode" +
+                                    std::to_string(static_cast<int>(std::get<1>(info.param)));
+                         });
 
 class FolderTest : public ::testing::Test {
   protected:

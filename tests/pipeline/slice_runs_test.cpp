@@ -30,7 +30,9 @@ struct RunsCase {
     std::vector<RunShape> runs;
 };
 
-void PrintTo(const RunsCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RunsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 DicomSeries seriesOf(const RunsCase& c) {
     DicomSeries series;
@@ -44,7 +46,9 @@ DicomSeries seriesOf(const RunsCase& c) {
 }
 
 // Positions as a scanner writes them and the reader decodes them: decimal text.
-double fromText(const char* text) { return std::strtod(text, nullptr); }
+double fromText(const char* text) {
+    return std::strtod(text, nullptr);
+}
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
@@ -81,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunsCase{"ZeroSpacingCutsEveryFall", {10, 8, 8, 6}, {0}, {{1, 0}, {2, 0}, {1, 0}}},
         RunsCase{"NoImagePosition", {0, 0, 0}, {1.25}, {{3, 0}}},
         RunsCase{"OnlyTheFirstThicknessCounts", {10, 8, 6}, {5, 1}, {{3, 0}}},
-        RunsCase{"ThreeRunsWithLongGaps", {40, 39, 30, 29, 28, 0}, {1},
-                 {{2, 9}, {3, 28}, {1, 0}}},
+        RunsCase{"ThreeRunsWithLongGaps", {40, 39, 30, 29, 28, 0}, {1}, {{2, 9}, {3, 28}, {1, 0}}},
         // Floating-point noise: 3.0 - 2.4 is 0.6000000000000001, no gap.
         RunsCase{"PositionsFromTextAreNoGap",
                  {fromText("3.0"), fromText("2.4"), fromText("1.8"), fromText("1.2"),
@@ -90,16 +93,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {0.6},
                  {{6, 0}}},
         RunsCase{"NoiseAboveAWholeMultiple",
-                 {fromText("3.0"), fromText("1.2"), fromText("0.6")}, {0.6}, {{1, 3}, {2, 0}}},
+                 {fromText("3.0"), fromText("1.2"), fromText("0.6")},
+                 {0.6},
+                 {{1, 3}, {2, 0}}},
         RunsCase{"JustAboveTheSpacingIsAGap", {10, 10 - 1.0001}, {1}, {{1, 1}, {1, 0}}},
         RunsCase{"WithinTheAllowanceIsNoGap", {10, 10 - 1.0000001}, {1}, {{2, 0}}},
-        RunsCase{"QuotientJustBelowThreeCountsThree", {10, 10 - 2.9999999999}, {1},
-                 {{1, 3}, {1, 0}}},
+        RunsCase{
+            "QuotientJustBelowThreeCountsThree", {10, 10 - 2.9999999999}, {1}, {{1, 3}, {1, 0}}},
         RunsCase{"QuotientWellBelowThreeCountsTwo", {10, 10 - 2.9999}, {1}, {{1, 2}, {1, 0}}},
         RunsCase{"NotANumberIsNoGap", {10, kNaN, 8}, {1}, {{3, 0}}},
         RunsCase{"InfiniteFallCountsZero", {kInf, 0}, {1}, {{1, 0}, {1, 0}}},
         RunsCase{"NegativeSpacingCountsZero", {10, 10, 12}, {-1}, {{1, 0}, {2, 0}}},
-        RunsCase{"HugeQuotientSaturates", {1e10, 0}, {1},
+        RunsCase{"HugeQuotientSaturates",
+                 {1e10, 0},
+                 {1},
                  {{1, std::numeric_limits<std::uint32_t>::max()}, {1, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -24,7 +24,8 @@ std::string samplesOf(unsigned width, std::initializer_list<std::int64_t> values
     std::string bytes;
     for (const std::int64_t value : values) {
         for (unsigned i = 0; i < width; ++i) {
-            bytes.push_back(static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
+            bytes.push_back(
+                static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
         }
     }
     return bytes;

@@ -30,7 +30,8 @@ std::string fillBlock(const sample::SeriesOptions& options, std::int64_t fillSam
     const unsigned width = options.bitsAllocated / 8u;
     std::string sample;
     for (unsigned i = 0; i < width; ++i) {
-        sample.push_back(static_cast<char>((static_cast<std::uint64_t>(fillSample) >> (8 * i)) & 0xFF));
+        sample.push_back(
+            static_cast<char>((static_cast<std::uint64_t>(fillSample) >> (8 * i)) & 0xFF));
     }
     std::string block;
     for (unsigned s = 0; s < std::uint32_t{options.rows} * options.columns; ++s) {
@@ -119,8 +120,8 @@ std::map<std::string, std::string> expectedOutputs(const sample::SeriesOptions& 
             for (const auto& run : runs) {
                 const std::string suffix = "_" + std::to_string(k++);
                 outputs[suffix + ".vol"] = pixelsOf(options, run.slices);
-                outputs[suffix + ".vif"] = descriptorOf(options, run.slices.front(),
-                                                        run.slices.back(), run.slices.size());
+                outputs[suffix + ".vif"] =
+                    descriptorOf(options, run.slices.front(), run.slices.back(), run.slices.size());
             }
             break;
         }
