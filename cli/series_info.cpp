@@ -5,11 +5,11 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <set>
 
 #include "cli/convert_options.h"
 #include "output/volume_descriptor.h"
 #include "pipeline/conversion_job.h"
+#include "pipeline/series_selection.h"
 #include "pipeline/slice_runs.h"
 
 namespace pelorin::cli {
@@ -54,15 +54,17 @@ Warning ifCounted(std::size_t count, const std::string& text) {
 }
 
 Warning severalSeries(const DicomSeries& series, const SliceRuns&) {
-    std::set<std::string> uids;
-    for (const auto& slice : series.slices) {
-        uids.insert(slice->seriesInstanceUid);
-    }
-    if (uids.size() < 2) {
+    const auto groups = findSeriesGroups(series);
+    if (groups.size() < 2) {
         return std::nullopt;
     }
-    return "the folder holds " + std::to_string(uids.size()) +
-           " Series Instance UIDs; their slices are mixed into one conversion";
+    std::string text = "the folder holds " + std::to_string(groups.size()) +
+                       " Series Instance UIDs; their slices are mixed into one conversion:";
+    for (const auto& group : groups) {
+        text += " " + (group.seriesInstanceUid.empty() ? "(none)" : group.seriesInstanceUid) +
+                " (" + std::to_string(group.sliceCount) + ")";
+    }
+    return text;
 }
 
 Warning encapsulated(const DicomSeries& series, const SliceRuns&) {
