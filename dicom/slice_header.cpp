@@ -28,15 +28,17 @@ bool SliceHeader::parseDicomFile() {
     return parseDicomBytes(*this, source);
 }
 
-std::uint64_t SliceHeader::readPixelData(char* buffer, std::uint64_t count) const {
+std::uint64_t SliceHeader::readPixelData(char* buffer, std::uint64_t count,
+                                         std::uint64_t from) const {
     InputFile file(path);
     if (!file.isOpen()) {
         throw ElementFailure(failure_text::kFileOpenFault);
     }
-    if (pixelDataOffset >= file.size()) {
+    if (from >= file.size() || pixelDataOffset >= file.size() - from) {
         return 0;
     }
-    const std::size_t got = file.readAt(pixelDataOffset, buffer, static_cast<std::size_t>(count));
+    const std::size_t got =
+        file.readAt(pixelDataOffset + from, buffer, static_cast<std::size_t>(count));
     if (file.hasFailed()) {
         throw ElementFailure(failure_text::kFileOpenFault);
     }

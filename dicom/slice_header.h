@@ -17,10 +17,10 @@ class SliceHeader {
     // was reached; every failure inside (unreadable file, broken element) gives false.
     bool parseDicomFile();
 
-    // Reads up to `count` bytes from pixelDataOffset into `buffer`. Bytes past the end of the file
-    // leave the buffer as it was. Returns how many bytes were read. Throws ElementFailure
+    // Reads up to `count` bytes from pixelDataOffset + `from` into `buffer`. Bytes past the end of
+    // the file leave the buffer as it was. Returns how many bytes were read. Throws ElementFailure
     // ("Fileopen fault") when the file cannot be opened or read.
-    std::uint64_t readPixelData(char* buffer, std::uint64_t count) const;
+    std::uint64_t readPixelData(char* buffer, std::uint64_t count, std::uint64_t from = 0) const;
 
     bool isPresent(int bit) const { return (presentFlags[bit / 8] >> (bit % 8)) & 1u; }
     void setPresent(int bit, bool present);

@@ -54,11 +54,7 @@ IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& 
         std::uint64_t left = samples;
         reader.readBlock(*series.slices[i], [&](const char* bytes, std::size_t count) {
             const std::uint64_t inChunk = std::min<std::uint64_t>(left, count / format.width);
-            for (std::uint64_t s = 0; s < inChunk; ++s) {
-                const std::int64_t value = format.read(bytes + s * format.width);
-                range.largest = std::max(range.largest, value);
-                range.smallest = std::min(range.smallest, value);
-            }
+            scanSamples(format, bytes, inChunk, range);
             left -= inChunk;
         });
     }

@@ -4,16 +4,12 @@
 
 #include "output/output_path.h"
 #include "output/progress_sink.h"
+#include "output/sample_scan.h"
 #include "output/slice_block_reader.h"
 #include "pipeline/dicom_series.h"
 #include "pipeline/slice_run.h"
 
 namespace pelorin {
-
-struct IntensityRange {
-    std::int64_t largest;
-    std::int64_t smallest;
-};
 
 // The largest and smallest masked sample of the slices of `run`. Samples have the series' own
 // width (bytesPerPixel of its first slice) and the mask of the run's first slice's Bits Stored;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 namespace pelorin {
 
@@ -16,15 +17,36 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
+    // A file of that name that did not exist before, or nothing when the name is taken (by a
+    // file, a folder or a link). Throws OutputWriteError for any other failure.
+    static std::unique_ptr<OutputFile> createNew(std::filesystem::path path);
+
     void write(const char* bytes, std::uint64_t count);
     void close();
+
+    // Writes at explicit offsets, for filling in blocks whose places are known: only a regular
+    // file on a platform with positional writes accepts them, and then from several threads at
+    // once for ranges that do not overlap. They leave the append position alone. `written`
+    // tells how many of the bytes reached the file, also when the write throws OutputWriteError.
+    bool acceptsWritesAt() const { return acceptsWritesAt_; }
+    void writeAt(std::uint64_t offset, const char* bytes, std::uint64_t count,
+                 std::uint64_t& written) const;
+    // After writes at offsets: the file holds `size` bytes, and appending goes on from there.
+    void continueAt(std::uint64_t size);
+    // Cuts what was written beyond `size` (blocks past a failure), without a check: it runs while
+    // another failure is being reported.
+    void cutTo(std::uint64_t size) noexcept;
 
     const std::filesystem::path& path() const { return path_; }
     std::uint64_t bytesWritten() const { return bytesWritten_; }
 
   private:
+    struct Unopened {};
+    OutputFile(std::filesystem::path path, Unopened) : path_(std::move(path)) {}
+
     std::filesystem::path path_;
     std::uint64_t bytesWritten_ = 0;
+    bool acceptsWritesAt_ = false;
     // The platform's handle: a FILE* on Windows, a descriptor elsewhere; released once closed.
     void* handle_ = nullptr;
     int descriptor_ = -1;

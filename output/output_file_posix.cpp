@@ -3,6 +3,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "output/output_failure.h"
@@ -12,22 +13,48 @@ namespace pelorin {
 
 namespace {
 
-// write(2) moves at most about 2 GiB per call on Linux; stay well below.
+// A single write moves at most about 2 GiB per call on Linux; stay well below.
 constexpr std::uint64_t kLargestWrite = std::uint64_t{1} << 30;
 
 std::string systemText(int error) {
     return std::strerror(error);
 }
 
+int openRetrying(const std::filesystem::path& path, int flags) {
+    int descriptor = -1;
+    do {
+        descriptor = ::open(path.c_str(), flags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// Pipes, terminals and devices have no offsets to write at; they take their bytes in order.
+bool isRegularFile(int descriptor) {
+    struct stat info {};
+    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path path) : path_(std::move(path)) {
-    do {
-        descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (descriptor_ < 0 && errno == EINTR);
+    descriptor_ = openRetrying(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
     if (descriptor_ < 0) {
         throw OutputWriteError(path_, systemText(errno));
     }
+    acceptsWritesAt_ = isRegularFile(descriptor_);
+}
+
+std::unique_ptr<OutputFile> OutputFile::createNew(std::filesystem::path path) {
+    std::unique_ptr<OutputFile> file(new OutputFile(std::move(path), Unopened{}));
+    file->descriptor_ = openRetrying(file->path_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    if (file->descriptor_ < 0) {
+        if (errno == EEXIST) {
+            return nullptr;
+        }
+        throw OutputWriteError(file->path_, systemText(errno));
+    }
+    file->acceptsWritesAt_ = true;
+    return file;
 }
 
 OutputFile::~OutputFile() {
@@ -50,6 +77,38 @@ void OutputFile::write(const char* bytes, std::uint64_t count) {
         bytes += written;
         count -= static_cast<std::uint64_t>(written);
         bytesWritten_ += static_cast<std::uint64_t>(written);
+    }
+}
+
+void OutputFile::writeAt(std::uint64_t offset, const char* bytes, std::uint64_t count,
+                         std::uint64_t& written) const {
+    written = 0;
+    while (written < count) {
+        const std::uint64_t left = count - written;
+        const auto chunk = static_cast<std::size_t>(left < kLargestWrite ? left : kLargestWrite);
+        const ssize_t moved =
+            ::pwrite(descriptor_, bytes + written, chunk, static_cast<off_t>(offset + written));
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved <= 0) {
+            throw OutputWriteError(path_, systemText(moved < 0 ? errno : ENOSPC));
+        }
+        written += static_cast<std::uint64_t>(moved);
+    }
+}
+
+void OutputFile::continueAt(std::uint64_t size) {
+    if (::lseek(descriptor_, static_cast<off_t>(size), SEEK_SET) < 0) {
+        throw OutputWriteError(path_, systemText(errno));
+    }
+    bytesWritten_ = size;
+}
+
+void OutputFile::cutTo(std::uint64_t size) noexcept {
+    if (::ftruncate(descriptor_, static_cast<off_t>(size)) == 0 &&
+        ::lseek(descriptor_, static_cast<off_t>(size), SEEK_SET) >= 0) {
+        bytesWritten_ = size;
     }
 }
 

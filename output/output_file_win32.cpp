@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include "output/output_failure.h"
 #include "output/output_file.h"
 
@@ -30,6 +34,25 @@ OutputFile::OutputFile(std::filesystem::path path) : path_(std::move(path)) {
     }
 }
 
+std::unique_ptr<OutputFile> OutputFile::createNew(std::filesystem::path path) {
+    std::unique_ptr<OutputFile> file(new OutputFile(std::move(path), Unopened{}));
+    const int descriptor = _wopen(file->path_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                                  _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) {
+        if (errno == EEXIST) {
+            return nullptr;
+        }
+        throw OutputWriteError(file->path_, systemText(errno));
+    }
+    file->handle_ = _fdopen(descriptor, "wb");
+    if (file->handle_ == nullptr) {
+        const int error = errno;
+        _close(descriptor);
+        throw OutputWriteError(file->path_, systemText(error));
+    }
+    return file;
+}
+
 OutputFile::~OutputFile() {
     if (handle_ != nullptr) {
         std::fclose(fileOf(handle_));
@@ -46,6 +69,36 @@ void OutputFile::write(const char* bytes, std::uint64_t count) {
         }
         bytes += written;
         count -= written;
+    }
+}
+
+// The stream has one position, so this serves one thread only; the writers never ask for it here,
+// as acceptsWritesAt() stays false.
+void OutputFile::writeAt(std::uint64_t offset, const char* bytes, std::uint64_t count,
+                         std::uint64_t& written) const {
+    std::FILE* file = fileOf(handle_);
+    written = 0;
+    if (_fseeki64(file, static_cast<long long>(offset), SEEK_SET) != 0) {
+        throw OutputWriteError(path_, systemText(errno));
+    }
+    written = std::fwrite(bytes, 1, static_cast<std::size_t>(count), file);
+    if (written != count) {
+        throw OutputWriteError(path_, systemText(errno != 0 ? errno : ENOSPC));
+    }
+}
+
+void OutputFile::continueAt(std::uint64_t size) {
+    if (_fseeki64(fileOf(handle_), static_cast<long long>(size), SEEK_SET) != 0) {
+        throw OutputWriteError(path_, systemText(errno));
+    }
+    bytesWritten_ = size;
+}
+
+void OutputFile::cutTo(std::uint64_t size) noexcept {
+    std::FILE* file = fileOf(handle_);
+    if (std::fflush(file) == 0 && _chsize_s(_fileno(file), static_cast<long long>(size)) == 0 &&
+        _fseeki64(file, static_cast<long long>(size), SEEK_SET) == 0) {
+        bytesWritten_ = size;
     }
 }
 

@@ -28,6 +28,23 @@ std::uint64_t bytesExpected(const SliceHeader& slice, std::uint64_t blockBytes) 
 
 }  // namespace
 
+void readSliceBlockPart(const SliceHeader& slice, std::uint64_t blockBytes, std::uint64_t from,
+                        char* dst, std::size_t count) {
+    std::uint64_t got = 0;
+    try {
+        got = std::min<std::uint64_t>(slice.readPixelData(dst, count, from), count);
+    } catch (const ElementFailure&) {
+        throw SliceReadError(slice.path);
+    }
+    const std::uint64_t expected = bytesExpected(slice, blockBytes);
+    const std::uint64_t wanted =
+        expected > from ? std::min<std::uint64_t>(count, expected - from) : 0;
+    if (got < wanted) {
+        throw SliceReadError(slice.path);
+    }
+    std::memset(dst + got, 0, count - static_cast<std::size_t>(got));
+}
+
 SliceBlockReader::SliceBlockReader(std::uint64_t blockBytes, std::uint64_t chunkLimit,
                                    std::uint64_t sampleBytes)
     : blockBytes_(blockBytes), capacity_(chunkCapacity(blockBytes, chunkLimit, sampleBytes)) {
@@ -38,37 +55,12 @@ SliceBlockReader::SliceBlockReader(std::uint64_t blockBytes, std::uint64_t chunk
     }
 }
 
-std::uint64_t SliceBlockReader::readChunk(const SliceHeader& source, std::size_t count) {
-    try {
-        return std::min<std::uint64_t>(source.readPixelData(buffer_.get(), count), count);
-    } catch (const ElementFailure&) {
-        throw SliceReadError(source.path);
-    }
-}
-
 void SliceBlockReader::readBlock(const SliceHeader& slice, const ChunkConsumer& consume) {
-    const std::uint64_t expected = bytesExpected(slice, blockBytes_);
-
-    // Later chunks are read through a copy whose offset walks along the block, as the record
-    // only reads from its own pixel data offset.
-    std::unique_ptr<SliceHeader> cursor;
     std::uint64_t done = 0;
     do {
         const auto count =
             static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, blockBytes_ - done));
-        if (done > 0 && !cursor) {
-            cursor = std::make_unique<SliceHeader>(slice);
-        }
-        if (cursor) {
-            cursor->pixelDataOffset = slice.pixelDataOffset + done;
-        }
-        const std::uint64_t got = readChunk(cursor ? *cursor : slice, count);
-        const std::uint64_t wanted =
-            expected > done ? std::min<std::uint64_t>(count, expected - done) : 0;
-        if (got < wanted) {
-            throw SliceReadError(slice.path);
-        }
-        std::memset(buffer_.get() + got, 0, count - static_cast<std::size_t>(got));
+        readSliceBlockPart(slice, blockBytes_, done, buffer_.get(), count);
         consume(buffer_.get(), count);
         done += count;
     } while (done < blockBytes_);

@@ -10,6 +10,13 @@
 
 namespace pelorin {
 
+// Bytes [from, from + count) of `slice`'s block of `blockBytes` into dst, through one opening
+// of its file: zero bytes where the file ends before them, and SliceReadError naming the file
+// when it cannot be opened as a file or read, or holds fewer bytes than it did when parsed. Safe
+// to call from several threads at once.
+void readSliceBlockPart(const SliceHeader& slice, std::uint64_t blockBytes, std::uint64_t from,
+                        char* dst, std::size_t count);
+
 // A writer's one scratch buffer, and the reading of one slice's block of S bytes through it.
 //
 // The buffer holds at most `chunkLimit` bytes, so a block of any size (up to 65535 x 65535 x 4
@@ -38,8 +45,6 @@ class SliceBlockReader {
     std::span<char> scratch() { return {buffer_.get(), capacity_}; }
 
   private:
-    std::uint64_t readChunk(const SliceHeader& source, std::size_t count);
-
     std::uint64_t blockBytes_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Times pelorin-convert against copying the same files and against dcm2niix.
+
+Every command of one series runs once to warm the page cache, then REPS rounds follow in which
+each command runs once, in an order that rotates from round to round, so that a slow moment of
+the machine does not fall on one command only. Outputs go to a scratch folder that is emptied
+(untimed) before every run, so every run creates its files afresh. Wall time is taken around
+spawning and reaping the process. Peak resident memory is taken apart, under GNU time, in the
+warm-up run and once more after the rounds: a child spawned straight from this interpreter would
+count the interpreter's own pages, which it shares until it executes the command.
+"""
+
+import argparse
+import datetime
+import os
+import platform
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+# What each pelorin command is held to: (baseline, largest ratio), where the baseline is the
+# copy or the read of the same files.
+TARGETS = {
+    "volume": ("copy", 0.6),
+    "runs": ("copy", 0.6),
+    "raw": ("copy", 0.9),
+    "filled": ("copy", 0.9),
+    "info": ("read", 0.5),
+}
+# How much faster than dcm2niix every mode must be, by series.
+DCM2NIIX_FACTOR = {"512": 3.0, "2000": 6.0}
+RSS_LIMIT_MIB = 16.0
+MODES = ["raw", "volume", "filled", "runs"]
+
+
+def series_files(folder):
+    return sorted(os.path.join(folder, name) for name in os.listdir(folder))
+
+
+def commands(convert, folder, out):
+    """(name, argv, stdout path, output folder to empty) for one series."""
+    files = series_files(folder)
+    listed = [
+        ("copy", ["cat", *files], os.path.join(out, "copy", "all.bin"), "copy"),
+        ("read", ["cat", *files], os.devnull, None),
+    ]
+    for mode in MODES:
+        argv = [convert, "--quiet", "--mode", mode, folder + "/", os.path.join(out, mode, "scan")]
+        listed.append((mode, argv, os.devnull, mode))
+    listed.append(("info", [convert, "--info", folder + "/"], os.devnull, None))
+    niix = ["dcm2niix", "-z", "n", "-o", os.path.join(out, "dcm2niix"), folder]
+    listed.append(("dcm2niix", niix, os.devnull, "dcm2niix"))
+    return listed
+
+
+def empty(folder):
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+
+
+def spawn(argv, stdout, out, clean):
+    if clean is not None:
+        empty(os.path.join(out, clean))
+    actions = [(os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(shutil.which(argv[0]), argv, os.environ, file_actions=actions)
+    _, status, _ = os.wait4(pid, 0)
+    seconds = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"measure: {' '.join(argv[:6])} ... failed with status {status}")
+    return seconds
+
+
+def peak_rss_mib(argv, stdout, out, clean):
+    with tempfile.NamedTemporaryFile("r") as report:
+        spawn(["/usr/bin/time", "-f", "%M", "-o", report.name, *argv], stdout, out, clean)
+        return int(report.read().split()[-1]) / 1024.0
+
+
+def measure_series(convert, folder, out, reps):
+    listed = commands(convert, folder, out)
+    times = {name: [] for name, *_ in listed}
+    rss = {name: 0.0 for name, *_ in listed}
+    for name, argv, stdout, clean in listed:
+        rss[name] = peak_rss_mib(argv, stdout, out, clean)
+    for r in range(reps):
+        order = listed[r % len(listed):] + listed[:r % len(listed)]
+        for name, argv, stdout, clean in order:
+            times[name].append(spawn(argv, stdout, out, clean))
+        print(f"  round {r + 1}/{reps} done", file=sys.stderr)
+    for name, argv, stdout, clean in listed:
+        rss[name] = max(rss[name], peak_rss_mib(argv, stdout, out, clean))
+    for _, _, _, clean in listed:
+        if clean is not None:
+            shutil.rmtree(os.path.join(out, clean), ignore_errors=True)
+    return times, rss
+
+
+def verdict(ok):
+    return "met" if ok else "**not met**"
+
+
+def series_table(label, times, rss):
+    med = {name: statistics.median(values) for name, values in times.items()}
+    niix_factor = DCM2NIIX_FACTOR[label]
+    lines = [
+        "| command | median ms | min-max ms | x copy | x read | dcm2niix / this | peak RSS MiB"
+        " | target | |",
+        "|---|---:|---:|---:|---:|---:|---:|---|---|",
+    ]
+    verdicts = []
+    for name in ["copy", "read", *MODES, "info", "dcm2niix"]:
+        values = times[name]
+        ratio_copy = med[name] / med["copy"]
+        ratio_read = med[name] / med["read"]
+        speedup = med["dcm2niix"] / med[name]
+        checks = []
+        if name in TARGETS:
+            base, limit = TARGETS[name]
+            ratio = ratio_copy if base == "copy" else ratio_read
+            checks.append((f"<= {limit}x {base}", ratio <= limit))
+        if name in MODES:
+            checks.append((f">= {niix_factor:g}x faster than dcm2niix", speedup >= niix_factor))
+        if name in MODES or name == "info":
+            checks.append((f"<= {RSS_LIMIT_MIB:g} MiB", rss[name] <= RSS_LIMIT_MIB))
+        target = "; ".join(text for text, _ in checks)
+        met = ", ".join(verdict(ok) for _, ok in checks)
+        verdicts.extend(ok for _, ok in checks)
+        lines.append(
+            f"| {name} | {med[name] * 1e3:.1f} | {min(values) * 1e3:.1f}-{max(values) * 1e3:.1f}"
+            f" | {ratio_copy:.2f} | {ratio_read:.2f} | {speedup:.1f} | {rss[name]:.1f}"
+            f" | {target} | {met} |"
+        )
+    return lines, all(verdicts)
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--convert", required=True, help="the pelorin-convert program")
+    parser.add_argument("--series", action="append", required=True, metavar="LABEL=FOLDER",
+                        help="a series to measure; LABEL is 512 or 2000")
+    parser.add_argument("--work", required=True, help="scratch folder for the outputs")
+    parser.add_argument("--reps", type=int, default=11)
+    parser.add_argument("--cpus", help="run on these CPUs only, for example 0,1")
+    parser.add_argument("--title", default="")
+    parser.add_argument("--markdown", help="append the tables to this Markdown file")
+    args = parser.parse_args()
+
+    if args.cpus:
+        os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
+    cores = len(os.sched_getaffinity(0))
+    convert = os.path.abspath(args.convert)
+    out = os.path.abspath(args.work)
+
+    lines = [
+        f"### {args.title or 'Measured'}: {cores} cores in use",
+        "",
+        f"{datetime.date.today().isoformat()}, {cpu_model()}, {os.cpu_count()} cores on the"
+        f" machine, {cores} in use, Linux {platform.release()}; {args.reps} rounds, warm page"
+        " cache, outputs removed before every run.",
+        "",
+    ]
+    all_met = True
+    for spec in args.series:
+        label, folder = spec.split("=", 1)
+        files = series_files(folder)
+        size = sum(os.path.getsize(f) for f in files)
+        print(f"measuring series {label} ({len(files)} files) on {cores} cores", file=sys.stderr)
+        times, rss = measure_series(convert, os.path.abspath(folder), out, args.reps)
+        table, met = series_table(label, times, rss)
+        all_met = all_met and met
+        lines += [f"Series {label}: {len(files)} files, {size / 2**20:.1f} MiB.", "", *table, ""]
+    lines.append(f"Every target met: {'yes' if all_met else 'no'}.")
+    lines.append("")
+    text = "\n".join(lines)
+    print(text)
+    if args.markdown:
+        with open(args.markdown, "a") as markdown:
+            markdown.write(text + "\n")
+
+
+if __name__ == "__main__":
+    main()
