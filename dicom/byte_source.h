@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "dicom/input_file.h"
 
@@ -29,16 +29,19 @@ class MemorySource final : public ByteSource {
 };
 
 // Serves the walk's many small reads from one window of the file, so that a header costs one or
-// a few reads of the file however many elements it holds.
+// a few reads of the file however many elements it holds. A typical header (a few hundred bytes
+// to a few kilobytes) fits one page-sized window; a larger window would mostly copy pixel bytes
+// that the walk never looks at, for every file of a folder.
 class FileSource final : public ByteSource {
   public:
-    explicit FileSource(InputFile& file, std::size_t windowBytes = 16 * 1024);
+    explicit FileSource(InputFile& file, std::size_t windowBytes = 4 * 1024);
     std::uint64_t size() const override { return file_.size(); }
     std::size_t readAt(std::uint64_t offset, char* dst, std::size_t n) override;
 
   private:
     InputFile& file_;
-    std::vector<char> window_;
+    std::unique_ptr<char[]> window_;  // left uninitialised: only bytes read into it are used
+    std::size_t windowBytes_;
     std::uint64_t windowOffset_ = 0;
     std::size_t windowFill_ = 0;
 };

@@ -1,11 +1,11 @@
 #include "dicom/dicom_parser.h"
 
 #include <algorithm>
-#include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
 
+#include "dicom/decode_warnings.h"
 #include "dicom/element_failure.h"
 #include "dicom/tag_table.h"
 
@@ -172,7 +172,7 @@ void decodeValue(const TagEntry& entry, std::uint32_t length, ElementStream& str
     const bool isDecoded = entry.decode(value, record);
     record.setPresent(entry.presenceBit, isDecoded);
     if (!isDecoded && entry.warning != nullptr) {
-        std::cerr << entry.warning << std::endl;
+        reportDecodeWarning(entry.warning);
     }
 }
 

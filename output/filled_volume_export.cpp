@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "output/output_names.h"
 #include "output/sample_format.h"
+#include "output/slice_copier.h"
 #include "output/volume_blocks.h"
 
 namespace pelorin {
@@ -37,27 +39,67 @@ void appendFillBlocks(OutputFile& volume, std::span<const char> pattern, std::ui
     }
 }
 
+// What is scanned of each block of a run: the first rows x columns samples of the run's first
+// slice, never more than the block holds, masked by the run's Bits Stored.
+struct RunScan {
+    SampleFormat format;
+    std::uint64_t samples;
+
+    IntensityRange empty() const { return {format.smallestValue(), format.largestValue()}; }
+
+    // A part of a block, `offset` bytes into it; parts hold whole samples.
+    void scanPart(std::uint64_t offset, const char* bytes, std::size_t count,
+                  IntensityRange& range) const {
+        const std::uint64_t before = offset / format.width;
+        if (before < samples) {
+            scanSamples(format, bytes,
+                        std::min<std::uint64_t>(samples - before, count / format.width), range);
+        }
+    }
+};
+
+RunScan runScanOf(const DicomSeries& series, const SliceRun& run, std::uint64_t blockBytes) {
+    const SliceHeader& runFirst = *series.slices[run.first];
+    const SampleFormat format = SampleFormat::of(seriesSampleWidth(series), runFirst.bitsStored);
+    const std::uint64_t runSamples = std::uint64_t{runFirst.rows} * runFirst.columns;
+    return {format, format.isSearched() ? std::min(runSamples, blockBytes / format.width) : 0};
+}
+
 }  // namespace
 
 IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
                                      SliceBlockReader& reader) {
-    const SliceHeader& runFirst = *series.slices[run.first];
-    const SampleFormat format = SampleFormat::of(seriesSampleWidth(series), runFirst.bitsStored);
-    IntensityRange range{format.smallestValue(), format.largestValue()};
-    if (!format.isSearched()) {
+    const RunScan scan = runScanOf(series, run, reader.blockBytes());
+    IntensityRange range = scan.empty();
+    if (!scan.format.isSearched()) {
         return range;
     }
-    const std::uint64_t runSamples = std::uint64_t{runFirst.rows} * runFirst.columns;
-    const std::uint64_t samples = std::min(runSamples, reader.blockBytes() / format.width);
-
     for (std::size_t i = run.first; i < run.end; ++i) {
-        std::uint64_t left = samples;
+        std::uint64_t offset = 0;
         reader.readBlock(*series.slices[i], [&](const char* bytes, std::size_t count) {
-            const std::uint64_t inChunk = std::min<std::uint64_t>(left, count / format.width);
-            scanSamples(format, bytes, inChunk, range);
-            left -= inChunk;
+            scan.scanPart(offset, bytes, count, range);
+            offset += count;
         });
     }
+    return range;
+}
+
+IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
+                                     SliceCopier& copier) {
+    const RunScan scan = runScanOf(series, run, seriesBlockBytes(series));
+    IntensityRange range = scan.empty();
+    if (!scan.format.isSearched()) {
+        return range;
+    }
+    std::mutex merging;
+    copier.scanBlocks(series, run.first, run.end,
+                      [&](std::size_t, std::uint64_t offset, const char* bytes, std::size_t count) {
+                          IntensityRange part = scan.empty();
+                          scan.scanPart(offset, bytes, count, part);
+                          const std::lock_guard lock(merging);
+                          range.largest = std::max(range.largest, part.largest);
+                          range.smallest = std::min(range.smallest, part.smallest);
+                      });
     return range;
 }
 
@@ -65,14 +107,14 @@ void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
                        const NativeText& outputBase, ProgressSink& progress) {
     const std::uint64_t blockBytes = seriesBlockBytes(series);
     const std::uint32_t width = seriesSampleWidth(series);
-    SliceBlockReader reader(blockBytes, SliceBlockReader::kDefaultChunkLimit, width);
+    const auto copier = makeSliceCopier(blockBytes, width);
 
     // Value pass: before any file exists, so a slice that fails here leaves nothing behind.
     const SampleFormat seriesFormat = SampleFormat::of(width, series.slices.front()->bitsStored);
     std::int64_t fillValue = seriesFormat.largestValue();
     if (seriesFormat.isSearched()) {
         for (const SliceRun& run : runs) {
-            fillValue = std::min(fillValue, computeIntensityRange(series, run, reader).smallest);
+            fillValue = std::min(fillValue, computeIntensityRange(series, run, *copier).smallest);
         }
     }
 
@@ -81,13 +123,11 @@ void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
     std::uint64_t depth = 0;
     for (const SliceRun& run : runs) {
         depth += std::uint64_t{run.count} + run.missing;
-        for (std::size_t i = run.first; i < run.end; ++i) {
-            progress.advanceProgress();
-            appendSliceBlock(reader, *series.slices[i], volume);
-        }
+        copier->appendBlocks(series, run.first, run.end, volume, progress,
+                             AdvanceTiming::BeforeEachSlice);
         if (run.missing != 0 && blockBytes != 0) {
-            buildFillPattern(reader.scratch(), seriesFormat, fillValue);
-            appendFillBlocks(volume, reader.scratch(), blockBytes, run.missing);
+            buildFillPattern(copier->scratch(), seriesFormat, fillValue);
+            appendFillBlocks(volume, copier->scratch(), blockBytes, run.missing);
         }
     }
     finishOutput(volume, progress);

@@ -6,6 +6,7 @@
 #include "output/progress_sink.h"
 #include "output/sample_scan.h"
 #include "output/slice_block_reader.h"
+#include "output/slice_copier.h"
 #include "pipeline/dicom_series.h"
 #include "pipeline/slice_run.h"
 
@@ -19,6 +20,9 @@ namespace pelorin {
 // `reader` is the caller's scratch, made for blocks of S bytes of whole samples.
 IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
                                      SliceBlockReader& reader);
+// The same through a copier, whose threads may read the run's slices at once.
+IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
+                                     SliceCopier& copier);
 
 // Conversion 2: the runs' slices in one outputBase + ".vol", each run followed by `missing`
 // fill blocks of the series' smallest masked sample, then outputBase + ".vif" with a depth of

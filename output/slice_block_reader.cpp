@@ -11,13 +11,6 @@ namespace pelorin {
 
 namespace {
 
-std::size_t chunkCapacity(std::uint64_t blockBytes, std::uint64_t chunkLimit,
-                          std::uint64_t sampleBytes) {
-    const std::uint64_t sample = std::max<std::uint64_t>(sampleBytes, 1);
-    const std::uint64_t whole = std::max(chunkLimit - chunkLimit % sample, sample);
-    return static_cast<std::size_t>(std::min(blockBytes, whole));
-}
-
 // What the file held after its pixel data offset when it was parsed; a file read now must still
 // hold that much of the block.
 std::uint64_t bytesExpected(const SliceHeader& slice, std::uint64_t blockBytes) {
@@ -45,9 +38,16 @@ void readSliceBlockPart(const SliceHeader& slice, std::uint64_t blockBytes, std:
     std::memset(dst + got, 0, count - static_cast<std::size_t>(got));
 }
 
+std::size_t SliceBlockReader::chunkBytes(std::uint64_t blockBytes, std::uint64_t chunkLimit,
+                                         std::uint64_t sampleBytes) {
+    const std::uint64_t sample = std::max<std::uint64_t>(sampleBytes, 1);
+    const std::uint64_t whole = std::max(chunkLimit - chunkLimit % sample, sample);
+    return static_cast<std::size_t>(std::min(blockBytes, whole));
+}
+
 SliceBlockReader::SliceBlockReader(std::uint64_t blockBytes, std::uint64_t chunkLimit,
                                    std::uint64_t sampleBytes)
-    : blockBytes_(blockBytes), capacity_(chunkCapacity(blockBytes, chunkLimit, sampleBytes)) {
+    : blockBytes_(blockBytes), capacity_(chunkBytes(blockBytes, chunkLimit, sampleBytes)) {
     // One byte at least, so that a block of 0 bytes still has somewhere to be read into.
     buffer_.reset(new (std::nothrow) char[std::max<std::size_t>(capacity_, 1)]);
     if (!buffer_) {

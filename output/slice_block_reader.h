@@ -40,6 +40,11 @@ class SliceBlockReader {
     // than it did when parsed.
     void readBlock(const SliceHeader& slice, const ChunkConsumer& consume);
 
+    // The size of the chunks in which such a reader hands over a block.
+    static std::size_t chunkBytes(std::uint64_t blockBytes,
+                                  std::uint64_t chunkLimit = kDefaultChunkLimit,
+                                  std::uint64_t sampleBytes = 1);
+
     std::uint64_t blockBytes() const { return blockBytes_; }
     // The buffer itself, for a writer that builds other blocks in it between reads.
     std::span<char> scratch() { return {buffer_.get(), capacity_}; }

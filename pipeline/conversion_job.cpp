@@ -11,6 +11,7 @@
 #include "output/run_volume_export.h"
 #include "output/single_volume_export.h"
 #include "pipeline/failure_report.h"
+#include "pipeline/slice_loading.h"
 #include "pipeline/slice_runs.h"
 
 namespace pelorin {
@@ -74,12 +75,7 @@ bool convert(const Conversion& conversion, const DicomSeries& series, const Nati
 }  // namespace
 
 void loadSeries(DicomSeries& series) {
-    for (const auto& path : series.filePaths) {
-        auto slice = std::make_unique<SliceHeader>(path);
-        if (slice->parseDicomFile()) {
-            series.slices.push_back(std::move(slice));
-        }
-    }
+    parseSliceFiles(series.filePaths, series.slices);
     if (series.slices.empty()) {
         throw std::runtime_error("DICOM File Not Found");
     }

@@ -1,0 +1,64 @@
+// The portable copy: plain reads and writes, one block after the other, on the calling thread.
+#include "output/slice_block_reader.h"
+#include "output/slice_copier.h"
+#include "output/volume_blocks.h"
+
+namespace pelorin {
+
+namespace {
+
+class PortableCopier final : public SliceCopier {
+  public:
+    PortableCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes)
+        : reader_(blockBytes, SliceBlockReader::kDefaultChunkLimit, sampleBytes) {}
+
+    void appendBlocks(const DicomSeries& series, std::size_t first, std::size_t end,
+                      OutputFile& volume, ProgressSink& progress, AdvanceTiming timing) override {
+        for (std::size_t i = first; i < end; ++i) {
+            if (timing == AdvanceTiming::BeforeEachSlice) {
+                progress.advanceProgress();
+            }
+            appendSliceBlock(reader_, *series.slices[i], volume);
+            if (timing == AdvanceTiming::AfterEachSlice) {
+                progress.advanceProgress();
+            }
+        }
+    }
+
+    void writeSliceFiles(const DicomSeries& series, const SliceFileName& nameOf,
+                         ProgressSink& progress) override {
+        std::uint64_t sliceNumber = 1;
+        for (const auto& slice : series.slices) {
+            progress.advanceProgress();
+            // The file exists before its slice is read: a slice that fails leaves it behind empty.
+            OutputFile file(nameOf(sliceNumber++));
+            appendSliceBlock(reader_, *slice, file);
+            finishOutput(file, progress);
+        }
+    }
+
+    void scanBlocks(const DicomSeries& series, std::size_t first, std::size_t end,
+                    const BlockScan& scan) override {
+        for (std::size_t i = first; i < end; ++i) {
+            std::uint64_t offset = 0;
+            reader_.readBlock(*series.slices[i], [&](const char* bytes, std::size_t count) {
+                scan(i, offset, bytes, count);
+                offset += count;
+            });
+        }
+    }
+
+    std::span<char> scratch() override { return reader_.scratch(); }
+
+  private:
+    SliceBlockReader reader_;
+};
+
+}  // namespace
+
+std::unique_ptr<SliceCopier> makePortableCopier(std::uint64_t blockBytes,
+                                                std::uint64_t sampleBytes) {
+    return std::make_unique<PortableCopier>(blockBytes, sampleBytes);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,127 @@
+#include "output/slice_pool.h"
+
+#include <algorithm>
+
+namespace pelorin {
+
+SlicePool::SlicePool(std::size_t workers) : busyFrom_(workers, kNone) {
+    threads_.reserve(workers);
+    try {
+        for (std::size_t w = 0; w < workers; ++w) {
+            threads_.emplace_back([this, w] { serve(w); });
+        }
+    } catch (...) {
+        {
+            std::lock_guard lock(mutex_);
+            isStopping_ = true;
+        }
+        changed_.notify_all();
+        throw;  // the threads already started are joined as threads_ goes
+    }
+}
+
+SlicePool::~SlicePool() {
+    {
+        std::lock_guard lock(mutex_);
+        isStopping_ = true;
+    }
+    changed_.notify_all();
+}
+
+std::size_t SlicePool::doneUpToLocked() const {
+    std::size_t upTo = std::min(next_, failedAt_);
+    for (const std::size_t from : busyFrom_) {
+        upTo = std::min(upTo, from);
+    }
+    return upTo;
+}
+
+bool SlicePool::mayClaimLocked() const {
+    return job_ != nullptr && next_ < std::min(job_->end, failedAt_) &&
+           next_ - doneUpToLocked() < job_->window;
+}
+
+bool SlicePool::isIdleLocked() const {
+    return std::all_of(busyFrom_.begin(), busyFrom_.end(),
+                       [](std::size_t from) { return from == kNone; });
+}
+
+void SlicePool::serve(std::size_t worker) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return isStopping_ || mayClaimLocked(); });
+        if (isStopping_) {
+            return;
+        }
+        const Job& job = *job_;
+        const std::size_t from = next_;
+        const std::size_t to = std::min({from + job.claim, job.end, failedAt_});
+        next_ = to;
+        busyFrom_[worker] = from;
+        lock.unlock();
+
+        SliceFailure failure;
+        std::size_t failedAt = to;
+        try {
+            failedAt = (*job.work)(worker, from, to, failure);
+        } catch (...) {
+            // Work reports its failures itself; anything else puts the whole claim in doubt.
+            failedAt = from;
+            failure = SliceFailure{std::current_exception()};
+        }
+
+        lock.lock();
+        busyFrom_[worker] = kNone;
+        if (failedAt < to && failedAt < failedAt_) {
+            failedAt_ = failedAt;
+            failure_ = std::move(failure);
+        }
+        changed_.notify_all();
+    }
+}
+
+bool SlicePool::awaitTurn(std::size_t slice) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return failedAt_ < slice || doneUpToLocked() >= slice; });
+    return failedAt_ > slice;
+}
+
+SlicePool::Outcome SlicePool::run(std::size_t first, std::size_t end, std::size_t claim,
+                                  std::size_t window, const Work& work, const Done& done) {
+    const Job job{end, std::max<std::size_t>(claim, 1), std::max(window, claim), &work};
+    std::unique_lock lock(mutex_);
+    job_ = &job;
+    next_ = first;
+    failedAt_ = end;
+    failure_ = SliceFailure{};
+    changed_.notify_all();
+
+    const auto isFinished = [&] { return isIdleLocked() && next_ >= std::min(end, failedAt_); };
+    std::size_t told = first;
+    for (;;) {
+        changed_.wait(lock, [&] { return doneUpToLocked() > told || isFinished(); });
+        const std::size_t upTo = doneUpToLocked();
+        const bool wasLast = isFinished();
+        lock.unlock();
+        try {
+            for (; told < upTo; ++told) {
+                done(told);
+            }
+        } catch (...) {
+            // The host failed: let the busy workers finish, hand out nothing more.
+            lock.lock();
+            failedAt_ = std::min(failedAt_, told);
+            changed_.wait(lock, [this] { return isIdleLocked(); });
+            job_ = nullptr;
+            throw;
+        }
+        lock.lock();
+        if (wasLast) {
+            break;
+        }
+    }
+    job_ = nullptr;
+    return {failedAt_, std::move(failure_), next_};
+}
+
+}  // namespace pelorin
