@@ -3,8 +3,8 @@
 
 Every command of one series runs once to warm the page cache, then REPS rounds follow in which
 each command runs once, in an order that rotates from round to round, so that a slow moment of
-the machine does not fall on one command only. Outputs go to a scratch folder that is emptied
-(untimed) before every run, so every run creates its files afresh. Wall time is taken around
+the machine does not fall on one command only. Outputs go to one scratch folder per command, whose
+files are removed (untimed) before every run, so every run creates its files afresh. Wall time is taken around
 spawning and reaping the process. Peak resident memory is taken apart, under GNU time, in the
 warm-up run and once more after the rounds: a child spawned straight from this interpreter would
 count the interpreter's own pages, which it shares until it executes the command.
@@ -56,9 +56,13 @@ def commands(convert, folder, out):
 
 
 def empty(folder):
-    if os.path.isdir(folder):
-        shutil.rmtree(folder)
-    os.makedirs(folder)
+    """Removes what a previous run wrote, and keeps the folder, as a user's output folder stays."""
+    os.makedirs(folder, exist_ok=True)
+    for entry in os.scandir(folder):
+        if entry.is_dir(follow_symlinks=False):
+            shutil.rmtree(entry.path)
+        else:
+            os.unlink(entry.path)
 
 
 def spawn(argv, stdout, out, clean):
@@ -171,7 +175,7 @@ def main():
         "",
         f"{datetime.date.today().isoformat()}, {cpu_model()}, {os.cpu_count()} cores on the"
         f" machine, {cores} in use, Linux {platform.release()}; {args.reps} rounds, warm page"
-        " cache, outputs removed before every run.",
+        " cache, output files removed before every run.",
         "",
     ]
     all_met = True

@@ -31,6 +31,11 @@ class OutputFile {
     bool acceptsWritesAt() const { return acceptsWritesAt_; }
     void writeAt(std::uint64_t offset, const char* bytes, std::uint64_t count,
                  std::uint64_t& written) const;
+    // Asks the file system to set aside the blocks for `count` bytes from `offset`, which are
+    // about to be written, without changing what the file holds or its size: writing into
+    // blocks set aside costs less than having each written block found a place one by one.
+    // Where the file system cannot (or has no room), nothing happens, and the writes find out.
+    void reserve(std::uint64_t offset, std::uint64_t count) noexcept;
     // After writes at offsets: the file holds `size` bytes, and appending goes on from there.
     void continueAt(std::uint64_t size);
     // Cuts what was written beyond `size` (blocks past a failure), without a check: it runs while

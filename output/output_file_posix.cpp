@@ -98,6 +98,18 @@ void OutputFile::writeAt(std::uint64_t offset, const char* bytes, std::uint64_t 
     }
 }
 
+void OutputFile::reserve(std::uint64_t offset, std::uint64_t count) noexcept {
+#ifdef __linux__
+    if (count > 0) {
+        ::fallocate(descriptor_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                    static_cast<off_t>(count));
+    }
+#else
+    static_cast<void>(offset);
+    static_cast<void>(count);
+#endif
+}
+
 void OutputFile::continueAt(std::uint64_t size) {
     if (::lseek(descriptor_, static_cast<off_t>(size), SEEK_SET) < 0) {
         throw OutputWriteError(path_, systemText(errno));

@@ -87,6 +87,8 @@ void OutputFile::writeAt(std::uint64_t offset, const char* bytes, std::uint64_t 
     }
 }
 
+void OutputFile::reserve(std::uint64_t, std::uint64_t) noexcept {}
+
 void OutputFile::continueAt(std::uint64_t size) {
     if (_fseeki64(fileOf(handle_), static_cast<long long>(size), SEEK_SET) != 0) {
         throw OutputWriteError(path_, systemText(errno));

@@ -63,6 +63,7 @@ class ParallelCopier final : public SliceCopier {
         const auto placeOf = [&](std::size_t slice) {
             return start + (slice - first) * blockBytes_;
         };
+        volume.reserve(start, placeOf(end) - start);
         const SlicePool::Work work = [&](std::size_t w, std::size_t from, std::size_t to,
                                          SliceFailure& failure) {
             return isBatched() ? copyBatch(series, from, to, buffers_[w].get(), volume,

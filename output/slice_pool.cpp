@@ -15,7 +15,7 @@ SlicePool::SlicePool(std::size_t workers) : busyFrom_(workers, kNone) {
             std::lock_guard lock(mutex_);
             isStopping_ = true;
         }
-        changed_.notify_all();
+        claimable_.notify_all();
         throw;  // the threads already started are joined as threads_ goes
     }
 }
@@ -25,7 +25,7 @@ SlicePool::~SlicePool() {
         std::lock_guard lock(mutex_);
         isStopping_ = true;
     }
-    changed_.notify_all();
+    claimable_.notify_all();
 }
 
 std::size_t SlicePool::doneUpToLocked() const {
@@ -46,10 +46,14 @@ bool SlicePool::isIdleLocked() const {
                        [](std::size_t from) { return from == kNone; });
 }
 
+bool SlicePool::isOverLocked() const {
+    return job_ != nullptr && isIdleLocked() && next_ >= std::min(job_->end, failedAt_);
+}
+
 void SlicePool::serve(std::size_t worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return isStopping_ || mayClaimLocked(); });
+        claimable_.wait(lock, [this] { return isStopping_ || mayClaimLocked(); });
         if (isStopping_) {
             return;
         }
@@ -76,13 +80,22 @@ void SlicePool::serve(std::size_t worker) {
             failedAt_ = failedAt;
             failure_ = std::move(failure);
         }
-        changed_.notify_all();
+        if (turnWaiters_ > 0) {
+            turnCame_.notify_all();
+        }
+        if (isOverLocked()) {
+            jobOver_.notify_one();
+        } else if (mayClaimLocked()) {
+            claimable_.notify_one();  // a claim held back by the window may go ahead now
+        }
     }
 }
 
 bool SlicePool::awaitTurn(std::size_t slice) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failedAt_ < slice || doneUpToLocked() >= slice; });
+    ++turnWaiters_;
+    turnCame_.wait(lock, [&] { return failedAt_ < slice || doneUpToLocked() >= slice; });
+    --turnWaiters_;
     return failedAt_ > slice;
 }
 
@@ -94,14 +107,13 @@ SlicePool::Outcome SlicePool::run(std::size_t first, std::size_t end, std::size_
     next_ = first;
     failedAt_ = end;
     failure_ = SliceFailure{};
-    changed_.notify_all();
+    claimable_.notify_all();
 
-    const auto isFinished = [&] { return isIdleLocked() && next_ >= std::min(end, failedAt_); };
     std::size_t told = first;
     for (;;) {
-        changed_.wait(lock, [&] { return doneUpToLocked() > told || isFinished(); });
+        jobOver_.wait_for(lock, kTellInterval, [this] { return isOverLocked(); });
         const std::size_t upTo = doneUpToLocked();
-        const bool wasLast = isFinished();
+        const bool isLast = isOverLocked();
         lock.unlock();
         try {
             for (; told < upTo; ++told) {
@@ -111,12 +123,12 @@ SlicePool::Outcome SlicePool::run(std::size_t first, std::size_t end, std::size_
             // The host failed: let the busy workers finish, hand out nothing more.
             lock.lock();
             failedAt_ = std::min(failedAt_, told);
-            changed_.wait(lock, [this] { return isIdleLocked(); });
+            jobOver_.wait(lock, [this] { return isOverLocked(); });
             job_ = nullptr;
             throw;
         }
         lock.lock();
-        if (wasLast) {
+        if (isLast) {
             break;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,8 @@ struct SliceFailure {
 class SlicePool {
   public:
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    // How often the thread that runs a job tells the slices done while the job runs.
+    static constexpr std::chrono::milliseconds kTellInterval{2};
 
     // Throws std::system_error when a thread cannot be started.
     explicit SlicePool(std::size_t workers);
@@ -72,9 +75,16 @@ class SlicePool {
     std::size_t doneUpToLocked() const;
     bool mayClaimLocked() const;
     bool isIdleLocked() const;
+    bool isOverLocked() const;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each waiter has its own: the thread that runs the job (woken only when the job is over,
+    // and otherwise now and then to tell the progress, since a wake-up per slice costs as much
+    // as a small slice's copy), the workers without a claim, and the workers awaiting their turn.
+    std::condition_variable jobOver_;
+    std::condition_variable claimable_;
+    std::condition_variable turnCame_;
+    std::size_t turnWaiters_ = 0;
     bool isStopping_ = false;
     const Job* job_ = nullptr;
     std::size_t next_ = 0;
