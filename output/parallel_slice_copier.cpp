@@ -37,11 +37,11 @@ std::size_t workersFor(std::uint64_t bufferBytes) {
 
 class ParallelCopier final : public SliceCopier {
   public:
-    ParallelCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes)
+    ParallelCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes, std::uint64_t chunkLimit)
         : blockBytes_(blockBytes),
           sampleBytes_(sampleBytes),
-          chunk_(SliceBlockReader::chunkBytes(blockBytes, SliceBlockReader::kDefaultChunkLimit,
-                                              sampleBytes)),
+          chunkLimit_(chunkLimit),
+          chunk_(SliceBlockReader::chunkBytes(blockBytes, chunkLimit, sampleBytes)),
           batch_(batchOf(blockBytes, chunk_)),
           bufferBytes_(std::max<std::uint64_t>({chunk_, batch_ * blockBytes, 1})),
           pool_(workersFor(bufferBytes_)) {
@@ -258,13 +258,14 @@ class ParallelCopier final : public SliceCopier {
 
     SliceCopier& portable() {
         if (!portable_) {
-            portable_ = makePortableCopier(blockBytes_, sampleBytes_);
+            portable_ = makePortableCopier(blockBytes_, sampleBytes_, chunkLimit_);
         }
         return *portable_;
     }
 
     std::uint64_t blockBytes_;
     std::uint64_t sampleBytes_;
+    std::uint64_t chunkLimit_;
     std::uint64_t chunk_;
     std::size_t batch_;
     std::uint64_t bufferBytes_;
@@ -275,12 +276,12 @@ class ParallelCopier final : public SliceCopier {
 
 }  // namespace
 
-std::unique_ptr<SliceCopier> makeParallelCopier(std::uint64_t blockBytes,
-                                                std::uint64_t sampleBytes) {
+std::unique_ptr<SliceCopier> makeParallelCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes,
+                                                std::uint64_t chunkLimit) {
     try {
-        return std::make_unique<ParallelCopier>(blockBytes, sampleBytes);
+        return std::make_unique<ParallelCopier>(blockBytes, sampleBytes, chunkLimit);
     } catch (const std::system_error&) {
-        return makePortableCopier(blockBytes, sampleBytes);
+        return makePortableCopier(blockBytes, sampleBytes, chunkLimit);
     }
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 class PortableCopier final : public SliceCopier {
   public:
-    PortableCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes)
-        : reader_(blockBytes, SliceBlockReader::kDefaultChunkLimit, sampleBytes) {}
+    PortableCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes, std::uint64_t chunkLimit)
+        : reader_(blockBytes, chunkLimit, sampleBytes) {}
 
     void appendBlocks(const DicomSeries& series, std::size_t first, std::size_t end,
                       OutputFile& volume, ProgressSink& progress, AdvanceTiming timing) override {
@@ -56,9 +56,9 @@ class PortableCopier final : public SliceCopier {
 
 }  // namespace
 
-std::unique_ptr<SliceCopier> makePortableCopier(std::uint64_t blockBytes,
-                                                std::uint64_t sampleBytes) {
-    return std::make_unique<PortableCopier>(blockBytes, sampleBytes);
+std::unique_ptr<SliceCopier> makePortableCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes,
+                                                std::uint64_t chunkLimit) {
+    return std::make_unique<PortableCopier>(blockBytes, sampleBytes, chunkLimit);
 }
 
 }  // namespace pelorin

@@ -9,6 +9,7 @@
 
 #include "output/output_file.h"
 #include "output/progress_sink.h"
+#include "output/slice_block_reader.h"
 #include "pipeline/dicom_series.h"
 
 namespace pelorin {
@@ -60,7 +61,8 @@ class SliceCopier {
                                  ProgressSink& progress) = 0;
 
     // Hands every block of slices [first, end) to `scan`, in chunks of whole samples. Throws the
-    // SliceReadError of the first slice in series order that cannot be read.
+    // SliceReadError of the first slice in series order that cannot be read; the parallel copier
+    // may by then have handed blocks of later slices to `scan` as well.
     virtual void scanBlocks(const DicomSeries& series, std::size_t first, std::size_t end,
                             const BlockScan& scan) = 0;
 
@@ -74,11 +76,14 @@ class SliceCopier {
 std::unique_ptr<SliceCopier> makeSliceCopier(std::uint64_t blockBytes,
                                              std::uint64_t sampleBytes = 1);
 
-// The two copiers, for makeSliceCopier and for tests that hold them side by side.
-std::unique_ptr<SliceCopier> makePortableCopier(std::uint64_t blockBytes,
-                                                std::uint64_t sampleBytes);
+// The two copiers, for makeSliceCopier and for tests that hold them side by side. Blocks
+// larger than `chunkLimit` are copied in chunks of at most that many bytes.
+std::unique_ptr<SliceCopier> makePortableCopier(
+    std::uint64_t blockBytes, std::uint64_t sampleBytes,
+    std::uint64_t chunkLimit = SliceBlockReader::kDefaultChunkLimit);
 // Falls back to the portable copier where threads cannot be had.
-std::unique_ptr<SliceCopier> makeParallelCopier(std::uint64_t blockBytes,
-                                                std::uint64_t sampleBytes);
+std::unique_ptr<SliceCopier> makeParallelCopier(
+    std::uint64_t blockBytes, std::uint64_t sampleBytes,
+    std::uint64_t chunkLimit = SliceBlockReader::kDefaultChunkLimit);
 
 }  // namespace pelorin

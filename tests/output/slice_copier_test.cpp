@@ -1,0 +1,203 @@
+// The two copiers side by side on hand-made slices, with blocks that take several chunks: the
+// same volume bytes, the same .raw files and the same scanned parts, also when a slice fails in
+// the middle of its block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "output/output_failure.h"
+#include "output/output_names.h"
+#include "output/slice_copier.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/hand_slice.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+using MakeCopier = std::unique_ptr<SliceCopier> (*)(std::uint64_t, std::uint64_t, std::uint64_t);
+
+struct Copiers {
+    const char* name;
+    MakeCopier make;
+};
+const Copiers kCopiers[] = {{"portable", makePortableCopier}, {"parallel", makeParallelCopier}};
+
+struct ChunkCase {
+    const char* name;
+    std::uint64_t blockBytes;
+    std::uint64_t chunkLimit;
+    std::uint64_t sampleBytes;
+    std::vector<std::string> pixels;  // what each slice's file holds after its header
+};
+
+void PrintTo(const ChunkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+DicomSeries seriesOf(const fs::path& dir, const std::vector<std::string>& pixels) {
+    fs::create_directories(dir);
+    DicomSeries series;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        series.slices.push_back(
+            test::handSlice(dir / ("slice" + std::to_string(i)), pixels[i], 1, 1, 1));
+    }
+    return series;
+}
+
+// What one copier made of the series: the volume, the .raw files, the parts scanned (in
+// series order, as the parallel copier hands them over in any order) and the progress told.
+struct Copied {
+    std::string volume;
+    std::vector<std::string> raws;
+    std::vector<std::tuple<std::size_t, std::uint64_t, std::string>> scanned;
+    std::vector<std::string> calls;
+    std::string failure;
+};
+
+Copied copyWith(const Copiers& copiers, const ChunkCase& c, const DicomSeries& series,
+                const fs::path& out) {
+    Copied copied;
+    fs::create_directories(out);
+    auto copier = copiers.make(c.blockBytes, c.sampleBytes, c.chunkLimit);
+    test::RecordingSink progress;
+    const auto failureOf = [](const auto& run) -> std::string {
+        try {
+            run();
+        } catch (const SliceReadError& failure) {
+            return "unreadable " + failure.file().filename().string();
+        }
+        return "";
+    };
+    {
+        OutputFile volume(out / "scan.vol");
+        volume.write("start", 5);
+        copied.failure += failureOf([&] {
+            copier->appendBlocks(series, 0, series.slices.size(), volume, progress,
+                                 AdvanceTiming::BeforeEachSlice);
+        });
+    }
+    copied.volume = test::readFile(out / "scan.vol");
+    copied.failure +=
+        "; " + failureOf([&] {
+            copier->writeSliceFiles(
+                series, [&](std::uint64_t n) { return out / ("scan" + rawSliceSuffix(n)); },
+                progress);
+        });
+    for (std::uint64_t n = 1; fs::exists(out / ("scan" + rawSliceSuffix(n))); ++n) {
+        copied.raws.push_back(test::readFile(out / ("scan" + rawSliceSuffix(n))));
+    }
+    std::mutex scanning;
+    copied.failure +=
+        "; " + failureOf([&] {
+            copier->scanBlocks(
+                series, 0, series.slices.size(),
+                [&](std::size_t slice, std::uint64_t offset, const char* bytes, std::size_t count) {
+                    const std::lock_guard lock(scanning);
+                    copied.scanned.emplace_back(slice, offset, std::string(bytes, count));
+                });
+        });
+    std::sort(copied.scanned.begin(), copied.scanned.end());
+    copied.calls = progress.calls;
+    return copied;
+}
+
+void expectSameCopies(const ChunkCase& c, const std::function<void(const DicomSeries&)>& damage) {
+    test::TempDir dir;
+    std::vector<Copied> copies;
+    for (const Copiers& copiers : kCopiers) {
+        const DicomSeries series = seriesOf(dir / copiers.name / "in", c.pixels);
+        damage(series);
+        copies.push_back(copyWith(copiers, c, series, dir / copiers.name / "out"));
+    }
+    EXPECT_EQ(copies[1].volume, copies[0].volume);
+    EXPECT_EQ(copies[1].raws, copies[0].raws);
+    // A scan that fails has no result, so what the parallel threads scanned past the failing
+    // slice plays no part.
+    auto& scanned = copies[1].scanned;
+    if (copies[0].failure.find("unreadable") != std::string::npos && !copies[0].scanned.empty()) {
+        const std::size_t failing = std::get<0>(copies[0].scanned.back());
+        std::erase_if(scanned, [&](const auto& part) { return std::get<0>(part) > failing; });
+    }
+    EXPECT_EQ(scanned, copies[0].scanned);
+    EXPECT_EQ(copies[1].calls, copies[0].calls);
+    EXPECT_EQ(copies[1].failure, copies[0].failure);
+}
+
+const std::vector<std::string> kTwelveSlices = {
+    "AAAAAAAAAA", "BBBBBBBBBB", "CCCC",       "DDDDDDDDDDDD", "EEEEEEEEEE", "FFFFFFFFFF",
+    "GGGGGGGGGG", "",           "IIIIIIIIII", "JJJJJJJJJJ",   "KKKKKKKKKK", "LLLLLLLLLL"};
+
+const ChunkCase kChunkCases[] = {
+    {"BlocksOfOneChunk", 10, 64, 1, kTwelveSlices},
+    {"BlocksOfThreeChunks", 10, 4, 1, kTwelveSlices},
+    {"ChunksOfWholeSamples", 9, 4, 3, kTwelveSlices},
+    {"EmptyBlocks", 0, 64, 1, kTwelveSlices},
+};
+
+class SliceCopierTest : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(SliceCopierTest, BothCopiersCopyAlike) {
+    expectSameCopies(GetParam(), [](const DicomSeries&) {});
+}
+
+// The sixth slice loses all but six of its ten bytes: its first chunk (of four bytes) is still
+// read and written where blocks take several chunks, and then it fails.
+TEST_P(SliceCopierTest, BothCopiersStopAlikeInTheMiddleOfABlock) {
+    expectSameCopies(GetParam(), [](const DicomSeries& series) {
+        fs::resize_file(series.slices[5]->path, series.slices[5]->pixelDataOffset + 6);
+    });
+}
+
+TEST_P(SliceCopierTest, BothCopiersStopAlikeAtAMissingSlice) {
+    expectSameCopies(GetParam(),
+                     [](const DicomSeries& series) { fs::remove(series.slices[5]->path); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliceCopierTest, ::testing::ValuesIn(kChunkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// A volume that takes its bytes in order only (here a pipe) is written in order by the parallel
+// copier too.
+TEST(ParallelCopier, WritesAPipeInOrder) {
+    test::TempDir dir;
+    const DicomSeries series = seriesOf(dir / "in", kTwelveSlices);
+    const fs::path pipe = dir / "scan.vol";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = test::readFile(pipe); });
+    {
+        auto copier = makeParallelCopier(10, 1, SliceBlockReader::kDefaultChunkLimit);
+        OutputFile volume(pipe);
+        EXPECT_FALSE(volume.acceptsWritesAt());
+        SilentProgress progress;
+        copier->appendBlocks(series, 0, series.slices.size(), volume, progress,
+                             AdvanceTiming::AfterEachSlice);
+        volume.close();
+    }
+    reader.join();
+    std::string expected;
+    for (const auto& pixels : kTwelveSlices) {
+        expected += (pixels + std::string(10, '\0')).substr(0, 10);
+    }
+    EXPECT_EQ(received, expected);
+}
+#endif
+
+}  // namespace
+}  // namespace pelorin
