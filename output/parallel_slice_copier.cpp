@@ -11,6 +11,7 @@
 #include "output/slice_block_reader.h"
 #include "output/slice_copier.h"
 #include "output/slice_pool.h"
+#include "output/usable_cores.h"
 #include "output/volume_blocks.h"
 
 namespace pelorin {
@@ -30,7 +31,7 @@ constexpr std::uint64_t kBufferBudget = std::uint64_t{16} << 20;
 constexpr std::size_t kWindowClaims = 16;
 
 std::size_t workersFor(std::uint64_t bufferBytes) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores = usableCores();
     const std::uint64_t affordable = std::max<std::uint64_t>(1, kBufferBudget / bufferBytes);
     return static_cast<std::size_t>(std::min<std::uint64_t>({cores, kMostWorkers, affordable}));
 }

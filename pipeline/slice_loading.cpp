@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "dicom/decode_warnings.h"
+#include "output/usable_cores.h"
 
 namespace pelorin {
 
@@ -64,7 +65,7 @@ void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
     };
 
     {
-        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t cores = usableCores();
         const std::size_t threadsWanted =
             std::min({cores, kMostThreads, (n + kClaim - 1) / kClaim});
         const std::size_t helpers = threadsWanted > 1 ? threadsWanted - 1 : 0;
