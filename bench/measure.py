@@ -158,7 +158,7 @@ def main():
     parser.add_argument("--series", action="append", required=True, metavar="LABEL=FOLDER",
                         help="a series to measure; LABEL is 512 or 2000")
     parser.add_argument("--work", required=True, help="scratch folder for the outputs")
-    parser.add_argument("--reps", type=int, default=11)
+    parser.add_argument("--reps", type=int, default=15)
     parser.add_argument("--cpus", help="run on these CPUs only, for example 0,1")
     parser.add_argument("--title", default="")
     parser.add_argument("--markdown", help="append the tables to this Markdown file")
