@@ -1,0 +1,20 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "output/output_path.h"
+#include "pipeline/dicom_series.h"
+#include "pipeline/slice_run.h"
+
+namespace pelorin::cli {
+
+// Prints the series of `folder` as a conversion would load it, writing nothing. Returns the
+// exit status: 1, with a message on `err`, when no slice loads.
+int printSeriesInfo(const NativeText& folder, std::ostream& out, std::ostream& err);
+
+// What would make a conversion of the ordered series surprising, one line each.
+std::vector<std::string> seriesWarnings(const DicomSeries& series, const SliceRuns& runs);
+
+}  // namespace pelorin::cli
