@@ -16,6 +16,7 @@ namespace {
 
 // Swallows the reader's "WARNNING: ... Tag NOT read" lines, which mutated inputs produce by the
 // thousand: the reader still writes them (that code path is fuzzed too), the log stays readable.
+// PELORIN_FUZZ_WARNINGS=1 shows them, for replaying one input.
 class DiscardingBuffer final : public std::streambuf {
   protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
