@@ -125,8 +125,8 @@ void PrintTo(const HostileLength& c, std::ostream* os) {
 
 class LyingLength : public testing::TestWithParam<std::tuple<LengthSite, HostileLength>> {};
 
-// Bytes after the end of the site's 4-byte length field: the site built with two lengths differs
-// first at that field.
+// Where the site's value begins: just after its 4-byte length field, which is where the site
+// built with the lengths 0 and 1 first differs.
 std::size_t valueStart(const LengthSite& site) {
     const std::string zero = site.element(0);
     const std::string one = site.element(1);
