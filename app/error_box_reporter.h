@@ -1,0 +1,14 @@
+#pragma once
+
+#include "pipeline/conversion_host.h"
+
+namespace pelorin {
+
+// Shows each failure of a conversion in a message box with the error icon and an OK button.
+// The box has no owner, as the main window's controls stay disabled until the job returns.
+class ErrorBoxReporter final : public ErrorReporter {
+  public:
+    void reportError(const ConversionFailure& failure) override;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,36 @@
+#include "app/error_box_reporter.h"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace pelorin {
+
+namespace {
+
+std::wstring utf16FromUtf8(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+}  // namespace
+
+void ErrorBoxReporter::reportError(const ConversionFailure& failure) {
+    std::wstring text = utf16FromUtf8(failure.text);
+    if (!failure.file.empty()) {
+        text += L"\n" + failure.file.wstring();
+    }
+    MessageBoxW(nullptr, text.c_str(), utf16FromUtf8(failure.caption).c_str(), MB_ICONERROR);
+}
+
+}  // namespace pelorin
