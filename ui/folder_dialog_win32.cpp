@@ -1,6 +1,7 @@
+#include <windows.h>
+
 #include <ole2.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <array>
 #include <cwchar>

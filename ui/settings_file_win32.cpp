@@ -1,7 +1,8 @@
 #include "ui/settings_file.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+
+#include <shlwapi.h>
 
 #include <cwchar>
 
