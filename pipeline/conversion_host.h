@@ -13,16 +13,18 @@ enum class FailureKind {
 };
 
 // What the job tells its host when a conversion fails. `text` and `caption` are the window's
-// own UTF-8 texts; `file` names the file concerned, where there is one.
+// own UTF-8 texts; `file` names the file concerned (the input folder when it yields no slice);
+// `detail` is the system's word on the cause where there is one ("No space left on device").
 struct ConversionFailure {
     FailureKind kind;
     std::string text;
     std::string caption;
     std::filesystem::path file;
+    std::string detail;
 };
 
 class ErrorReporter {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     virtual void reportError(const ConversionFailure& failure) = 0;
 };

@@ -1,0 +1,89 @@
+// pelorin-convert: converts a folder of DICOM slices from the command line.
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "cli/chosen_series.h"
+#include "cli/conversion_summary.h"
+#include "cli/convert_options.h"
+#include "cli/failure_message.h"
+#include "cli/series_info.h"
+#include "cli/terminal_progress.h"
+#include "cli/terminal_test.h"
+#include "pipeline/detached_headers.h"
+
+namespace {
+
+using namespace pelorin;
+using namespace pelorin::cli;
+
+int convertFolder(const ConvertCommand& command) {
+    SilentProgress silent;
+    TerminalProgress bar(stderr);
+    const bool showsBar = !command.quiet && isTerminal(stderr);
+    ConversionTally tally(showsBar ? static_cast<ProgressSink&>(bar) : silent);
+    CollectedFailures failures;
+
+    const auto start = std::chrono::steady_clock::now();
+    DicomSeries series;
+    if (!loadFolderSeries(command.inputFolder, series, std::cerr) ||
+        !chooseSeries(series, command.series, command.inputFolder, std::cerr)) {
+        return kExitFailure;
+    }
+    int result = convertSeries(command.mode, series, command.outputBase, tally, failures);
+    std::vector<std::string> notes;
+    for (const HeaderFormat format : command.headers) {
+        if (result == 0 && !writeDetachedHeaders(format, command.mode, series, command.outputBase,
+                                                 tally, failures, notes)) {
+            result = -1;
+        }
+    }
+    tally.resetProgress();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    for (const auto& note : notes) {
+        std::fprintf(stderr, "%s: warning: %s\n", kConvertProgram, note.c_str());
+    }
+    for (const auto& failure : failures.failures) {
+        std::fprintf(stderr, "%s\n", failureMessage(failure, command.inputFolder).c_str());
+    }
+    if (result != 0) {
+        return kExitFailure;
+    }
+    if (!command.quiet) {
+        std::printf("%s\n", summaryLine(tally.files, tally.bytes, seconds).c_str());
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The user's locale, as the window sets it; no number written depends on it.
+    std::setlocale(LC_ALL, "");
+    try {
+        const ConvertCommand command = parseConvertCommand(argc, argv);
+        switch (command.action) {
+            case ConvertAction::Help:
+                std::fputs(convertHelpText().c_str(), stdout);
+                return kExitSuccess;
+            case ConvertAction::Version:
+                std::printf("%s %s\n", kConvertProgram, PELORIN_VERSION);
+                return kExitSuccess;
+            case ConvertAction::UsageError:
+                std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kConvertProgram,
+                             command.error.c_str(), kConvertProgram);
+                return kExitUsage;
+            case ConvertAction::Info:
+                return printSeriesInfo(command.inputFolder, command.series, std::cout, std::cerr);
+            case ConvertAction::Convert:
+                return convertFolder(command);
+        }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", kConvertProgram, failure.what());
+    }
+    return kExitFailure;
+}

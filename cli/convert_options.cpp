@@ -1,0 +1,232 @@
+#include "cli/convert_options.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "cli/option_table.h"
+
+namespace pelorin::cli {
+
+namespace {
+
+struct ModeName {
+    std::string_view name;
+    ConversionMode mode;
+};
+
+constexpr std::array<ModeName, 8> kModeNames = {{
+    {"raw", kMultiRaw},
+    {"volume", kSingleVolume},
+    {"filled", kFilledVolume},
+    {"runs", kRunVolumes},
+    {"0", kMultiRaw},
+    {"1", kSingleVolume},
+    {"2", kFilledVolume},
+    {"3", kRunVolumes},
+}};
+
+// Which operands each action takes.
+struct OperandRule {
+    ConvertAction action;
+    std::size_t count;
+    const char* expected;
+};
+
+constexpr std::array<OperandRule, 2> kOperandRules = {{
+    {ConvertAction::Convert, 2, "expects INPUT_FOLDER and OUTPUT_BASE"},
+    {ConvertAction::Info, 1, "--info expects one INPUT_FOLDER"},
+}};
+
+std::string setAction(ConvertCommand& command, ConvertAction action) {
+    // --help and --version win over everything else, as users reach for them when lost.
+    if (command.action == ConvertAction::Help || command.action == ConvertAction::Version) {
+        return {};
+    }
+    command.action = action;
+    return {};
+}
+
+// One row per option; a new option (--header, --series) is one more row here.
+std::vector<OptionSpec> optionTable(ConvertCommand& command) {
+    return {
+        {"--mode", "MODE",
+         "raw or 0: one .raw file per slice (default)\n"
+         "volume or 1: one .vol volume of all slices with its .vif descriptor\n"
+         "filled or 2: one .vol in which the gaps are filled with the smallest sample\n"
+         "runs or 3: one numbered .vol and .vif per unbroken run of slices",
+         [&command](std::string_view value) -> std::string {
+             const auto mode = modeNamed(value);
+             if (!mode) {
+                 return "unknown mode '" + std::string(value) +
+                        "' (expected raw, volume, filled, runs or 0 to 3)";
+             }
+             command.mode = *mode;
+             return {};
+         }},
+        {"--quiet", "", "no progress bar and no summary line; errors are still reported",
+         [&command](std::string_view) {
+             command.quiet = true;
+             return std::string();
+         }},
+        {"--header", "FORMAT",
+         "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and\n"
+         "every .raw in mode raw) so that 3D Slicer, ParaView, ITK and VTK open it directly;\n"
+         "may be given more than once",
+         [&command](std::string_view value) -> std::string {
+             const auto format = headerFormatNamed(value);
+             if (!format) {
+                 return "unknown header format '" + std::string(value) + "' (expected nrrd or mhd)";
+             }
+             if (std::find(command.headers.begin(), command.headers.end(), *format) ==
+                 command.headers.end()) {
+                 command.headers.push_back(*format);
+             }
+             return {};
+         }},
+        {"--series", "N|UID",
+         "convert (or, with --info, describe) only the slices of one series of a mixed folder,\n"
+         "chosen by Series Instance UID or by Series Number",
+         [&command](std::string_view value) -> std::string {
+             if (value.empty()) {
+                 return "--series expects a Series Number or a Series Instance UID";
+             }
+             command.series = std::string(value);
+             return {};
+         }},
+        {"--info", "", "write nothing: print the series as a conversion would load it",
+         [&command](std::string_view) { return setAction(command, ConvertAction::Info); }},
+        {"--help", "", "show this help and exit",
+         [&command](std::string_view) {
+             command.action = ConvertAction::Help;
+             return std::string();
+         }},
+        {"--version", "", "print the version and exit",
+         [&command](std::string_view) {
+             if (command.action != ConvertAction::Help) {
+                 command.action = ConvertAction::Version;
+             }
+             return std::string();
+         }},
+    };
+}
+
+ConvertCommand usageError(std::string error) {
+    ConvertCommand command;
+    command.action = ConvertAction::UsageError;
+    command.error = std::move(error);
+    return command;
+}
+
+NativeText nativeOf(std::string_view text) {
+    return std::filesystem::path(text).native();
+}
+
+// A backslash separates only where the platform says so; on POSIX it is part of a name.
+bool isSeparator(NativeText::value_type c) {
+    return c == '/' ||
+           c == static_cast<NativeText::value_type>(std::filesystem::path::preferred_separator);
+}
+
+}  // namespace
+
+std::optional<HeaderFormat> headerFormatNamed(std::string_view name) {
+    if (name == "nrrd") {
+        return HeaderFormat::Nrrd;
+    }
+    if (name == "mhd") {
+        return HeaderFormat::MetaImage;
+    }
+    return std::nullopt;
+}
+
+std::optional<ConversionMode> modeNamed(std::string_view name) {
+    for (const auto& entry : kModeNames) {
+        if (entry.name == name) {
+            return entry.mode;
+        }
+    }
+    return std::nullopt;
+}
+
+NativeText folderText(std::string_view folder) {
+    NativeText text = nativeOf(folder);
+    if (text.empty() || !isSeparator(text.back())) {
+        text.push_back(std::filesystem::path::preferred_separator);
+    }
+    return text;
+}
+
+ConvertCommand parseConvertCommand(int argc, const char* const* argv) {
+    ConvertCommand command;
+    const auto table = optionTable(command);
+    const ParsedArguments parsed = parseArguments(table, argc, argv);
+    if (!parsed.error.empty()) {
+        return usageError(parsed.error);
+    }
+    if (command.action == ConvertAction::Help || command.action == ConvertAction::Version) {
+        return command;
+    }
+    for (const auto& rule : kOperandRules) {
+        if (rule.action == command.action && parsed.operands.size() != rule.count) {
+            return usageError(rule.expected);
+        }
+    }
+    if (parsed.operands[0].empty()) {
+        return usageError("INPUT_FOLDER is empty");
+    }
+    command.inputFolder = folderText(parsed.operands[0]);
+    if (command.action == ConvertAction::Convert) {
+        command.outputBase = nativeOf(parsed.operands[1]);
+    }
+    return command;
+}
+
+std::string convertHelpText() {
+    ConvertCommand unused;
+    const std::string options = describeOptions(optionTable(unused));
+    return std::string() +
+           "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID] [--quiet]\n"
+           "                       INPUT_FOLDER OUTPUT_BASE\n"
+           "       pelorin-convert --info [--series N|UID] INPUT_FOLDER\n"
+           "       pelorin-convert --help | --version\n"
+           "\n"
+           "Converts the DICOM slices of INPUT_FOLDER (one slice per file) into plain pixel data.\n"
+           "Every entry of the folder is tried; files that are not DICOM image slices are "
+           "skipped.\n"
+           "Slices are ordered by Instance Number. A trailing separator on INPUT_FOLDER is added\n"
+           "when missing. OUTPUT_BASE is a path without extension to which the suffixes are\n"
+           "appended directly: BASE0001.raw, BASE0002.raw, ... (mode raw); BASE.vol and BASE.vif\n"
+           "(modes volume and filled); BASE_1.vol, BASE_1.vif, BASE_2.vol, ... (mode runs).\n"
+           "With --header, BASE0001.nhdr or BASE.mhd and the like stand beside them. Without\n"
+           "--series every slice of the folder is converted, whatever series it belongs to.\n"
+           "Existing files of those names are overwritten.\n"
+           "\n"
+           "Options:\n" +
+           options +
+           "\n"
+           "While converting, a progress bar is drawn on standard error when it is a terminal.\n"
+           "At the end one line on standard output tells how many files and bytes were written.\n"
+           "\n"
+           "--info prints the entries listed, slices loaded and entries skipped, the geometry of\n"
+           "the first slice, the Instance Number range and the runs that the modes filled and\n"
+           "runs would cut, with a warning for each thing that would make the output surprising.\n"
+           "It lists every series found (UID, Series Number, Modality, slices, rows x columns).\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the conversion ran to its end (or --info, --help, --version)\n"
+           "  1  the conversion failed; nothing more is written after the failure\n"
+           "  2  usage error: unknown option or mode, missing or extra operands\n"
+           "\n"
+           "Messages on standard error:\n"
+           "  pelorin-convert: no DICOM slice found in folder: FOLDER\n"
+           "  pelorin-convert: cannot read slice file: FILE\n"
+           "  pelorin-convert: cannot write output file: FILE (REASON)\n"
+           "  pelorin-convert: not enough memory for the conversion of: FOLDER\n"
+           "  pelorin-convert: no series with UID or number N in folder: FOLDER\n"
+           "  pelorin-convert: warning: no NRRD header written: REASON\n"
+           "  pelorin-convert: USAGE PROBLEM, followed by: Try 'pelorin-convert --help'.\n";
+}
+
+}  // namespace pelorin::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/detached_header.h"
+
+#include "output/output_path.h"
+#include "pipeline/conversion_job.h"
+
+namespace pelorin::cli {
+
+inline constexpr const char* kConvertProgram = "pelorin-convert";
+
+// Exit statuses of pelorin-convert, as its help and the README document them.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+enum class ConvertAction { Convert, Info, Help, Version, UsageError };
+
+struct ConvertCommand {
+    ConvertAction action = ConvertAction::Convert;
+    ConversionMode mode = kMultiRaw;
+    bool quiet = false;
+    std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
+    std::optional<std::string> series;  // a Series Instance UID or Series Number
+    NativeText inputFolder;             // always ends with a separator
+    NativeText outputBase;              // as given: suffixes are appended to it
+    std::string error;                  // what is wrong, for a usage error
+};
+
+ConvertCommand parseConvertCommand(int argc, const char* const* argv);
+
+// "nrrd" or "mhd".
+std::optional<HeaderFormat> headerFormatNamed(std::string_view name);
+
+// "raw", "volume", "filled", "runs" or their codes "0" to "3".
+std::optional<ConversionMode> modeNamed(std::string_view name);
+
+// The folder text with a trailing separator added when it has none, as the job joins entry
+// names to it directly.
+NativeText folderText(std::string_view folder);
+
+std::string convertHelpText();
+
+}  // namespace pelorin::cli

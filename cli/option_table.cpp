@@ -1,0 +1,116 @@
+#include "cli/option_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace pelorin::cli {
+
+namespace {
+
+const OptionSpec* findOption(std::span<const OptionSpec> options, std::string_view name) {
+    for (const auto& option : options) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ParsedArguments parseArguments(std::span<const OptionSpec> options, int argc,
+                               const char* const* argv) {
+    ParsedArguments parsed;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            parsed.operands.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const OptionSpec* option = findOption(options, name);
+        if (option == nullptr) {
+            parsed.error = "unknown option: " + std::string(name);
+            return parsed;
+        }
+        std::string_view value;
+        if (option->valueName.empty()) {
+            if (equals != std::string_view::npos) {
+                parsed.error = "option " + std::string(name) + " takes no value";
+                return parsed;
+            }
+        } else if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            parsed.error =
+                "option " + std::string(name) + " needs a value " + std::string(option->valueName);
+            return parsed;
+        }
+        if (std::string error = option->apply(value); !error.empty()) {
+            parsed.error = std::string(name) + ": " + error;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+std::string describeOptions(std::span<const OptionSpec> options) {
+    std::size_t width = 0;
+    auto heading = [](const OptionSpec& option) {
+        std::string text(option.name);
+        if (!option.valueName.empty()) {
+            text += " " + std::string(option.valueName);
+        }
+        return text;
+    };
+    for (const auto& option : options) {
+        width = std::max(width, heading(option).size());
+    }
+    std::string text;
+    for (const auto& option : options) {
+        const std::string head = heading(option);
+        text += "  " + head + std::string(width - head.size() + 2, ' ');
+        // Continuation lines of a long help text line up under its first line.
+        for (char c : option.help) {
+            text += c;
+            if (c == '\n') {
+                text += std::string(width + 4, ' ');
+            }
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+bool parseInteger(std::string_view text, long long low, long long high, long long& value) {
+    long long parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || parsed < low ||
+        parsed > high) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool parseReal(std::string_view text, double& value) {
+    double parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(parsed)) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+}  // namespace pelorin::cli

@@ -1,0 +1,372 @@
+#include "cli/sample_series.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace pelorin::sample {
+
+namespace {
+
+constexpr std::string_view kCtImageStorage = "1.2.840.10008.5.1.4.1.1.2";
+constexpr std::string_view kExplicitLittleEndian = "1.2.840.10008.1.2.1";
+constexpr std::string_view kImplicitLittleEndian = "1.2.840.10008.1.2";
+constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFFu;
+
+std::uint64_t mix(std::uint64_t x) {
+    // splitmix64's finaliser: a cheap, well-spread hash that is the same on every platform.
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::uint32_t mix32(std::uint32_t x) {
+    // A bijection of 32-bit values (each step is invertible), so shuffled names never collide.
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+std::string le(std::uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<char>(value & 0xFF));
+        value >>= 8;
+    }
+    return out;
+}
+
+std::string u16(std::uint16_t v) {
+    return le(v, 2);
+}
+
+// A decimal string of at most 16 characters, the longest a DS value may be.
+std::string decimalText(double value) {
+    for (int precision = 10; precision > 0; --precision) {
+        char text[32];
+        const auto r =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+        if (r.ptr - text <= 16) {
+            return std::string(text, r.ptr);
+        }
+    }
+    return "0";
+}
+
+bool isLongForm(std::string_view vr) {
+    static constexpr std::array<std::string_view, 6> kLong = {"OB", "OW", "SQ", "UN", "UT", "UC"};
+    return std::find(kLong.begin(), kLong.end(), vr) != kLong.end();
+}
+
+// Element encoding of one data set: explicit or implicit VR, little-endian.
+class Encoder {
+  public:
+    explicit Encoder(bool implicitVr) : implicit_(implicitVr) {}
+
+    void element(std::uint16_t group, std::uint16_t elem, std::string_view vr, std::string value) {
+        if (value.size() % 2 != 0) {
+            value.push_back(vr == "UI" || vr == "OB" ? '\0' : ' ');
+        }
+        header(group, elem, vr, static_cast<std::uint32_t>(value.size()));
+        bytes_ += value;
+    }
+    void header(std::uint16_t group, std::uint16_t elem, std::string_view vr,
+                std::uint32_t length) {
+        bytes_ += u16(group) + u16(elem);
+        if (implicit_ || group == 0xFFFE) {
+            bytes_ += le(length, 4);
+        } else if (isLongForm(vr)) {
+            bytes_ += std::string(vr) + u16(0) + le(length, 4);
+        } else {
+            bytes_ += std::string(vr) + u16(static_cast<std::uint16_t>(length));
+        }
+    }
+    void us(std::uint16_t group, std::uint16_t elem, std::uint16_t value) {
+        element(group, elem, "US", u16(value));
+    }
+    void delimiter(std::uint16_t elem) { header(0xFFFE, elem, "", 0); }
+    void raw(std::string_view bytes) { bytes_ += bytes; }
+
+    const std::string& bytes() const { return bytes_; }
+
+  private:
+    bool implicit_;
+    std::string bytes_;
+};
+
+std::string uidOf(const SeriesOptions& options, int part, std::uint64_t index = 0) {
+    // "2.25." roots need no registered organisation: they take any decimal number.
+    std::string uid = "2.25." + std::to_string(options.seed % 100000000 + 1) + std::to_string(part);
+    if (index != 0) {
+        uid += "." + std::to_string(index);
+    }
+    return uid;
+}
+
+std::string seriesUidOf(const SeriesOptions& options) {
+    return options.seriesUid.empty() ? uidOf(options, 2) : options.seriesUid;
+}
+
+std::uint32_t sampleBytes(const SeriesOptions& options) {
+    return options.bitsAllocated / 8u;
+}
+
+std::int64_t clampTo(std::int64_t v, std::int64_t lo, std::int64_t hi) {
+    return std::max(lo, std::min(hi, v));
+}
+
+void addReferencedImages(Encoder& data, const SeriesOptions& options, const SliceSpec& slice) {
+    data.header(0x0008, 0x1140, "SQ", kUndefinedLength);  // Referenced Image Sequence
+    data.header(0xFFFE, 0xE000, "", kUndefinedLength);
+    data.element(0x0008, 0x1150, "UI", std::string(kCtImageStorage));
+    data.element(0x0008, 0x1155, "UI", uidOf(options, 3, slice.ordinal + 2));
+    data.delimiter(0xE00D);
+    data.delimiter(0xE0DD);
+}
+
+void addIconImage(Encoder& data) {
+    // An icon of its own Rows, Columns and Pixel Data, nested where no reader may take it for
+    // the slice's.
+    data.header(0x0088, 0x0200, "SQ", kUndefinedLength);  // Icon Image Sequence
+    data.header(0xFFFE, 0xE000, "", kUndefinedLength);
+    data.us(0x0028, 0x0002, 1);
+    data.element(0x0028, 0x0004, "CS", "MONOCHROME2");
+    data.us(0x0028, 0x0010, 8);
+    data.us(0x0028, 0x0011, 8);
+    data.us(0x0028, 0x0100, 8);
+    data.us(0x0028, 0x0101, 8);
+    data.us(0x0028, 0x0102, 7);
+    data.us(0x0028, 0x0103, 0);
+    data.element(0x7FE0, 0x0010, "OB", std::string(64, '\x7F'));
+    data.delimiter(0xE00D);
+    data.delimiter(0xE0DD);
+}
+
+void addPixelData(Encoder& data, const SeriesOptions& options, const std::string& pixels) {
+    if (!options.encapsulated) {
+        data.element(0x7FE0, 0x0010, sampleBytes(options) == 1 ? "OB" : "OW", pixels);
+        return;
+    }
+    // Compressed data as a scanner would store it: an empty offset table, one fragment (here
+    // holding the plain samples) and the sequence's end.
+    std::string fragment = pixels;
+    if (fragment.size() % 2 != 0) {
+        fragment.push_back('\0');
+    }
+    data.header(0x7FE0, 0x0010, "OB", kUndefinedLength);
+    data.header(0xFFFE, 0xE000, "", 0);
+    data.header(0xFFFE, 0xE000, "", static_cast<std::uint32_t>(fragment.size()));
+    data.raw(fragment);
+    data.delimiter(0xE0DD);
+}
+
+}  // namespace
+
+std::int64_t lowSample(const SeriesOptions& options) {
+    if (options.low) {
+        return *options.low;
+    }
+    if (options.pixelRepresentation == 0) {
+        return 0;
+    }
+    return options.bitsStored >= 12 ? -1024 : -(std::int64_t{1} << (options.bitsStored - 1));
+}
+
+std::int64_t highSample(const SeriesOptions& options) {
+    if (options.high) {
+        return *options.high;
+    }
+    const int bits = options.pixelRepresentation == 0 ? options.bitsStored : options.bitsStored - 1;
+    return std::min<std::int64_t>(3071, (std::int64_t{1} << std::min(bits, 62)) - 1);
+}
+
+double zStepOf(const SeriesOptions& options) {
+    return options.zStep.value_or(options.thickness);
+}
+
+std::string validate(const SeriesOptions& options) {
+    const auto width = options.bitsAllocated;
+    if (width != 8 && width != 16 && width != 32) {
+        return "bits allocated must be 8, 16 or 32";
+    }
+    if (options.bitsStored < 1 || options.bitsStored > width) {
+        return "bits stored must be from 1 to bits allocated";
+    }
+    if (options.pixelRepresentation > 1) {
+        return "pixel representation must be 0 or 1";
+    }
+    if (options.positions == 0 || options.rows == 0 || options.columns == 0) {
+        return "slices, rows and columns must be at least 1";
+    }
+    const bool isSigned = options.pixelRepresentation == 1;
+    const int bits = isSigned ? options.bitsStored - 1 : options.bitsStored;
+    const std::int64_t largest = (std::int64_t{1} << bits) - 1;
+    const std::int64_t smallest = isSigned ? -largest - 1 : 0;
+    const std::int64_t low = lowSample(options);
+    const std::int64_t high = highSample(options);
+    if (low > high || low < smallest || high > largest) {
+        return "the sample range must lie within what bits stored and pixel representation hold";
+    }
+    return {};
+}
+
+std::vector<SliceSpec> seriesSlices(const SeriesOptions& options) {
+    std::vector<SliceSpec> slices;
+    for (std::uint32_t p = 0; p < options.positions; ++p) {
+        const std::int32_t instance = options.firstInstance + static_cast<std::int32_t>(p);
+        if (std::find(options.gaps.begin(), options.gaps.end(), instance) != options.gaps.end()) {
+            continue;
+        }
+        slices.push_back({instance, options.firstZ - p * zStepOf(options), p});
+    }
+    return slices;
+}
+
+std::string pixelBytes(const SeriesOptions& options, const SliceSpec& slice) {
+    const std::int64_t low = lowSample(options);
+    const std::int64_t high = highSample(options);
+    const std::uint64_t spread = static_cast<std::uint64_t>(high - low);
+    const std::uint32_t width = sampleBytes(options);
+    const std::uint64_t samples = std::uint64_t{options.rows} * options.columns *
+                                  std::max<std::uint16_t>(options.samplesPerPixel, 1);
+    const double centreRow = options.rows / 2.0;
+    const double centreColumn = options.columns / 2.0;
+    const double radius = 0.4 * std::min(options.rows, options.columns);
+    const std::uint64_t middle =
+        std::uint64_t{options.rows / 2u} * options.columns + options.columns / 2u;
+    const std::uint64_t sliceSeed = mix(options.seed ^ mix(slice.ordinal));
+
+    std::string bytes;
+    bytes.reserve(samples * width);
+    for (std::uint64_t s = 0; s < samples; ++s) {
+        const std::uint64_t pixel = s % (std::uint64_t{options.rows} * options.columns);
+        const double dr = static_cast<double>(pixel / options.columns) + 0.5 - centreRow;
+        const double dc = static_cast<double>(pixel % options.columns) + 0.5 - centreColumn;
+        const std::uint64_t noise = mix(sliceSeed + s);
+        std::int64_t value;
+        if (std::hypot(dr, dc) < radius) {
+            // Soft tissue: around a third of the way up the range, with noise.
+            value = low + static_cast<std::int64_t>(spread / 3 + noise % (spread / 8 + 1));
+        } else {
+            value = low + static_cast<std::int64_t>(noise % (spread / 64 + 1));  // air
+        }
+        if (s == 0) {
+            value = low;
+        } else if (s == middle) {
+            value = high;
+        }
+        bytes += le(static_cast<std::uint64_t>(clampTo(value, low, high)), static_cast<int>(width));
+    }
+    return bytes;
+}
+
+std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
+    const std::string sopInstance = uidOf(options, 3, slice.ordinal + 1);
+    const std::string_view syntax =
+        options.implicitVr ? kImplicitLittleEndian : kExplicitLittleEndian;
+
+    Encoder meta(false);
+    meta.element(0x0002, 0x0001, "OB", std::string("\0\1", 2));
+    meta.element(0x0002, 0x0002, "UI", std::string(kCtImageStorage));
+    meta.element(0x0002, 0x0003, "UI", sopInstance);
+    meta.element(0x0002, 0x0010, "UI", std::string(syntax));
+    meta.element(0x0002, 0x0012, "UI", "2.25.4711");
+    meta.element(0x0002, 0x0013, "SH", "PELORIN_SAMPLE");
+    Encoder group(false);
+    group.element(0x0002, 0x0000, "UL", le(meta.bytes().size(), 4));
+
+    const double x = -options.columns * options.pixelSpacing[1] / 2;
+    const double y = -options.rows * options.pixelSpacing[0] / 2;
+    Encoder data(options.implicitVr);
+    data.element(0x0008, 0x0005, "CS", "ISO_IR 100");
+    data.element(0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL");
+    data.element(0x0008, 0x0016, "UI", std::string(kCtImageStorage));
+    data.element(0x0008, 0x0018, "UI", sopInstance);
+    data.element(0x0008, 0x0020, "DA", "20240102");
+    data.element(0x0008, 0x0060, "CS", options.modality);
+    if (options.sequences) {
+        addReferencedImages(data, options, slice);
+    }
+    data.element(0x0010, 0x0010, "PN", "PELORIN^SAMPLE");
+    data.element(0x0010, 0x0020, "LO", "SAMPLE-" + std::to_string(options.seed));
+    data.element(0x0018, 0x0050, "DS", decimalText(options.thickness));
+    data.element(0x0020, 0x000D, "UI", uidOf(options, 1));
+    data.element(0x0020, 0x000E, "UI", seriesUidOf(options));
+    data.element(0x0020, 0x0011, "IS", std::to_string(options.seriesNumber));
+    data.element(0x0020, 0x0013, "IS", std::to_string(slice.instanceNumber));
+    data.element(0x0020, 0x0032, "DS",
+                 decimalText(x) + "\\" + decimalText(y) + "\\" + decimalText(slice.z));
+    data.element(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0");
+    data.element(0x0020, 0x1041, "DS", decimalText(slice.z));
+    data.us(0x0028, 0x0002, options.samplesPerPixel);
+    data.element(0x0028, 0x0004, "CS", "MONOCHROME2");
+    data.us(0x0028, 0x0010, options.rows);
+    data.us(0x0028, 0x0011, options.columns);
+    data.element(
+        0x0028, 0x0030, "DS",
+        decimalText(options.pixelSpacing[0]) + "\\" + decimalText(options.pixelSpacing[1]));
+    data.us(0x0028, 0x0100, options.bitsAllocated);
+    data.us(0x0028, 0x0101, options.bitsStored);
+    data.us(0x0028, 0x0102,
+            static_cast<std::uint16_t>(std::max(options.bitsStored, std::uint16_t{1}) - 1));
+    data.us(0x0028, 0x0103, options.pixelRepresentation);
+    // Three windows (soft tissue, lung, bone), as many CT scanners store them.
+    data.element(0x0028, 0x1050, "DS", "40\\-600\\300");
+    data.element(0x0028, 0x1051, "DS", "400\\1500\\1500");
+    data.element(0x0028, 0x1052, "DS", "0");
+    data.element(0x0028, 0x1053, "DS", "1");
+    if (options.sequences) {
+        addIconImage(data);
+    }
+    addPixelData(data, options, pixelBytes(options, slice));
+
+    std::string file(128, '\0');
+    file += "DICM";
+    file += group.bytes() + meta.bytes() + data.bytes();
+    return file;
+}
+
+std::string fileName(const SeriesOptions& options, const SliceSpec& slice) {
+    char digits[16];
+    if (!options.shuffledNames) {
+        const auto r = std::to_chars(digits, digits + sizeof digits, slice.ordinal + 1);
+        std::string number(digits, r.ptr);
+        return "IM" + std::string(number.size() < 5 ? 5 - number.size() : 0, '0') + number + ".dcm";
+    }
+    const std::uint32_t key = mix32(slice.ordinal ^ static_cast<std::uint32_t>(mix(options.seed)));
+    const auto r = std::to_chars(digits, digits + sizeof digits, key, 16);
+    std::string hex(digits, r.ptr);
+    return "IM" + std::string(8 - hex.size(), '0') + hex + ".dcm";
+}
+
+std::filesystem::path writeSlice(const std::filesystem::path& folder, const SeriesOptions& options,
+                                 const SliceSpec& slice) {
+    const std::filesystem::path path = folder / fileName(options, slice);
+    const std::string bytes = sliceFile(options, slice);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+    return path;
+}
+
+std::vector<std::filesystem::path> writeSeries(const std::filesystem::path& folder,
+                                               const SeriesOptions& options) {
+    std::filesystem::create_directories(folder);
+    std::vector<std::filesystem::path> paths;
+    for (const SliceSpec& slice : seriesSlices(options)) {
+        paths.push_back(writeSlice(folder, options, slice));
+    }
+    return paths;
+}
+
+}  // namespace pelorin::sample

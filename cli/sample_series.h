@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelorin::sample {
+
+// A synthetic CT-like series written as real DICOM files: preamble, "DICM", a file meta group in
+// explicit VR, then the data set in explicit or implicit VR little-endian, one slice per file.
+// Pixel values follow a pattern from the seed, so a test can predict every byte.
+struct SeriesOptions {
+    std::uint32_t positions = 20;  // slice positions of the series, left-out ones included
+    std::uint16_t rows = 64;
+    std::uint16_t columns = 64;
+    std::uint16_t bitsAllocated = 16;
+    std::uint16_t bitsStored = 16;
+    std::uint16_t pixelRepresentation = 1;  // 1 signed, 0 unsigned
+    std::uint16_t samplesPerPixel = 1;
+    bool implicitVr = false;
+    bool sequences = false;     // undefined-length sequences, one holding an icon image
+    bool encapsulated = false;  // Pixel Data as undefined-length fragments
+    bool shuffledNames = true;
+    std::vector<std::int32_t> gaps;  // instance numbers left out of the series
+    std::int32_t firstInstance = 1;
+    double thickness = 1.25;
+    std::optional<double> zStep;  // fall of z per instance; the thickness when not given
+    double firstZ = 0.0;
+    std::array<double, 2> pixelSpacing{0.5, 0.5};
+    std::optional<std::int64_t> low;   // smallest sample; from the bits when not given
+    std::optional<std::int64_t> high;  // largest sample
+    std::uint64_t seed = 1;
+    std::string seriesUid;  // made from the seed when empty
+    std::int32_t seriesNumber = 1;
+    std::string modality = "CT";
+};
+
+// One file of the series. `ordinal` picks the file's pixel pattern and name.
+struct SliceSpec {
+    std::int32_t instanceNumber = 1;
+    double z = 0.0;
+    std::uint32_t ordinal = 0;
+};
+
+// Empty when the options make a series; otherwise what is wrong with them.
+std::string validate(const SeriesOptions& options);
+
+std::int64_t lowSample(const SeriesOptions& options);
+std::int64_t highSample(const SeriesOptions& options);
+double zStepOf(const SeriesOptions& options);
+
+// The slices of the series in Instance Number order, left-out ones skipped.
+std::vector<SliceSpec> seriesSlices(const SeriesOptions& options);
+
+// rows x columns x samples per pixel samples of bitsAllocated / 8 bytes each, little-endian.
+// Sample 0 is always the lowest value and the middle sample the highest.
+std::string pixelBytes(const SeriesOptions& options, const SliceSpec& slice);
+
+// The whole DICOM file of one slice.
+std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice);
+
+// The slice's file name: numbered in a shuffled order unless shuffledNames is off.
+std::string fileName(const SeriesOptions& options, const SliceSpec& slice);
+
+// Writes the series into `folder` (created when missing). Returns the paths in Instance
+// Number order. Throws std::runtime_error when a file cannot be written.
+std::vector<std::filesystem::path> writeSeries(const std::filesystem::path& folder,
+                                               const SeriesOptions& options);
+
+// Writes one slice file as it would stand in a series.
+std::filesystem::path writeSlice(const std::filesystem::path& folder, const SeriesOptions& options,
+                                 const SliceSpec& slice);
+
+}  // namespace pelorin::sample

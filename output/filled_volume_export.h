@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "output/output_path.h"
+#include "output/progress_sink.h"
+#include "output/slice_block_reader.h"
+#include "pipeline/dicom_series.h"
+#include "pipeline/slice_run.h"
+
+namespace pelorin {
+
+struct IntensityRange {
+    std::int64_t largest;
+    std::int64_t smallest;
+};
+
+// The largest and smallest masked sample of the slices of `run`. Samples have the series' own
+// width (bytesPerPixel of its first slice) and the mask of the run's first slice's Bits Stored;
+// of each slice's S-byte block (zero bytes where its file falls short) the first rows x columns
+// samples of the run's first slice are scanned, and never more than the block holds. A run with
+// nothing to scan gives largest = the width's smallest value and smallest = its largest.
+// `reader` is the caller's scratch, made for blocks of S bytes of whole samples.
+IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
+                                     SliceBlockReader& reader);
+
+// Conversion 2: the runs' slices in one outputBase + ".vol", each run followed by `missing`
+// fill blocks of the series' smallest masked sample, then outputBase + ".vif" with a depth of
+// the sum of count + missing. Fill blocks hold S / width samples of the series' sample width;
+// a width above 8 bytes is not searched and fills with zero bytes, a width of 0 gives empty
+// blocks. Throws SliceReadError, OutputWriteError or ScratchMemoryError; a failure in the
+// value pass leaves no file behind.
+void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
+                       const NativeText& outputBase, ProgressSink& progress);
+
+}  // namespace pelorin

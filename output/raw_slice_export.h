@@ -1,0 +1,15 @@
+#pragma once
+
+#include "output/output_path.h"
+#include "output/progress_sink.h"
+#include "pipeline/dicom_series.h"
+
+namespace pelorin {
+
+// Conversion 0: one header-less file of S bytes per slice, outputBase + "0001.raw" and on, in
+// series order. Throws SliceReadError, OutputWriteError or ScratchMemoryError and stops there;
+// the files of earlier slices stay complete.
+void writeRawSlices(const DicomSeries& series, const NativeText& outputBase,
+                    ProgressSink& progress);
+
+}  // namespace pelorin

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "output/output_path.h"
+#include "output/progress_sink.h"
+#include "pipeline/dicom_series.h"
+#include "pipeline/slice_run.h"
+
+namespace pelorin {
+
+// Conversion 3: for run k (from 1) the blocks of its slices in outputBase + "_k.vol" and its
+// descriptor outputBase + "_k.vif", also for a single run. A run's `missing` plays no part.
+// Throws SliceReadError, OutputWriteError or ScratchMemoryError; the runs before stay complete.
+void writeRunVolumes(const DicomSeries& series, const SliceRuns& runs, const NativeText& outputBase,
+                     ProgressSink& progress);
+
+}  // namespace pelorin

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "output/output_path.h"
+#include "output/progress_sink.h"
+#include "pipeline/dicom_series.h"
+
+namespace pelorin {
+
+// Conversion 1: every slice's block of S bytes, in series order, in outputBase + ".vol", then
+// its descriptor outputBase + ".vif". Throws SliceReadError, OutputWriteError or
+// ScratchMemoryError; no descriptor is written for an incomplete volume.
+void writeSingleVolume(const DicomSeries& series, const NativeText& outputBase,
+                       ProgressSink& progress);
+
+}  // namespace pelorin

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "output/output_path.h"
+#include "output/progress_sink.h"
+
+namespace pelorin {
+
+// A real in the general notation with six significant digits (as "%g" writes it), always with
+// a full stop as the decimal point, whatever the locale.
+std::string formatPitch(double value);
+
+// The five CRLF-ended lines of a .vif descriptor: rows, columns and depth of the volume, then
+// the pitch along each of the same axes.
+std::string volumeDescriptorText(std::uint32_t rows, std::uint32_t columns, std::uint64_t depth,
+                                 double rowPitch, double columnPitch, double slicePitch);
+
+// Writes outputBase + ("_" + runNumber, only when runNumber > 0) + ".vif". Run number and depth
+// are 64-bit so that no count of runs or blocks wraps (a gap-filled volume of empty slices can
+// hold more than 2^32 - 1 blocks). Throws OutputWriteError when the file cannot be written.
+void writeVolumeDescriptor(std::int64_t runNumber, const NativeText& outputBase, std::uint32_t rows,
+                           std::uint32_t columns, std::uint64_t depth, double rowPitch,
+                           double columnPitch, double slicePitch, ProgressSink& progress);
+
+}  // namespace pelorin

@@ -1,0 +1,67 @@
+// The converter's parts that need no folder: its command line, progress bar and summary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/conversion_summary.h"
+#include "cli/convert_options.h"
+#include "cli/terminal_progress.h"
+
+namespace pelorin::cli {
+namespace {
+
+ConvertCommand parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "pelorin-convert");
+    return parseConvertCommand(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(ConvertCommandLine, ReadsModeFoldersAndActions) {
+    struct Case {
+        std::vector<const char*> arguments;
+        ConvertAction action;
+        ConversionMode mode;
+        const char* folder;
+        const char* base;
+    };
+    const Case cases[] = {
+        {{"in", "out/scan"}, ConvertAction::Convert, kMultiRaw, "in/", "out/scan"},
+        {{"in/", "out/"}, ConvertAction::Convert, kMultiRaw, "in/", "out/"},
+        {{"--mode", "volume", "in", "b"}, ConvertAction::Convert, kSingleVolume, "in/", "b"},
+        {{"--mode=filled", "in", "b"}, ConvertAction::Convert, kFilledVolume, "in/", "b"},
+        {{"in", "b", "--mode", "3"}, ConvertAction::Convert, kRunVolumes, "in/", "b"},
+        {{"--", "-in", "b"}, ConvertAction::Convert, kMultiRaw, "-in/", "b"},
+        {{"--info", "in"}, ConvertAction::Info, kMultiRaw, "in/", ""},
+        {{"--info", "--help"}, ConvertAction::Help, kMultiRaw, "", ""},
+        {{"--version", "x", "y", "z"}, ConvertAction::Version, kMultiRaw, "", ""},
+        {{"--help", "--version"}, ConvertAction::Help, kMultiRaw, "", ""},
+        {{"--mode", "2"}, ConvertAction::UsageError, kMultiRaw, "", ""},
+    };
+    for (const Case& c : cases) {
+        const ConvertCommand command = parse(c.arguments);
+        EXPECT_EQ(command.action, c.action) << c.arguments[0];
+        if (c.action == ConvertAction::Convert || c.action == ConvertAction::Info) {
+            EXPECT_EQ(command.mode, c.mode) << c.arguments[0];
+            EXPECT_EQ(command.inputFolder, c.folder);
+            EXPECT_EQ(command.outputBase, c.base);
+        }
+    }
+}
+
+TEST(ProgressBar, ShowsSlicesPercentAndThroughput) {
+    EXPECT_EQ(renderProgress(0, 120, 0), "[                              ] 0/120  0%");
+    EXPECT_EQ(renderProgress(60, 120, 2),
+              "[###############               ] 60/120  50%  30.0 slices/s");
+    EXPECT_EQ(renderProgress(7, 7, 0.5),
+              "[##############################] 7/7  100%  14.0 slices/s");
+    EXPECT_EQ(renderProgress(0, 0, 0), "[##############################] 0/0  100%");
+}
+
+TEST(Summary, TellsFilesBytesAndTime) {
+    EXPECT_EQ(summaryLine(1, 91, 0.0123), "wrote 1 file (91 bytes, 91 B) in 0.012 s");
+    EXPECT_EQ(summaryLine(120, 62914560, 1.5),
+              "wrote 120 files (62914560 bytes, 60.0 MiB) in 1.500 s");
+}
+
+}  // namespace
+}  // namespace pelorin::cli

@@ -1,0 +1,205 @@
+// pelorin-convert as a user runs it: every mode, its messages and its exit statuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/sample_series.h"
+#include "tests/cli/program_run.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/sample_expectations.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+using test::kConvert;
+using test::runProgram;
+
+sample::SeriesOptions smallSeriesWithGaps() {
+    sample::SeriesOptions options;
+    options.positions = 9;
+    options.rows = 5;
+    options.columns = 4;
+    options.gaps = {3, 7};
+    options.sequences = true;
+    return options;
+}
+
+class ConvertCliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sample::writeSeries(dir / "in", options);
+        std::filesystem::create_directory(dir / "out");
+    }
+    std::string in() const { return (dir / "in").string(); }
+    std::string base() const { return (dir / "out" / "scan").string(); }
+
+    sample::SeriesOptions options = smallSeriesWithGaps();
+    test::TempDir dir;
+};
+
+struct ModeArgument {
+    const char* argument;  // nullptr: no --mode at all
+    int mode;
+};
+
+class ConvertModeTest : public ConvertCliTest,
+                        public ::testing::WithParamInterface<ModeArgument> {};
+
+TEST_P(ConvertModeTest, WritesTheModesFilesAndOneSummaryLine) {
+    const ModeArgument& m = GetParam();
+    std::vector<std::string> arguments;
+    if (m.argument != nullptr) {
+        arguments = {"--mode", m.argument};
+    }
+    // The folder without its trailing separator: the converter adds it.
+    arguments.insert(arguments.end(), {in(), base()});
+    const auto run = runProgram(kConvert, arguments);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Standard error is no terminal here, so no progress bar.
+    EXPECT_EQ(run.err, "");
+    const auto expected = test::expectedOutputs(options, m.mode, -1024);
+    EXPECT_EQ(test::writtenOutputs(dir / "out", "scan"), expected);
+    std::uint64_t bytes = 0;
+    for (const auto& [name, content] : expected) {
+        bytes += content.size();
+    }
+    EXPECT_TRUE(run.out.starts_with("wrote " + std::to_string(expected.size()) + " files (" +
+                                    std::to_string(bytes) + " bytes, "))
+        << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ConvertModeTest,
+                         ::testing::Values(ModeArgument{nullptr, 0}, ModeArgument{"raw", 0},
+                                           ModeArgument{"volume", 1}, ModeArgument{"filled", 2},
+                                           ModeArgument{"runs", 3}, ModeArgument{"0", 0},
+                                           ModeArgument{"1", 1}, ModeArgument{"2", 2},
+                                           ModeArgument{"3", 3}),
+                         [](const auto& info) {
+                             return info.param.argument ? std::string("Mode_") + info.param.argument
+                                                        : std::string("Default");
+                         });
+
+TEST_F(ConvertCliTest, QuietPrintsNothingOnSuccess) {
+    const auto run = runProgram(kConvert, {"--quiet", "--mode=volume", in() + "/", base()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_TRUE(std::filesystem::exists(base() + ".vol"));
+}
+
+TEST_F(ConvertCliTest, DescriptorsKeepAFullStopUnderACommaLocale) {
+    const auto run = runProgram(kConvert, {"--mode", "volume", in(), base()}, "LC_ALL=de_DE.UTF-8");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // 7 slices from z 0 to -10: a slice pitch of 10 / 7.
+    EXPECT_EQ(test::readFile(base() + ".vif"), test::expectedOutputs(options, 1, 0).at(".vif"));
+    EXPECT_NE(test::readFile(base() + ".vif").find("pitch 0.5 0.5 1.42857\r\n"), std::string::npos);
+}
+
+TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
+    std::filesystem::create_directory(dir / "empty");
+    test::writeFile(dir / "empty" / "notes.txt", "text");
+    test::writeFile(dir / "file", "x");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string prefix;
+        std::string message;
+    };
+    const std::string missingOut = (dir / "missing" / "scan").string();
+    const std::string underFile = (dir / "file" / "scan").string();
+    const Case cases[] = {
+        {{(dir / "empty").string(), base()},
+         "",
+         "pelorin-convert: no DICOM slice found in folder: " + (dir / "empty").string() + "/\n"},
+        {{"--mode", "runs", (dir / "nowhere").string() + "/", base()},
+         "",
+         "pelorin-convert: no DICOM slice found in folder: " + (dir / "nowhere").string() + "/\n"},
+        {{in(), missingOut},
+         "",
+         "pelorin-convert: cannot write output file: " + missingOut +
+             "0001.raw (No such file or directory)\n"},
+        {{"--mode", "filled", in(), underFile},
+         "",
+         "pelorin-convert: cannot write output file: " + underFile + ".vol (Not a directory)\n"},
+        // A full disk: files may hold 1 KiB, and the volume needs more.
+        {{"--mode", "volume", in(), base()},
+         "ulimit -f 2; trap '' XFSZ;",
+         "pelorin-convert: cannot write output file: " + base() + ".vol (File too large)\n"},
+    };
+    options.positions = 60;
+    options.rows = options.columns = 16;
+    sample::writeSeries(dir / "in", options);
+    for (const Case& c : cases) {
+        const auto run = runProgram(kConvert, c.arguments, c.prefix);
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_LE(std::filesystem::file_size(base() + ".vol"), 2048u);
+    EXPECT_FALSE(std::filesystem::exists(base() + ".vif"));
+}
+
+TEST(ConvertCli, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"in"},
+        {"in", "out", "extra"},
+        {"--mode", "7", "in", "out"},
+        {"--mode", "volumes", "in", "out"},
+        {"--mode"},
+        {"--bogus", "in", "out"},
+        {"--quiet=yes", "in", "out"},
+        {"--info"},
+        {"--info", "in", "out"},
+        {"", "out"},
+    };
+    for (const auto& arguments : cases) {
+        const auto run = runProgram(kConvert, arguments);
+        std::string shown;
+        for (const auto& a : arguments) {
+            shown += "[" + a + "]";
+        }
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_TRUE(run.err.starts_with("pelorin-convert: ")) << shown << run.err;
+        EXPECT_TRUE(run.err.ends_with("\nTry 'pelorin-convert --help'.\n")) << shown << run.err;
+        EXPECT_EQ(run.out, "") << shown;
+    }
+    EXPECT_NE(runProgram(kConvert, {"--mode", "7", "in", "out"}).err.find("unknown mode '7'"),
+              std::string::npos);
+}
+
+TEST(ConvertCli, HelpDocumentsEveryOptionExitStatusAndMessage) {
+    const auto run = runProgram(kConvert, {"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* text :
+         {"--mode MODE", "raw", "volume", "filled", "runs", "--quiet", "--info", "--help",
+          "--version", "INPUT_FOLDER", "OUTPUT_BASE", "Exit status", "  0 ", "  1 ", "  2 ",
+          "no DICOM slice found in folder", "cannot read slice file", "cannot write output file",
+          "progress bar"}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    }
+    const auto version = runProgram(kConvert, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("pelorin-convert ") + PELORIN_VERSION + "\n");
+}
+
+TEST_F(ConvertCliTest, DrawsAProgressBarOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no script(1) to provide a terminal";
+    }
+    // script(1) runs the converter on a pseudo-terminal and copies what it drew.
+    const std::string command = kConvert + " --mode volume '" + in() + "' '" + base() + "'";
+    const auto run = runProgram("script", {"-qec", command, "/dev/null"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("] 7/7  100%"), std::string::npos) << run.out;
+    const auto quiet = runProgram("script", {"-qec", command + " --quiet", "/dev/null"});
+    EXPECT_EQ(quiet.out, "");
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,140 @@
+// pelorin-make-sample writes real DICOM files: an independent reader (DCMTK's dcmdump) sees
+// what the options asked for, and the files are those the sample library makes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cli/sample_series.h"
+#include "tests/cli/program_run.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+using test::kMakeSample;
+using test::runProgram;
+
+TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
+    if (std::system("command -v dcmdump >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "DCMTK's dcmdump is not installed (scripts/install-deps adds it)";
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> dumped;  // lines of dcmdump's output, from their start
+        bool isSecondLeftOut;
+    };
+    const Case cases[] = {
+        {"ImplicitEightBitWithSequences",
+         {"--slices",
+          "4",
+          "--rows",
+          "3",
+          "--columns",
+          "7",
+          "--bits-allocated",
+          "8",
+          "--pixel-representation",
+          "0",
+          "--implicit",
+          "--sequences",
+          "--gaps",
+          "2",
+          "--ordered-names",
+          "--first-instance",
+          "1",
+          "--thickness",
+          "2",
+          "--pixel-spacing",
+          "0.7,0.8",
+          "--series-uid",
+          "1.2.3",
+          "--series-number",
+          "5",
+          "--modality",
+          "MR"},
+         {"# Used TransferSyntax: Little Endian Implicit", "(0008,0060) CS [MR]",
+          "(0018,0050) DS [2]", "(0020,000e) UI [1.2.3]", "(0020,0011) IS [5]",
+          "(0020,0013) IS [4]", "(0020,1041) DS [-6]", "(0028,0010) US 3", "(0028,0011) US 7",
+          "(0028,0030) DS [0.7\\0.8]", "(0028,0100) US 8", "(0028,0103) US 0",
+          "(0088,0200) SQ (Sequence with undefined length", "(7fe0,0010) O"},
+         true},
+        {"ExplicitSixteenBit",
+         {"--slices", "4", "--rows", "2", "--columns", "3", "--ordered-names", "--first-z", "10",
+          "--z-step", "0.5"},
+         {"# Used TransferSyntax: Little Endian Explicit", "(0020,0013) IS [4]",
+          "(0020,0032) DS [-0.75\\-0.5\\8.5]", "(0028,0010) US 2", "(0028,0100) US 16",
+          "(0028,0101) US 16", "(0028,0103) US 1", "(7fe0,0010) OW"},
+         false},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        auto arguments = c.arguments;
+        arguments.push_back((dir / "series").string());
+        const auto made = runProgram(kMakeSample, arguments);
+        ASSERT_EQ(made.status, 0) << c.name << made.err;
+        const auto dump = runProgram("dcmdump", {"-q", (dir / "series" / "IM00004.dcm").string()});
+        ASSERT_EQ(dump.status, 0) << c.name << dump.err;
+        for (const auto& line : c.dumped) {
+            EXPECT_NE(dump.out.find("\n" + line), std::string::npos)
+                << c.name << ": " << line << "\n"
+                << dump.out;
+        }
+        EXPECT_NE(std::filesystem::exists(dir / "series" / "IM00002.dcm"), c.isSecondLeftOut);
+    }
+}
+
+TEST(SampleMaker, WritesTheLibrarysFiles) {
+    test::TempDir dir;
+    const auto made = runProgram(
+        kMakeSample, {"--slices", "3", "--rows", "4", "--columns", "4", "--seed", "5",
+                      "--bits-allocated", "32", "--gaps", "2", (dir / "series").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "wrote 2 slices to " + (dir / "series").string() + "\n");
+    sample::SeriesOptions options;
+    options.positions = 3;
+    options.rows = options.columns = 4;
+    options.seed = 5;
+    options.bitsAllocated = options.bitsStored = 32;
+    options.gaps = {2};
+    for (const auto& slice : sample::seriesSlices(options)) {
+        EXPECT_EQ(test::readFile(dir / "series" / sample::fileName(options, slice)),
+                  sample::sliceFile(options, slice));
+    }
+}
+
+TEST(SampleMaker, RefusesOptionsThatMakeNoSeries) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--bits-allocated", "12", "out"},
+                                               {"--bits-stored", "17", "out"},
+                                               {"--range", "5,1", "out"},
+                                               {"--bits-stored", "8", "--range", "0,200", "out"},
+                                               {"--slices", "0", "out"},
+                                               {"--gaps", "x", "out"},
+                                               {}}) {
+        const auto run = runProgram(kMakeSample, arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_TRUE(run.err.starts_with("pelorin-make-sample: ")) << run.err;
+    }
+}
+
+TEST(SampleMaker, HelpDocumentsEveryOption) {
+    const auto run = runProgram(kMakeSample, {"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--slices",         "--rows",          "--columns",
+                               "--bits-allocated", "--bits-stored",   "--pixel-representation",
+                               "--range",          "--implicit",      "--sequences",
+                               "--encapsulated",   "--gaps",          "--first-instance",
+                               "--thickness",      "--z-step",        "--first-z",
+                               "--pixel-spacing",  "--seed",          "--ordered-names",
+                               "--series-uid",     "--series-number", "--modality",
+                               "--quiet",          "OUTPUT_FOLDER",   "Exit status"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace pelorin

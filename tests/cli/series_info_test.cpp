@@ -1,0 +1,146 @@
+// pelorin-convert --info: the series as a conversion would load it, and what would surprise.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "cli/sample_series.h"
+#include "tests/cli/program_run.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+using test::kConvert;
+using test::runProgram;
+
+sample::SeriesOptions infoSeries() {
+    sample::SeriesOptions options;
+    options.positions = 9;
+    options.rows = 5;
+    options.columns = 4;
+    options.bitsStored = 12;
+    options.gaps = {3, 7};
+    return options;
+}
+
+TEST(SeriesInfo, ListsTheSeriesAndItsRunsAndWritesNothing) {
+    test::TempDir dir;
+    sample::writeSeries(dir / "in", infoSeries());
+    std::filesystem::create_directory(dir / "in" / "sub");
+    test::writeFile(dir / "in" / "notes.txt", "text");
+
+    const auto run = runProgram(kConvert, {"--info", (dir / "in").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "series found: 1\n"
+              "  2.25.22: number 1, modality CT, 7 slices, 5 x 4\n"
+              "folder: " +
+                  (dir / "in").string() + "/\n" +
+                  "entries listed: 9\n"
+                  "slices loaded: 7\n"
+                  "entries skipped: 2\n"
+                  "rows x columns: 5 x 4\n"
+                  "bits allocated: 16\n"
+                  "bits stored: 12\n"
+                  "pixel representation: 1 (signed)\n"
+                  "samples per pixel: 1\n"
+                  "bytes per slice: 40\n"
+                  "slice thickness: 1.25\n"
+                  "pixel spacing: 0.5 0.5\n"
+                  "instance numbers: 1 to 9\n"
+                  "runs: 3 (filled volume depth 11)\n"
+                  "  run 1: instances 1 to 2, count 2, missing 2\n"
+                  "  run 2: instances 4 to 6, count 3, missing 2\n"
+                  "  run 3: instances 8 to 9, count 2, missing 0\n");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "--info wrote something";
+}
+
+struct WarningCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&, sample::SeriesOptions&)> make;
+    const char* warning;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SeriesWarningTest : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(SeriesWarningTest, WarnsOfWhatWouldSurprise) {
+    test::TempDir dir;
+    sample::SeriesOptions options = infoSeries();
+    GetParam().make(dir / "in", options);
+    sample::writeSeries(dir / "in", options);
+    const auto run = runProgram(kConvert, {"--info", (dir / "in").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string expected = std::string("\nwarning: ") + GetParam().warning;
+    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("warning:"), run.out.find(expected) + 1) << "only this warning";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Warnings, SeriesWarningTest,
+    ::testing::Values(
+        WarningCase{"SeveralSeries",
+                    [](const auto& folder, auto& options) {
+                        auto other = options;
+                        other.seriesUid = "1.2.3.4";
+                        other.seed = 77;
+                        other.firstInstance = 20;
+                        other.firstZ = -100;
+                        other.gaps = {};
+                        sample::writeSeries(folder, other);
+                    },
+                    "the folder holds 2 Series Instance UIDs"},
+        WarningCase{"Encapsulated", [](const auto&, auto& o) { o.encapsulated = true; },
+                    "7 slice(s) hold encapsulated (compressed) pixel data"},
+        WarningCase{"OtherGeometry",
+                    [](const auto& folder, auto& options) {
+                        auto odd = options;
+                        odd.rows = 6;
+                        std::filesystem::create_directories(folder);
+                        sample::writeSlice(folder, odd, {10, -11.25, 9});
+                    },
+                    "1 slice(s) differ in rows or columns from the first slice (5 x 4)"},
+        WarningCase{"SeveralSamples", [](const auto&, auto& o) { o.samplesPerPixel = 3; },
+                    "7 slice(s) have a samples per pixel other than 1"},
+        WarningCase{"NoBytesPerPixel",
+                    [](const auto&, auto& o) {
+                        o.bitsAllocated = 4;
+                        o.bitsStored = 4;
+                    },
+                    "the first slice has 0 bytes per pixel (Bits Allocated 4)"},
+        WarningCase{"RisingZ",
+                    [](const auto&, auto& o) {
+                        o.zStep = -1.25;
+                        o.gaps = {};
+                    },
+                    "z rises at 8 of 8 steps along the Instance Number order"},
+        WarningCase{"StepOtherThanThickness",
+                    [](const auto&, auto& o) {
+                        o.zStep = 0.625;
+                        o.gaps = {};
+                    },
+                    "the typical step between slices (0.625) differs from the first slice's "
+                    "Slice Thickness (1.25)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SeriesInfo, AFolderWithoutSlicesFails) {
+    test::TempDir dir;
+    const auto run = runProgram(kConvert, {"--info", dir.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "pelorin-convert: no DICOM slice found in folder: " + dir.path().string() + "/\n");
+    EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,128 @@
+// The gap-filled volume: the smallest masked sample of the series fills the gaps, in the
+// series' own sample width, never reading or writing outside a block.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/filled_volume_export.h"
+#include "output/output_failure.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/hand_slice.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+struct FillCase {
+    const char* name;
+    std::uint16_t width;
+    std::uint16_t bitsStored;
+    std::string first;   // the pixel bytes of the first run's one slice
+    std::string second;  // and of the second run's
+    std::string fillSample;
+};
+
+void PrintTo(const FillCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+using test::samplesOf;
+
+// Two runs of one slice of three samples, two spacings apart.
+class FillValueTest : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillValueTest, FillsTheGapWithTheSmallestMaskedSample) {
+    const FillCase& c = GetParam();
+    test::TempDir dir;
+    DicomSeries series;
+    series.slices.push_back(test::handSlice(dir / "a", c.first, 1, 3, c.width));
+    series.slices.push_back(test::handSlice(dir / "b", c.second, 1, 3, c.width));
+    for (auto& slice : series.slices) {
+        slice->bitsStored = c.bitsStored;
+    }
+    const SliceRuns runs = {{0, 1, 1, 2}, {1, 2, 1, 0}};
+    SilentProgress progress;
+    writeFilledVolume(series, runs, (dir / "scan").string(), progress);
+
+    const std::uint64_t block = 3ull * c.width;
+    std::string fill;
+    for (int s = 0; s < 3; ++s) {
+        fill += c.fillSample;
+    }
+    const auto padded = [block](std::string bytes) {
+        bytes.resize(block, '\0');
+        return bytes;
+    };
+    EXPECT_EQ(test::readFile(dir / "scan.vol"), padded(c.first) + fill + fill + padded(c.second));
+    EXPECT_NE(test::readFile(dir / "scan.vif").find("size 1 3 4\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillValueTest,
+    ::testing::Values(
+        FillCase{"CtRangeWith16BitsStored", 2, 16, samplesOf(2, {-1024, 3071, 0}),
+                 samplesOf(2, {12, -5, 3000}), samplesOf(2, {-1024})},
+        // 0xFC00 masked to 12 bits is 3072: High Bit and the sign play no part.
+        FillCase{"TwelveBitsStoredMaskTheSign", 2, 12, samplesOf(2, {-1024, 0, 3071}),
+                 samplesOf(2, {100, 200, 300}), samplesOf(2, {0})},
+        FillCase{"NoBitsStoredFillsZero", 2, 0, samplesOf(2, {-1024, 5, 7}),
+                 samplesOf(2, {1, 2, 3}), samplesOf(2, {0})},
+        FillCase{"OneByteSamples", 1, 8, samplesOf(1, {5, -3, 100}), samplesOf(1, {9, 9, 9}),
+                 samplesOf(1, {-3})},
+        FillCase{"OneByteSevenBitsStored", 1, 7, samplesOf(1, {5, -3, 100}),
+                 samplesOf(1, {9, 9, 9}), samplesOf(1, {5})},
+        FillCase{"FourByteSamples", 4, 32, samplesOf(4, {-70000, 5, 1 << 30}),
+                 samplesOf(4, {0, 1, 2}), samplesOf(4, {-70000})},
+        FillCase{"FourByteSixteenBitsStored", 4, 16, samplesOf(4, {-70000, 5, 1 << 30}),
+                 samplesOf(4, {7, 8, 9}), samplesOf(4, {0})},
+        FillCase{"ThreeByteSamples", 3, 24, samplesOf(3, {-5, 7, 8}), samplesOf(3, {1, 2, 3}),
+                 samplesOf(3, {-5})},
+        // A slice that holds two of its three samples: the missing one is a zero sample.
+        FillCase{"ShortSliceCountsZeros", 2, 16, samplesOf(2, {5, 6}), samplesOf(2, {7, 8, 9}),
+                 samplesOf(2, {0})},
+        FillCase{"SmallestOfTheSecondRun", 2, 16, samplesOf(2, {5, 6, 7}), samplesOf(2, {-7, 8, 9}),
+                 samplesOf(2, {-7})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IntensityRange, LargestAndSmallestOfARunsSlices) {
+    test::TempDir dir;
+    DicomSeries series;
+    series.slices.push_back(test::handSlice(dir / "a", samplesOf(2, {3, -9, 4}), 1, 3, 2));
+    series.slices.push_back(test::handSlice(dir / "b", samplesOf(2, {30, 1, 2}), 1, 3, 2));
+    // A slice past the run's end is not scanned.
+    series.slices.push_back(test::handSlice(dir / "c", samplesOf(2, {-900, 900, 0}), 1, 3, 2));
+    SliceBlockReader reader(6, SliceBlockReader::kDefaultChunkLimit, 2);
+    const IntensityRange range = computeIntensityRange(series, {0, 2, 2, 0}, reader);
+    EXPECT_EQ(range.largest, 30);
+    EXPECT_EQ(range.smallest, -9);
+}
+
+TEST(FilledVolume, ZeroBytesPerPixelGivesEmptyBlocks) {
+    test::TempDir dir;
+    DicomSeries series;
+    series.slices.push_back(test::handSlice(dir / "a", "ABCD", 2, 2, 0));
+    series.slices.push_back(test::handSlice(dir / "b", "EFGH", 2, 2, 0));
+    SilentProgress progress;
+    writeFilledVolume(series, {{0, 1, 1, 5}, {1, 2, 1, 0}}, (dir / "scan").string(), progress);
+    EXPECT_EQ(test::readFile(dir / "scan.vol"), "");
+    EXPECT_NE(test::readFile(dir / "scan.vif").find("size 2 2 7\r\n"), std::string::npos);
+}
+
+TEST(FilledVolume, ASliceUnreadableInTheValuePassLeavesNoFile) {
+    test::TempDir dir;
+    DicomSeries series;
+    series.slices.push_back(test::handSlice(dir / "a", samplesOf(2, {1, 2}), 1, 2, 2));
+    series.slices.push_back(test::handSlice(dir / "b", samplesOf(2, {3, 4}), 1, 2, 2));
+    std::filesystem::remove(dir / "b");
+    SilentProgress progress;
+    EXPECT_THROW(
+        writeFilledVolume(series, {{0, 1, 1, 2}, {1, 2, 1, 0}}, (dir / "scan").string(), progress),
+        SliceReadError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "scan.vol"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "scan.vif"));
+}
+
+}  // namespace
+}  // namespace pelorin
