@@ -26,9 +26,14 @@ std::wstring utf16FromUtf8(std::string_view text) {
 }  // namespace
 
 void ErrorBoxReporter::reportError(const ConversionFailure& failure) {
+    // The window's text, then on lines of their own the file concerned and the system's word
+    // on the cause, where the job gives them.
     std::wstring text = utf16FromUtf8(failure.text);
     if (!failure.file.empty()) {
         text += L"\n" + failure.file.wstring();
+    }
+    if (!failure.detail.empty()) {
+        text += L"\n" + utf16FromUtf8(failure.detail);
     }
     MessageBoxW(nullptr, text.c_str(), utf16FromUtf8(failure.caption).c_str(), MB_ICONERROR);
 }

@@ -2,8 +2,9 @@
 // a message queue that keeps its input while the bar is brought up to date.
 #include <gtest/gtest.h>
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include "app/progress_bar_sink.h"
 

@@ -2,8 +2,9 @@
 // after the first layout and after resizing, and the main window itself.
 #include <gtest/gtest.h>
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <optional>
 #include <string>

@@ -2,8 +2,9 @@
 // the controls and the progress bar around a conversion; the error boxes of a failed one.
 #include <gtest/gtest.h>
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <functional>
