@@ -1,9 +1,13 @@
 #include <windows.h>
 
+#include <exception>
+#include <new>
+
 #include "app/error_box_reporter.h"
 #include "app/main_window.h"
 #include "app/progress_bar_sink.h"
 #include "app/radio_states.h"
+#include "pipeline/failure_report.h"
 #include "ui/window_state.h"
 #include "ui/window_text.h"
 
@@ -13,7 +17,16 @@ int runConversion(ConversionMode mode) {
     const auto& state = windowState();
     ProgressBarSink progress(state.controls[kProgressBar]);
     ErrorBoxReporter errors;
-    return runConversion(mode, state.inputFolder, state.outputBase, progress, errors);
+    // The job reports the failures it knows itself. Anything else must still not leave through
+    // the window procedure, which would end the program without a word.
+    try {
+        return runConversion(mode, state.inputFolder, state.outputBase, progress, errors);
+    } catch (const std::bad_alloc&) {
+        errors.reportError(failureReport(FailureKind::OutOfMemory));
+    } catch (const std::exception& failure) {
+        errors.reportUnexpected(failure);
+    }
+    return -1;
 }
 
 void runConversionSequence() {

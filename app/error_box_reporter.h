@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include "pipeline/conversion_host.h"
 
 namespace pelorin {
@@ -9,6 +11,8 @@ namespace pelorin {
 class ErrorBoxReporter final : public ErrorReporter {
   public:
     void reportError(const ConversionFailure& failure) override;
+    // A failure the job has no report for, shown with its own text under the program's name.
+    void reportUnexpected(const std::exception& failure);
 };
 
 }  // namespace pelorin

@@ -38,4 +38,8 @@ void ErrorBoxReporter::reportError(const ConversionFailure& failure) {
     MessageBoxW(nullptr, text.c_str(), utf16FromUtf8(failure.caption).c_str(), MB_ICONERROR);
 }
 
+void ErrorBoxReporter::reportUnexpected(const std::exception& failure) {
+    MessageBoxW(nullptr, utf16FromUtf8(failure.what()).c_str(), L"Pelorin", MB_ICONERROR);
+}
+
 }  // namespace pelorin

@@ -19,3 +19,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 # not right after each link, keeps Wine out of the build, so the Wine prefix can be made while
 # the build runs.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
+# GCC 12 reports overlapping copies inside std::string's insert and replace that cannot happen
+# (a known false positive of that release); MinGW's inlining at -O2 makes it fire on plain
+# string joins in the core.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
