@@ -5,12 +5,14 @@
 #include <exception>
 #include <iostream>
 
+#include "cli/chosen_series.h"
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
 #include "cli/series_info.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_test.h"
+#include "pipeline/detached_headers.h"
 
 namespace {
 
@@ -25,12 +27,26 @@ int convertFolder(const ConvertCommand& command) {
     CollectedFailures failures;
 
     const auto start = std::chrono::steady_clock::now();
-    const int result =
-        runConversion(command.mode, command.inputFolder, command.outputBase, tally, failures);
+    DicomSeries series;
+    if (!loadFolderSeries(command.inputFolder, series, std::cerr) ||
+        !chooseSeries(series, command.series, command.inputFolder, std::cerr)) {
+        return kExitFailure;
+    }
+    int result = convertSeries(command.mode, series, command.outputBase, tally, failures);
+    std::vector<std::string> notes;
+    for (const HeaderFormat format : command.headers) {
+        if (result == 0 && !writeDetachedHeaders(format, command.mode, series, command.outputBase,
+                                                 tally, failures, notes)) {
+            result = -1;
+        }
+    }
     tally.resetProgress();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    for (const auto& note : notes) {
+        std::fprintf(stderr, "%s: warning: %s\n", kConvertProgram, note.c_str());
+    }
     for (const auto& failure : failures.failures) {
         std::fprintf(stderr, "%s\n", failureMessage(failure, command.inputFolder).c_str());
     }
@@ -62,7 +78,7 @@ int main(int argc, char** argv) {
                              command.error.c_str(), kConvertProgram);
                 return kExitUsage;
             case ConvertAction::Info:
-                return printSeriesInfo(command.inputFolder, std::cout, std::cerr);
+                return printSeriesInfo(command.inputFolder, command.series, std::cout, std::cerr);
             case ConvertAction::Convert:
                 return convertFolder(command);
         }

@@ -1,5 +1,6 @@
 #include "cli/convert_options.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <vector>
@@ -69,6 +70,31 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command) {
              command.quiet = true;
              return std::string();
          }},
+        {"--header", "FORMAT",
+         "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and\n"
+         "every .raw in mode raw) so that 3D Slicer, ParaView, ITK and VTK open it directly;\n"
+         "may be given more than once",
+         [&command](std::string_view value) -> std::string {
+             const auto format = headerFormatNamed(value);
+             if (!format) {
+                 return "unknown header format '" + std::string(value) + "' (expected nrrd or mhd)";
+             }
+             if (std::find(command.headers.begin(), command.headers.end(), *format) ==
+                 command.headers.end()) {
+                 command.headers.push_back(*format);
+             }
+             return {};
+         }},
+        {"--series", "N|UID",
+         "convert (or, with --info, describe) only the slices of one series of a mixed folder,\n"
+         "chosen by Series Instance UID or by Series Number",
+         [&command](std::string_view value) -> std::string {
+             if (value.empty()) {
+                 return "--series expects a Series Number or a Series Instance UID";
+             }
+             command.series = std::string(value);
+             return {};
+         }},
         {"--info", "", "write nothing: print the series as a conversion would load it",
          [&command](std::string_view) { return setAction(command, ConvertAction::Info); }},
         {"--help", "", "show this help and exit",
@@ -104,6 +130,16 @@ bool isSeparator(NativeText::value_type c) {
 }
 
 }  // namespace
+
+std::optional<HeaderFormat> headerFormatNamed(std::string_view name) {
+    if (name == "nrrd") {
+        return HeaderFormat::Nrrd;
+    }
+    if (name == "mhd") {
+        return HeaderFormat::MetaImage;
+    }
+    return std::nullopt;
+}
 
 std::optional<ConversionMode> modeNamed(std::string_view name) {
     for (const auto& entry : kModeNames) {
@@ -151,8 +187,9 @@ std::string convertHelpText() {
     ConvertCommand unused;
     const std::string options = describeOptions(optionTable(unused));
     return std::string() +
-           "Usage: pelorin-convert [--mode MODE] [--quiet] INPUT_FOLDER OUTPUT_BASE\n"
-           "       pelorin-convert --info INPUT_FOLDER\n"
+           "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID] [--quiet]\n"
+           "                       INPUT_FOLDER OUTPUT_BASE\n"
+           "       pelorin-convert --info [--series N|UID] INPUT_FOLDER\n"
            "       pelorin-convert --help | --version\n"
            "\n"
            "Converts the DICOM slices of INPUT_FOLDER (one slice per file) into plain pixel data.\n"
@@ -162,6 +199,8 @@ std::string convertHelpText() {
            "when missing. OUTPUT_BASE is a path without extension to which the suffixes are\n"
            "appended directly: BASE0001.raw, BASE0002.raw, ... (mode raw); BASE.vol and BASE.vif\n"
            "(modes volume and filled); BASE_1.vol, BASE_1.vif, BASE_2.vol, ... (mode runs).\n"
+           "With --header, BASE0001.nhdr or BASE.mhd and the like stand beside them. Without\n"
+           "--series every slice of the folder is converted, whatever series it belongs to.\n"
            "Existing files of those names are overwritten.\n"
            "\n"
            "Options:\n" +
@@ -173,6 +212,7 @@ std::string convertHelpText() {
            "--info prints the entries listed, slices loaded and entries skipped, the geometry of\n"
            "the first slice, the Instance Number range and the runs that the modes filled and\n"
            "runs would cut, with a warning for each thing that would make the output surprising.\n"
+           "It lists every series found (UID, Series Number, Modality, slices, rows x columns).\n"
            "\n"
            "Exit status:\n"
            "  0  the conversion ran to its end (or --info, --help, --version)\n"
@@ -184,6 +224,8 @@ std::string convertHelpText() {
            "  pelorin-convert: cannot read slice file: FILE\n"
            "  pelorin-convert: cannot write output file: FILE (REASON)\n"
            "  pelorin-convert: not enough memory for the conversion of: FOLDER\n"
+           "  pelorin-convert: no series with UID or number N in folder: FOLDER\n"
+           "  pelorin-convert: warning: no NRRD header written: REASON\n"
            "  pelorin-convert: USAGE PROBLEM, followed by: Try 'pelorin-convert --help'.\n";
 }
 

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "output/detached_header.h"
 
 #include "output/output_path.h"
 #include "pipeline/conversion_job.h"
@@ -22,12 +25,17 @@ struct ConvertCommand {
     ConvertAction action = ConvertAction::Convert;
     ConversionMode mode = kMultiRaw;
     bool quiet = false;
-    NativeText inputFolder;  // always ends with a separator
-    NativeText outputBase;   // as given: suffixes are appended to it
-    std::string error;       // what is wrong, for a usage error
+    std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
+    std::optional<std::string> series;  // a Series Instance UID or Series Number
+    NativeText inputFolder;             // always ends with a separator
+    NativeText outputBase;              // as given: suffixes are appended to it
+    std::string error;                  // what is wrong, for a usage error
 };
 
 ConvertCommand parseConvertCommand(int argc, const char* const* argv);
+
+// "nrrd" or "mhd".
+std::optional<HeaderFormat> headerFormatNamed(std::string_view name);
 
 // "raw", "volume", "filled", "runs" or their codes "0" to "3".
 std::optional<ConversionMode> modeNamed(std::string_view name);

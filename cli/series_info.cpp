@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "cli/chosen_series.h"
 #include "cli/convert_options.h"
 #include "output/volume_descriptor.h"
 #include "pipeline/conversion_job.h"
@@ -145,6 +146,18 @@ void printRuns(const DicomSeries& series, const SliceRuns& runs, std::ostream& o
     }
 }
 
+void printSeriesList(const DicomSeries& series, std::ostream& out) {
+    const auto groups = findSeriesGroups(series);
+    out << "series found: " << groups.size() << "\n";
+    for (const auto& group : groups) {
+        out << "  " << (group.seriesInstanceUid.empty() ? "(no UID)" : group.seriesInstanceUid)
+            << ": number "
+            << (group.hasSeriesNumber ? std::to_string(group.seriesNumber) : std::string("-"))
+            << ", modality " << (group.modality.empty() ? "-" : group.modality) << ", "
+            << group.sliceCount << " slices, " << group.rows << " x " << group.columns << "\n";
+    }
+}
+
 void printSeries(const NativeText& folder, const DicomSeries& series, const SliceRuns& runs,
                  std::ostream& out) {
     const SliceHeader& first = firstOf(series);
@@ -182,18 +195,20 @@ std::vector<std::string> seriesWarnings(const DicomSeries& series, const SliceRu
     return warnings;
 }
 
-int printSeriesInfo(const NativeText& folder, std::ostream& out, std::ostream& err) {
+int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& selector,
+                    std::ostream& out, std::ostream& err) {
     DicomSeries series;
-    listDirectory(folder, nativeFromAscii("*.*"), series.filePaths);
-    try {
-        loadSeries(series);
-    } catch (const std::exception&) {
-        err << kConvertProgram
-            << ": no DICOM slice found in folder: " << std::filesystem::path(folder).string()
-            << "\n";
+    if (!loadFolderSeries(folder, series, err)) {
         return kExitFailure;
     }
-    orderSeries(series);
+    printSeriesList(series, out);
+    if (!chooseSeries(series, selector, folder, err)) {
+        return kExitFailure;
+    }
+    if (selector) {
+        out << "chosen series: " << withoutPadding(series.slices.front()->seriesInstanceUid)
+            << "\n";
+    }
     SliceRuns runs;
     findSliceRuns(series, runs);
     printSeries(folder, series, runs, out);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 
 namespace pelorin::cli {
 
-// Prints the series of `folder` as a conversion would load it, writing nothing. Returns the
-// exit status: 1, with a message on `err`, when no slice loads.
-int printSeriesInfo(const NativeText& folder, std::ostream& out, std::ostream& err);
+// Prints the series of `folder` as a conversion would load it, writing nothing: every series
+// found, then the slices of the chosen one (all slices without a selector). Returns the exit
+// status: 1, with a message on `err`, when no slice loads or the selector names no series.
+int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& selector,
+                    std::ostream& out, std::ostream& err);
 
 // What would make a conversion of the ordered series surprising, one line each.
 std::vector<std::string> seriesWarnings(const DicomSeries& series, const SliceRuns& runs);

@@ -59,12 +59,20 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* dst, std::size_t n) {
 #else
 
 InputFile::InputFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only regular files are opened: some devices act on being opened (a tape rewinds, a line
+    // rises), and opening a named pipe waits for a writer that never comes. O_NONBLOCK keeps the
+    // open from waiting should the entry become a pipe after the check; the type is checked again
+    // on the descriptor, so nothing swapped in between is read.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return;
     }

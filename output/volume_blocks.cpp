@@ -27,10 +27,13 @@ void finishOutput(OutputFile& file, ProgressSink& progress) {
     progress.outputWritten(file.path(), file.bytesWritten());
 }
 
+double volumeSlicePitch(const SliceHeader& first, const SliceHeader& last, std::uint64_t depth) {
+    return std::fabs(first.sliceLocation - last.sliceLocation) / static_cast<double>(depth);
+}
+
 void describeVolume(std::int64_t runNumber, const NativeText& outputBase, const SliceHeader& first,
                     const SliceHeader& last, std::uint64_t depth, ProgressSink& progress) {
-    const double slicePitch =
-        std::fabs(first.sliceLocation - last.sliceLocation) / static_cast<double>(depth);
+    const double slicePitch = volumeSlicePitch(first, last, depth);
     writeVolumeDescriptor(runNumber, outputBase, first.rows, first.columns, depth,
                           first.pixelSpacing[0], first.pixelSpacing[1], slicePitch, progress);
 }

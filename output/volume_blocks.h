@@ -26,6 +26,10 @@ void appendSliceBlock(SliceBlockReader& reader, const SliceHeader& slice, Output
 // Closes a complete output file and tells the host what it holds.
 void finishOutput(OutputFile& file, ProgressSink& progress);
 
+// The distance in Slice Location between a volume's first and last slices divided by its depth
+// (not the depth minus one): the slice pitch that its descriptor gives.
+double volumeSlicePitch(const SliceHeader& first, const SliceHeader& last, std::uint64_t depth);
+
 // The descriptor of a volume of `depth` blocks whose first and last slices are given: their
 // distance in Slice Location divided by the depth (not the depth minus one) is the slice pitch;
 // rows, columns and the pixel pitch come from the first slice.

@@ -87,25 +87,38 @@ void orderSeries(DicomSeries& series) {
     });
 }
 
-int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors) {
-    // Everything lives in this frame, so every way out releases it.
-    DicomSeries series;
+bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
+                          ErrorReporter& errors) {
     try {
         listDirectory(inputFolder, nativeFromAscii("*.*"), series.filePaths);
         loadSeries(series);
         orderSeries(series);
+        return true;
     } catch (const std::exception&) {
         // No slice, or no memory to hold them: the one message of a folder that yields nothing.
         errors.reportError(
             failureReport(FailureKind::NoSlices, std::filesystem::path(inputFolder)));
-        return -1;
+        return false;
     }
+}
+
+int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
+                  ProgressSink& progress, ErrorReporter& errors) {
     const Conversion* conversion = conversionOf(mode);
     if (conversion == nullptr) {
         return -1;
     }
     return convert(*conversion, series, outputBase, progress, errors) ? 0 : -1;
+}
+
+int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
+                  ProgressSink& progress, ErrorReporter& errors) {
+    // Everything lives in this frame, so every way out releases it.
+    DicomSeries series;
+    if (!loadConversionSeries(inputFolder, series, errors)) {
+        return -1;
+    }
+    return convertSeries(mode, series, outputBase, progress, errors);
 }
 
 }  // namespace pelorin

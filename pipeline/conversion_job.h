@@ -25,6 +25,17 @@ enum ConversionMode : std::uint32_t {
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
                   ProgressSink& progress, ErrorReporter& errors);
 
+// The two steps of runConversion, for hosts that look at the series between them (choosing one
+// series of a mixed folder, writing headers beside the outputs):
+// lists `inputFolder` and loads and orders its slices; false, after the no-slice report, when
+// none loads.
+bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
+                          ErrorReporter& errors);
+// Runs the writer of `mode` on a loaded, ordered series: 0 when it ran to its end, -1 when the
+// mode is not 0 to 3 or the conversion failed (reported through `errors`).
+int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
+                  ProgressSink& progress, ErrorReporter& errors);
+
 // Appends one path per entry of the search "folder text followed by pattern", skipping "." and
 // "..", in the system's order. Each path is the folder text followed directly by the entry name.
 void listDirectory(const NativeText& folder, const NativeText& pattern,

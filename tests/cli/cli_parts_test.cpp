@@ -1,6 +1,8 @@
 // The converter's parts that need no folder: its command line, progress bar and summary.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,15 @@
 
 namespace pelorin::cli {
 namespace {
+
+// A folder text with its trailing separator spelt '/': the converter adds the system's own
+// separator, and on Windows both end a folder.
+NativeText withSlashAtTheEnd(NativeText text) {
+    if (!text.empty() && text.back() == std::filesystem::path::preferred_separator) {
+        text.back() = '/';
+    }
+    return text;
+}
 
 ConvertCommand parse(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "pelorin-convert");
@@ -42,8 +53,11 @@ TEST(ConvertCommandLine, ReadsModeFoldersAndActions) {
         EXPECT_EQ(command.action, c.action) << c.arguments[0];
         if (c.action == ConvertAction::Convert || c.action == ConvertAction::Info) {
             EXPECT_EQ(command.mode, c.mode) << c.arguments[0];
-            EXPECT_EQ(command.inputFolder, c.folder);
-            EXPECT_EQ(command.outputBase, c.base);
+            EXPECT_TRUE(withSlashAtTheEnd(command.inputFolder) ==
+                        NativeText(c.folder, c.folder + std::strlen(c.folder)))
+                << c.folder;
+            EXPECT_TRUE(command.outputBase == NativeText(c.base, c.base + std::strlen(c.base)))
+                << c.base;
         }
     }
 }

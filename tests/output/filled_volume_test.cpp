@@ -44,7 +44,7 @@ TEST_P(FillValueTest, FillsTheGapWithTheSmallestMaskedSample) {
     }
     const SliceRuns runs = {{0, 1, 1, 2}, {1, 2, 1, 0}};
     SilentProgress progress;
-    writeFilledVolume(series, runs, (dir / "scan").string(), progress);
+    writeFilledVolume(series, runs, (dir / "scan").native(), progress);
 
     const std::uint64_t block = 3ull * c.width;
     std::string fill;
@@ -105,7 +105,7 @@ TEST(FilledVolume, ZeroBytesPerPixelGivesEmptyBlocks) {
     series.slices.push_back(test::handSlice(dir / "a", "ABCD", 2, 2, 0));
     series.slices.push_back(test::handSlice(dir / "b", "EFGH", 2, 2, 0));
     SilentProgress progress;
-    writeFilledVolume(series, {{0, 1, 1, 5}, {1, 2, 1, 0}}, (dir / "scan").string(), progress);
+    writeFilledVolume(series, {{0, 1, 1, 5}, {1, 2, 1, 0}}, (dir / "scan").native(), progress);
     EXPECT_EQ(test::readFile(dir / "scan.vol"), "");
     EXPECT_NE(test::readFile(dir / "scan.vif").find("size 2 2 7\r\n"), std::string::npos);
 }
@@ -118,7 +118,7 @@ TEST(FilledVolume, ASliceUnreadableInTheValuePassLeavesNoFile) {
     std::filesystem::remove(dir / "b");
     SilentProgress progress;
     EXPECT_THROW(
-        writeFilledVolume(series, {{0, 1, 1, 2}, {1, 2, 1, 0}}, (dir / "scan").string(), progress),
+        writeFilledVolume(series, {{0, 1, 1, 2}, {1, 2, 1, 0}}, (dir / "scan").native(), progress),
         SliceReadError);
     EXPECT_FALSE(std::filesystem::exists(dir / "scan.vol"));
     EXPECT_FALSE(std::filesystem::exists(dir / "scan.vif"));

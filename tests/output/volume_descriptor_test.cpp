@@ -51,12 +51,13 @@ TEST(VolumeDescriptor, IsNamedAfterTheOutputBaseAndTheRunNumber) {
     for (const Case c :
          {Case{-1, ".vif"}, Case{0, ".vif"}, Case{1, "_1.vif"}, Case{12, "_12.vif"}}) {
         test::TempDir dir;
-        const std::string base = (dir / "scan").string();
-        test::writeFile(base + c.suffix,
+        const NativeText base = (dir / "scan").native();
+        test::writeFile(outputPath(base, c.suffix),
                         "an older descriptor, longer than the new one ...........");
         SilentProgress progress;
         writeVolumeDescriptor(c.runNumber, base, 4, 5, 6, 1, 1, 1, progress);
-        EXPECT_EQ(test::readFile(base + c.suffix), volumeDescriptorText(4, 5, 6, 1, 1, 1));
+        EXPECT_EQ(test::readFile(outputPath(base, c.suffix)),
+                  volumeDescriptorText(4, 5, 6, 1, 1, 1));
     }
 }
 
@@ -85,7 +86,7 @@ TEST(VolumeDescriptor, KeepsAFullStopUnderACommaLocale) {
 
     test::TempDir dir;
     SilentProgress progress;
-    writeVolumeDescriptor(-1, (dir / "scan").string(), 512, 512, 120, 0.48828125, 0.48828125, 1.25,
+    writeVolumeDescriptor(-1, (dir / "scan").native(), 512, 512, 120, 0.48828125, 0.48828125, 1.25,
                           progress);
     const std::string text = test::readFile(dir / "scan.vif");
 

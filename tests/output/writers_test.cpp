@@ -54,12 +54,12 @@ class WriterTest : public ::testing::TestWithParam<WriterCase> {
     std::string joined() {
         std::string bytes;
         for (const auto& name : GetParam().volumes) {
-            bytes += test::readFile(base + name);
+            bytes += test::readFile(outputPath(base, name));
         }
         return bytes;
     }
     test::TempDir dir;
-    std::string base = (dir / "scan").string();
+    NativeText base = (dir / "scan").native();
 };
 
 TEST_P(WriterTest, EveryBlockHasTheFirstSlicesSizeAndShortOnesEndInZeros) {
@@ -84,7 +84,7 @@ TEST_P(WriterTest, ZeroBytesPerPixelGivesEmptyFiles) {
     }
     GetParam().write(series, {{0, 3, 3, 0}}, base);
     for (const auto& name : GetParam().volumes) {
-        EXPECT_TRUE(std::filesystem::exists(base + name)) << name;
+        EXPECT_TRUE(std::filesystem::exists(outputPath(base, name))) << name;
     }
     EXPECT_EQ(joined(), "");
 }
@@ -95,7 +95,7 @@ TEST_P(WriterTest, ExistingFilesAreOverwritten) {
         series.slices.push_back(test::handSlice(dir / name, "ABCD", 1, 2, 2));
     }
     for (const auto& name : GetParam().volumes) {
-        test::writeFile(base + name, std::string(100, 'x'));
+        test::writeFile(outputPath(base, name), std::string(100, 'x'));
     }
     GetParam().write(series, {{0, 3, 3, 0}}, base);
     EXPECT_EQ(joined(), "ABCDABCDABCD");
@@ -114,7 +114,7 @@ std::unique_ptr<SliceHeader> locatedSlice(const std::filesystem::path& file, std
 
 TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
     test::TempDir dir;
-    const std::string base = (dir / "scan").string();
+    const NativeText base = (dir / "scan").native();
     DicomSeries series;
     // Runs of 30, 1 and 60 slices; the later runs' first slices have geometry of their own.
     for (int i = 0; i < 91; ++i) {
@@ -128,17 +128,21 @@ TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
     const SliceRuns runs = {{0, 30, 30, 3}, {30, 31, 1, 1}, {31, 91, 60, 0}};
 
     writeRunVolumes(series, runs, base, silent);
-    EXPECT_EQ(test::readFile(base + "_1.vif"), volumeDescriptorText(4, 5, 30, 0.5, 1, 29.0 / 30));
-    EXPECT_EQ(test::readFile(base + "_2.vif"), volumeDescriptorText(7, 5, 1, 0.25, 0.5, 0));
-    EXPECT_EQ(test::readFile(base + "_3.vif"), volumeDescriptorText(4, 9, 60, 0.5, 1, 59.0 / 60));
-    EXPECT_NE(test::readFile(base + "_1.vif").find("pitch 0.5 1 0.966667\r\n"), std::string::npos);
+    EXPECT_EQ(test::readFile(outputPath(base, "_1.vif")),
+              volumeDescriptorText(4, 5, 30, 0.5, 1, 29.0 / 30));
+    EXPECT_EQ(test::readFile(outputPath(base, "_2.vif")),
+              volumeDescriptorText(7, 5, 1, 0.25, 0.5, 0));
+    EXPECT_EQ(test::readFile(outputPath(base, "_3.vif")),
+              volumeDescriptorText(4, 9, 60, 0.5, 1, 59.0 / 60));
+    EXPECT_NE(test::readFile(outputPath(base, "_1.vif")).find("pitch 0.5 1 0.966667\r\n"),
+              std::string::npos);
 
     // The single and the filled volume measure from the series' first to its last slice.
     writeSingleVolume(series, base, silent);
-    EXPECT_EQ(test::readFile(base + ".vif"),
+    EXPECT_EQ(test::readFile(outputPath(base, ".vif")),
               volumeDescriptorText(4, 5, 91, 0.5, 1, (10.0 + 190.0) / 91));
     writeFilledVolume(series, runs, base, silent);
-    EXPECT_EQ(test::readFile(base + ".vif"),
+    EXPECT_EQ(test::readFile(outputPath(base, ".vif")),
               volumeDescriptorText(4, 5, 95, 0.5, 1, (10.0 + 190.0) / 95));
 }
 

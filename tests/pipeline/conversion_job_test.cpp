@@ -17,6 +17,11 @@
 namespace pelorin {
 namespace {
 
+// A folder text as the window passes it: the folder followed by the system's separator.
+NativeText withSeparator(const std::filesystem::path& folder) {
+    return folder.native() + NativeText(1, std::filesystem::path::preferred_separator);
+}
+
 using sample::SeriesOptions;
 
 struct SeriesCase {
@@ -102,8 +107,8 @@ TEST_P(ConversionTest, WritesExactlyTheExpectedFiles) {
     test::RecordingSink progress;
     test::RecordingReporter errors;
 
-    const int result = runConversion(mode, (dir / "in").string() + "/",
-                                     (dir / "out" / "scan").string(), progress, errors);
+    const int result = runConversion(mode, withSeparator(dir / "in"),
+                                     (dir / "out" / "scan").native(), progress, errors);
 
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(errors.failures.empty());
@@ -132,11 +137,11 @@ INSTANTIATE_TEST_SUITE_P(SeriesAndModes, ConversionTest,
 
 class FolderTest : public ::testing::Test {
   protected:
-    int convert(ConversionMode mode, const std::string& folderText) {
+    int convert(ConversionMode mode, const NativeText& folderText) {
         std::filesystem::create_directories(dir / "out");
-        return runConversion(mode, folderText, (dir / "out" / "scan").string(), progress, errors);
+        return runConversion(mode, folderText, (dir / "out" / "scan").native(), progress, errors);
     }
-    std::string in() const { return (dir / "in").string() + "/"; }
+    NativeText in() const { return withSeparator(dir / "in"); }
     test::TempDir dir;
     test::RecordingSink progress;
     test::RecordingReporter errors;
@@ -187,19 +192,19 @@ TEST_F(FolderTest, LoadsOnlyTheSlicesAmongSubfoldersAndTextFiles) {
     EXPECT_EQ(test::writtenOutputs(dir / "out", "scan"), test::expectedOutputs(options, 1, 0));
 }
 
-void expectNoSlicesReported(const test::RecordingReporter& errors, const std::string& folder) {
+void expectNoSlicesReported(const test::RecordingReporter& errors, const NativeText& folder) {
     ASSERT_EQ(errors.failures.size(), 1u);
     const auto& failure = errors.failures.front();
     EXPECT_EQ(failure.kind, FailureKind::NoSlices);
     EXPECT_EQ(failure.text, "DICOMファイルが存在しません。");
     EXPECT_EQ(failure.caption, "DICOMファイル指定エラー");
-    EXPECT_EQ(failure.file, folder);
+    EXPECT_EQ(failure.file, std::filesystem::path(folder));
 }
 
 TEST_F(FolderTest, FoldersWithoutSlicesAreReportedInEveryMode) {
     std::filesystem::create_directories(dir / "in" / "sub");
     test::writeFile(dir / "in" / "notes.txt", "text");
-    for (const std::string& folder : {in(), (dir / "missing").string() + "/"}) {
+    for (const NativeText& folder : {in(), withSeparator(dir / "missing")}) {
         for (const ConversionMode mode :
              {kMultiRaw, kSingleVolume, kFilledVolume, kRunVolumes, ConversionMode{7}}) {
             errors.failures.clear();
@@ -213,7 +218,7 @@ TEST_F(FolderTest, FoldersWithoutSlicesAreReportedInEveryMode) {
 
 TEST_F(FolderTest, AFolderTextWithoutSeparatorIsNotRepaired) {
     sample::writeSeries(dir / "in", with([](auto&) {}));
-    const std::string folder = (dir / "in").string();
+    const NativeText folder = (dir / "in").native();
     EXPECT_EQ(convert(kSingleVolume, folder), -1);
     expectNoSlicesReported(errors, folder);
 }

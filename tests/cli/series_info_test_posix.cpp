@@ -34,23 +34,27 @@ TEST(SeriesInfo, ListsTheSeriesAndItsRunsAndWritesNothing) {
 
     const auto run = runProgram(kConvert, {"--info", (dir / "in").string()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "folder: " + (dir / "in").string() + "/\n" +
-                           "entries listed: 9\n"
-                           "slices loaded: 7\n"
-                           "entries skipped: 2\n"
-                           "rows x columns: 5 x 4\n"
-                           "bits allocated: 16\n"
-                           "bits stored: 12\n"
-                           "pixel representation: 1 (signed)\n"
-                           "samples per pixel: 1\n"
-                           "bytes per slice: 40\n"
-                           "slice thickness: 1.25\n"
-                           "pixel spacing: 0.5 0.5\n"
-                           "instance numbers: 1 to 9\n"
-                           "runs: 3 (filled volume depth 11)\n"
-                           "  run 1: instances 1 to 2, count 2, missing 2\n"
-                           "  run 2: instances 4 to 6, count 3, missing 2\n"
-                           "  run 3: instances 8 to 9, count 2, missing 0\n");
+    EXPECT_EQ(run.out,
+              "series found: 1\n"
+              "  2.25.22: number 1, modality CT, 7 slices, 5 x 4\n"
+              "folder: " +
+                  (dir / "in").string() + "/\n" +
+                  "entries listed: 9\n"
+                  "slices loaded: 7\n"
+                  "entries skipped: 2\n"
+                  "rows x columns: 5 x 4\n"
+                  "bits allocated: 16\n"
+                  "bits stored: 12\n"
+                  "pixel representation: 1 (signed)\n"
+                  "samples per pixel: 1\n"
+                  "bytes per slice: 40\n"
+                  "slice thickness: 1.25\n"
+                  "pixel spacing: 0.5 0.5\n"
+                  "instance numbers: 1 to 9\n"
+                  "runs: 3 (filled volume depth 11)\n"
+                  "  run 1: instances 1 to 2, count 2, missing 2\n"
+                  "  run 2: instances 4 to 6, count 3, missing 2\n"
+                  "  run 3: instances 8 to 9, count 2, missing 0\n");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         ++entries;

@@ -1,0 +1,54 @@
+#include <windows.h>
+
+#include <exception>
+#include <new>
+
+#include "app/error_box_reporter.h"
+#include "app/main_window.h"
+#include "app/progress_bar_sink.h"
+#include "app/radio_states.h"
+#include "pipeline/failure_report.h"
+#include "ui/window_state.h"
+#include "ui/window_text.h"
+
+namespace pelorin {
+
+int runConversion(ConversionMode mode) {
+    const auto& state = windowState();
+    ProgressBarSink progress(state.controls[kProgressBar]);
+    ErrorBoxReporter errors;
+    // The job reports the failures it knows itself. Anything else must still not leave through
+    // the window procedure, which would end the program without a word.
+    try {
+        return runConversion(mode, state.inputFolder, state.outputBase, progress, errors);
+    } catch (const std::bad_alloc&) {
+        errors.reportError(failureReport(FailureKind::OutOfMemory));
+    } catch (const std::exception& failure) {
+        errors.reportUnexpected(failure);
+    }
+    return -1;
+}
+
+void runConversionSequence() {
+    auto& state = windowState();
+    state.inputFolder = windowText(state.controls[kInputFolderEdit]);
+    state.outputBase = windowText(state.controls[kOutputNameEdit]);
+    enableMainControls(false);
+    enableVolumeOptions(false);
+    const HWND bar = state.controls[kProgressBar];
+    ShowWindow(bar, SW_SHOWNORMAL);
+
+    // The job reports its own failures; its result has nothing more to tell the window.
+    if (const auto mode = conversionForRadios(currentRadioStates())) {
+        runConversion(*mode);
+    }
+
+    ProgressBarSink(bar).resetProgress();
+    ShowWindow(bar, SW_HIDE);
+    enableMainControls(true);
+    if (areVolumeOptionsEnabled(currentRadioStates())) {
+        enableVolumeOptions(true);
+    }
+}
+
+}  // namespace pelorin

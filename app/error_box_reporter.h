@@ -1,0 +1,18 @@
+#pragma once
+
+#include <exception>
+
+#include "pipeline/conversion_host.h"
+
+namespace pelorin {
+
+// Shows each failure of a conversion in a message box with the error icon and an OK button.
+// The box has no owner, as the main window's controls stay disabled until the job returns.
+class ErrorBoxReporter final : public ErrorReporter {
+  public:
+    void reportError(const ConversionFailure& failure) override;
+    // A failure the job has no report for, shown with its own text under the program's name.
+    void reportUnexpected(const std::exception& failure);
+};
+
+}  // namespace pelorin

@@ -1,0 +1,45 @@
+#include "app/error_box_reporter.h"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace pelorin {
+
+namespace {
+
+std::wstring utf16FromUtf8(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+}  // namespace
+
+void ErrorBoxReporter::reportError(const ConversionFailure& failure) {
+    // The window's text, then on lines of their own the file concerned and the system's word
+    // on the cause, where the job gives them.
+    std::wstring text = utf16FromUtf8(failure.text);
+    if (!failure.file.empty()) {
+        text += L"\n" + failure.file.wstring();
+    }
+    if (!failure.detail.empty()) {
+        text += L"\n" + utf16FromUtf8(failure.detail);
+    }
+    MessageBoxW(nullptr, text.c_str(), utf16FromUtf8(failure.caption).c_str(), MB_ICONERROR);
+}
+
+void ErrorBoxReporter::reportUnexpected(const std::exception& failure) {
+    MessageBoxW(nullptr, utf16FromUtf8(failure.what()).c_str(), L"Pelorin", MB_ICONERROR);
+}
+
+}  // namespace pelorin

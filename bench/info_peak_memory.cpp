@@ -1,0 +1,120 @@
+// Peak memory of `pelorin-convert --info` on a folder of 1,000 hostile files whose headers claim
+// values of up to 4 GiB: values too long for their file, items and sequences that never end or
+// nest deep, and slices that are accepted with a claimed 16 GiB of pixel data. None of it may be
+// allocated: the converter's peak resident size must stay under 32 MiB.
+// Usage: pelorin_info_peak_memory PELORIN_CONVERT [FILES]   exit status 1 when over the limit.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "tests/support/dicom_builder.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using pelorin::test::DicomBuilder;
+using pelorin::test::kUndefined;
+using pelorin::test::u16;
+
+constexpr long kLimitKiB = 32 * 1024;
+constexpr std::uint32_t kFourGiB = 0xFFFFFFF0u;
+
+DicomBuilder& geometry(DicomBuilder& b, std::uint16_t side, std::uint16_t bits) {
+    return b.explicitElement(0x0028, 0x0010, "US", u16(side))
+        .explicitElement(0x0028, 0x0011, "US", u16(side))
+        .explicitElement(0x0028, 0x0100, "US", u16(bits));
+}
+
+// One hostile header per kind; file i is of kind i modulo their number.
+const std::vector<std::function<void(DicomBuilder&, int)>> kHostileKinds = {
+    // Decoded attributes that claim 4 GiB in a file of a few hundred bytes.
+    [](DicomBuilder& b, int) { geometry(b, 512, 16).implicitHeader(0x0010, 0x0010, kFourGiB); },
+    [](DicomBuilder& b, int) {
+        geometry(b, 512, 16).explicitHeader(0x0008, 0x1030, "UT", 0xFFFFFFFEu).raw("study");
+    },
+    // Unknown elements and items whose lengths run far past the end.
+    [](DicomBuilder& b, int) { b.explicitHeader(0x0009, 0x1001, "OB", kFourGiB); },
+    [](DicomBuilder& b, int) {
+        b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).implicitHeader(0xFFFE, 0xE000, kFourGiB);
+    },
+    // A sequence without its end, and one nested a thousand deep.
+    [](DicomBuilder& b, int) { b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).item("x"); },
+    [](DicomBuilder& b, int) {
+        for (int i = 0; i < 1000; ++i) {
+            b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined();
+        }
+    },
+    // Accepted: 65535 x 65535 x 4 bytes of Pixel Data claimed, 8 bytes there.
+    [](DicomBuilder& b, int i) {
+        geometry(b, 65535, 32)
+            .explicitElement(0x0020, 0x0013, "IS", std::to_string(i))
+            .explicitHeader(0x7FE0, 0x0010, "OW", kFourGiB)
+            .raw("pixels!!");
+    },
+};
+
+// Runs the converter and returns its peak resident size in KiB, or -1 when it did not run.
+long peakKiBOf(const std::string& convert, const std::string& folder, int& status) {
+    std::vector<std::string> argv = {convert, "--info", folder};
+    std::vector<char*> pointers;
+    for (auto& a : argv) {
+        pointers.push_back(a.data());
+    }
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, convert.c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    rusage usage{};
+    int waitStatus = 0;
+    if (wait4(pid, &waitStatus, 0, &usage) != pid) {
+        return -1;
+    }
+    status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    return usage.ru_maxrss;  // KiB on Linux
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: pelorin_info_peak_memory PELORIN_CONVERT [FILES]\n");
+        return 2;
+    }
+    const int files = argc == 3 ? std::atoi(argv[2]) : 1000;
+    pelorin::test::TempDir dir;
+    for (int i = 0; i < files; ++i) {
+        DicomBuilder b;
+        b.preamble();
+        kHostileKinds[static_cast<std::size_t>(i) % kHostileKinds.size()](b, i);
+        b.writeTo(dir / ("hostile" + std::to_string(i) + ".dcm"));
+    }
+    int status = -1;
+    const long peak = peakKiBOf(argv[1], dir.path().string() + "/", status);
+    if (peak < 0 || status != 0) {
+        std::fprintf(stderr, "pelorin_info_peak_memory: %s --info did not succeed (status %d)\n",
+                     argv[1], status);
+        return 1;
+    }
+    std::printf("pelorin-convert --info on %d hostile files: peak resident %ld KiB (limit %ld)\n",
+                files, peak, kLimitKiB);
+    return peak < kLimitKiB ? 0 : 1;
+}

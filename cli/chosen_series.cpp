@@ -1,0 +1,35 @@
+#include "cli/chosen_series.h"
+
+#include "cli/convert_options.h"
+#include "cli/failure_message.h"
+#include "pipeline/conversion_job.h"
+#include "pipeline/series_selection.h"
+
+namespace pelorin::cli {
+
+bool loadFolderSeries(const NativeText& folder, DicomSeries& series, std::ostream& err) {
+    CollectedFailures failures;
+    if (loadConversionSeries(folder, series, failures)) {
+        return true;
+    }
+    for (const auto& failure : failures.failures) {
+        err << failureMessage(failure, folder) << "\n";
+    }
+    return false;
+}
+
+bool chooseSeries(DicomSeries& series, const std::optional<std::string>& selector,
+                  const NativeText& folder, std::ostream& err) {
+    if (!selector) {
+        return true;
+    }
+    const std::string problem = keepSeries(series, *selector);
+    if (problem.empty()) {
+        return true;
+    }
+    err << kConvertProgram << ": " << problem
+        << " in folder: " << std::filesystem::path(folder).string() << "\n";
+    return false;
+}
+
+}  // namespace pelorin::cli

@@ -1,0 +1,65 @@
+// Listing a folder through the system's file search, as the conversion does on Windows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pipeline/conversion_job.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+std::vector<std::wstring> listed(const std::wstring& folder) {
+    std::vector<std::filesystem::path> paths;
+    listDirectory(folder, L"*.*", paths);
+    std::vector<std::wstring> texts;
+    for (const auto& path : paths) {
+        texts.push_back(path.wstring());
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+TEST(ListDirectory, ListsEveryEntryButDotAndDotDot) {
+    test::TempDir dir;
+    const std::wstring folder = dir.path().wstring() + L"\\";
+    test::writeFile(dir / "a.dcm", "x");
+    test::writeFile(dir / "noextension", "x");
+    test::writeFile(dir.path() / L"ス.txt", "x");
+    std::filesystem::create_directory(dir / "sub");
+    SetFileAttributesW((dir / "noextension").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(listed(folder), (std::vector<std::wstring>{folder + L"a.dcm", folder + L"noextension",
+                                                         folder + L"sub", folder + L"ス.txt"}));
+}
+
+TEST(ListDirectory, JoinsWithoutASeparator) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "scans");
+    test::writeFile(dir / "scans" / "inside.dcm", "x");
+    // Without its backslash the folder text searches its parent for names that begin with it.
+    const std::wstring folder = (dir / "scans").wstring();
+    EXPECT_EQ(listed(folder), std::vector<std::wstring>{folder + L"scans"});
+}
+
+TEST(ListDirectory, AFolderThatCannotBeSearchedListsNothing) {
+    test::TempDir dir;
+    EXPECT_TRUE(listed((dir / "missing").wstring() + L"\\").empty());
+    EXPECT_TRUE(listed(dir.path().wstring() + L"\\").empty());
+}
+
+TEST(ListDirectory, AppendsToWhatIsListedAlready) {
+    test::TempDir dir;
+    test::writeFile(dir / "a", "x");
+    std::vector<std::filesystem::path> paths = {L"earlier"};
+    listDirectory(dir.path().wstring() + L"\\", L"*.*", paths);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths.front(), std::filesystem::path(L"earlier"));
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,20 @@
+cmake_minimum_required(VERSION 3.20)
+# Fails when an executable imports a DLL that Windows does not ship: Pelorin.exe and
+# pelorin-convert.exe are copied alone onto the users' machines.
+set(system_dlls advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32
+                shlwapi user32 ws2_32 bcrypt)
+foreach(exe IN LISTS EXECUTABLES)
+  execute_process(COMMAND ${OBJDUMP} -p ${exe} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot read ${exe}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  foreach(line IN LISTS imports)
+    string(REGEX REPLACE "DLL Name: ([^.]+)\\.[dD][lL][lL].*" "\\1" dll "${line}")
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll IN_LIST system_dlls)
+      message(FATAL_ERROR "${exe} needs ${dll}.dll, which Windows does not ship")
+    endif()
+  endforeach()
+  message(STATUS "${exe}: ${imports}")
+endforeach()

@@ -1,0 +1,10 @@
+#include "ui/window_state.h"
+
+namespace pelorin {
+
+WindowState& windowState() {
+    static WindowState state;
+    return state;
+}
+
+}  // namespace pelorin
