@@ -121,10 +121,6 @@ class ParallelCopier final : public SliceCopier {
             }
         }
         progress.advanceProgress();
-        if (outcome.failure.isBeforeOutput) {
-            // The slice's file is created before its slice is read, so it stays behind empty.
-            OutputFile file(nameOf(outcome.failedAt + 1));
-        }
         std::rethrow_exception(outcome.failure.error);
     }
 
@@ -226,26 +222,20 @@ class ParallelCopier final : public SliceCopier {
         return to;
     }
 
-    // The order of the portable copy within one slice: each chunk is read, then written; the
-    // file is opened before its first chunk is written (or, where the first read fails, by the
-    // caller once it knows this slice is the first to fail).
+    // The order of the portable copy within one slice: the file is opened (created, or
+    // truncated) before the slice is read, and each chunk is read, then written.
     template <typename Open>
     std::size_t copySliceFile(const SliceHeader& slice, std::size_t index, std::size_t to,
                               char* buffer, const Open& open, SliceFailure& failure) const {
-        std::unique_ptr<OutputFile> file;
-        std::uint64_t done = 0;
         try {
+            const std::unique_ptr<OutputFile> file = open();
+            if (!file) {
+                return to;  // past a failure: left as it was
+            }
+            std::uint64_t done = 0;
             do {
                 const std::size_t count = chunkAt(done);
-                failure.isBeforeOutput = !file;
                 readSliceBlockPart(slice, blockBytes_, done, buffer, count);
-                failure.isBeforeOutput = false;
-                if (!file) {
-                    file = open();
-                    if (!file) {
-                        return to;  // past a failure: left as it was
-                    }
-                }
                 file->write(buffer, count);
                 done += count;
             } while (done < blockBytes_);

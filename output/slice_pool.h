@@ -18,8 +18,6 @@ namespace pelorin {
 struct SliceFailure {
     std::exception_ptr error;
     std::uint64_t keptBytes = 0;
-    // The failure came before the slice's own output was opened.
-    bool isBeforeOutput = false;
 };
 
 // A few threads that work through the slices of one job at a time, each taking a few
