@@ -25,7 +25,7 @@ constexpr std::size_t kMostWorkers = 4;
 // write, not per byte, dominates blocks of a few tens of kilobytes.
 constexpr std::uint64_t kBatchBytes = std::uint64_t{256} << 10;
 constexpr std::size_t kMostBatchSlices = 64;
-// All workers' buffers together stay below this, but every worker has at least one chunk.
+// All workers' buffers together stay within this, save that one worker always has its chunk.
 constexpr std::uint64_t kBufferBudget = std::uint64_t{16} << 20;
 // How far, in claims, the threads may run ahead of the first slice not yet done.
 constexpr std::size_t kWindowClaims = 16;
