@@ -179,8 +179,8 @@ def main():
         "",
     ]
     all_met = True
-    for spec in args.series:
-        label, folder = spec.split("=", 1)
+    for entry in args.series:
+        label, folder = entry.split("=", 1)
         files = series_files(folder)
         size = sum(os.path.getsize(f) for f in files)
         print(f"measuring series {label} ({len(files)} files) on {cores} cores", file=sys.stderr)
