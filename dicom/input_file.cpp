@@ -62,7 +62,8 @@ InputFile::InputFile(const std::filesystem::path& path) {
     // Only regular files are opened: some devices act on being opened (a tape rewinds, a line
     // rises), and opening a named pipe waits for a writer that never comes. O_NONBLOCK keeps the
     // open from waiting should the entry become a pipe after the check; the type is checked again
-    // on the descriptor, so nothing swapped in between is read.
+    // on the descriptor, so nothing swapped in between is read. On a regular file O_NONBLOCK
+    // changes nothing about reads, so it stays set.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return;
@@ -71,8 +72,7 @@ InputFile::InputFile(const std::filesystem::path& path) {
     if (fd < 0) {
         return;
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return;
     }
