@@ -191,24 +191,24 @@ class MixedFolder : public testing::Test {
         b.columns = 32;
         for (auto* options : {&a, &b}) {
             options->positions = 3;
-            sample::SliceSpec spec;
+            sample::SliceSpec slice;
             for (int k = 0; k < 3; ++k) {
-                spec.instanceNumber = 2 * k + (options == &a ? 1 : 2);
-                spec.z = -2.0 * k;
-                spec.ordinal = static_cast<std::uint32_t>(k);
-                sample::writeSlice(dir / "in", *options, spec);
+                slice.instanceNumber = 2 * k + (options == &a ? 1 : 2);
+                slice.z = -2.0 * k;
+                slice.ordinal = static_cast<std::uint32_t>(k);
+                sample::writeSlice(dir / "in", *options, slice);
             }
         }
     }
 
     std::string blocksOf(const sample::SeriesOptions& options) const {
         std::string bytes;
-        sample::SliceSpec spec;
+        sample::SliceSpec slice;
         for (int k = 0; k < 3; ++k) {
-            spec.instanceNumber = 2 * k + (&options == &a ? 1 : 2);
-            spec.z = -2.0 * k;
-            spec.ordinal = static_cast<std::uint32_t>(k);
-            bytes += sample::pixelBytes(options, spec);
+            slice.instanceNumber = 2 * k + (&options == &a ? 1 : 2);
+            slice.z = -2.0 * k;
+            slice.ordinal = static_cast<std::uint32_t>(k);
+            bytes += sample::pixelBytes(options, slice);
         }
         return bytes;
     }
