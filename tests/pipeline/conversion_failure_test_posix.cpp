@@ -15,6 +15,7 @@
 
 #include "cli/sample_series.h"
 #include "pipeline/conversion_job.h"
+#include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/sample_expectations.h"
@@ -157,22 +158,15 @@ TEST_P(OutputFailureTest, AFullDiskIsReported) {
     const std::string base = (dir / "scan").string();
     const std::string expectedFile = base + kFirstOutput.at(GetParam());
     constexpr rlim_t kLimit = kBlock / 2;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{kLimit, kLimit};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const int result = convert(base);
-        const bool reported = errors.failures.size() == 1 &&
-                              errors.failures[0].kind == FailureKind::OutputUnwritable &&
-                              errors.failures[0].file == expectedFile;
-        _exit(result == -1 && reported ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not report " << expectedFile;
+    const auto outcome = test::runInChild(
+        [&] {
+            const int result = convert(base);
+            return result == -1 && errors.failures.size() == 1 &&
+                   errors.failures[0].kind == FailureKind::OutputUnwritable &&
+                   errors.failures[0].file == expectedFile;
+        },
+        {.fileSizeLimit = kLimit});
+    EXPECT_EQ(outcome, test::ChildOutcome::kPassed) << "the child did not report " << expectedFile;
     EXPECT_LE(std::filesystem::file_size(expectedFile), kLimit);
 }
 

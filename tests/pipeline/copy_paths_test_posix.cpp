@@ -17,6 +17,7 @@
 #include "output/output_names.h"
 #include "output/slice_copier.h"
 #include "pipeline/conversion_job.h"
+#include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/sample_expectations.h"
@@ -292,22 +293,18 @@ TEST(CopyPathOutputFailure, BothPathsKeepTheSameBytesWhenTheDiskIsFull) {
             const fs::path base = dir / name;
             const auto slices = sample::writeSeries(base / "in", options);
             fs::create_directories(base / "out");
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{kLimit, kLimit};
-                setrlimit(RLIMIT_FSIZE, &limit);
-                setCopyPath(path);
-                test::RecordingSink progress;
-                test::RecordingReporter errors;
-                runConversion(mode, (base / "in").string() + "/", (base / "out" / "scan").string(),
-                              progress, errors);
-                _exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
+            // The conversion fails in the child; what it left behind is compared below.
+            const auto outcome = test::runInChild(
+                [&] {
+                    setCopyPath(path);
+                    test::RecordingSink progress;
+                    test::RecordingReporter errors;
+                    runConversion(mode, (base / "in").string() + "/",
+                                  (base / "out" / "scan").string(), progress, errors);
+                    return true;
+                },
+                {.fileSizeLimit = kLimit});
+            ASSERT_EQ(outcome, test::ChildOutcome::kPassed);
         }
         EXPECT_EQ(filesIn(dir / "parallel" / "out"), filesIn(dir / "portable" / "out"));
     }

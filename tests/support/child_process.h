@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@ struct ChildOptions {
     bool dropRoot = false;
     // SIGALRM ends a child that blocks, so that a hang fails a test instead of stopping the run.
     unsigned timeoutSeconds = 10;
+    // A full disk: files of at most this many bytes (0: no limit). SIGXFSZ is ignored, so a
+    // write beyond the limit fails with EFBIG instead of ending the child.
+    rlim_t fileSizeLimit = 0;
 };
 
 inline constexpr uid_t kNobody = 65534;
@@ -33,6 +37,13 @@ inline ChildOutcome runInChild(const std::function<bool()>& body, ChildOptions o
         if (options.dropRoot && geteuid() == 0) {
             if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
                 _exit(3);
+            }
+        }
+        if (options.fileSizeLimit > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                _exit(1);
             }
         }
         alarm(options.timeoutSeconds);
