@@ -7,7 +7,6 @@
 #include "app/main_window.h"
 #include "app/progress_bar_sink.h"
 #include "app/radio_states.h"
-#include "pipeline/failure_report.h"
 #include "ui/window_state.h"
 #include "ui/window_text.h"
 
@@ -22,7 +21,7 @@ int runConversion(ConversionMode mode) {
     try {
         return runConversion(mode, state.inputFolder, state.outputBase, progress, errors);
     } catch (const std::bad_alloc&) {
-        errors.reportError(failureReport(FailureKind::OutOfMemory));
+        errors.reportError(ConversionFailure{FailureKind::OutOfMemory});
     } catch (const std::exception& failure) {
         errors.reportUnexpected(failure);
     }

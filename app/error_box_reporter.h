@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "pipeline/conversion_host.h"
+#include "job/conversion_host.h"
 
 namespace pelorin {
 

@@ -1,5 +1,7 @@
 #include "app/error_box_reporter.h"
 
+#include "app/failure_texts.h"
+
 #include <windows.h>
 
 #include <string>
@@ -28,14 +30,15 @@ std::wstring utf16FromUtf8(std::string_view text) {
 void ErrorBoxReporter::reportError(const ConversionFailure& failure) {
     // The window's text, then on lines of their own the file concerned and the system's word
     // on the cause, where the job gives them.
-    std::wstring text = utf16FromUtf8(failure.text);
+    const FailureTexts words = failureTexts(failure.kind);
+    std::wstring text = utf16FromUtf8(words.text);
     if (!failure.file.empty()) {
         text += L"\n" + failure.file.wstring();
     }
     if (!failure.detail.empty()) {
         text += L"\n" + utf16FromUtf8(failure.detail);
     }
-    MessageBoxW(nullptr, text.c_str(), utf16FromUtf8(failure.caption).c_str(), MB_ICONERROR);
+    MessageBoxW(nullptr, text.c_str(), utf16FromUtf8(words.caption).c_str(), MB_ICONERROR);
 }
 
 void ErrorBoxReporter::reportUnexpected(const std::exception& failure) {

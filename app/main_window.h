@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pipeline/conversion_job.h"
+#include "job/conversion_job.h"
 
 namespace pelorin {
 

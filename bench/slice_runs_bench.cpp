@@ -1,7 +1,7 @@
 // Slices cut into runs per second, on a series of 100,000 slices.
 #include <benchmark/benchmark.h>
 
-#include "pipeline/slice_runs.h"
+#include "series/slice_runs.h"
 
 namespace pelorin {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
-#include "pipeline/conversion_job.h"
-#include "pipeline/series_selection.h"
+#include "job/conversion_job.h"
+#include "series/series_selection.h"
 
 namespace pelorin::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "output/output_path.h"
-#include "pipeline/dicom_series.h"
+#include "series/dicom_series.h"
 
 namespace pelorin::cli {
 

@@ -12,7 +12,7 @@
 #include "cli/series_info.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_test.h"
-#include "pipeline/detached_headers.h"
+#include "job/detached_headers.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "output/detached_header.h"
 
+#include "job/conversion_job.h"
 #include "output/output_path.h"
-#include "pipeline/conversion_job.h"
 
 namespace pelorin::cli {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "job/conversion_host.h"
 #include "output/output_path.h"
-#include "pipeline/conversion_host.h"
 
 namespace pelorin::cli {
 

@@ -8,10 +8,10 @@
 
 #include "cli/chosen_series.h"
 #include "cli/convert_options.h"
+#include "job/conversion_job.h"
 #include "output/volume_descriptor.h"
-#include "pipeline/conversion_job.h"
-#include "pipeline/series_selection.h"
-#include "pipeline/slice_runs.h"
+#include "series/series_selection.h"
+#include "series/slice_runs.h"
 
 namespace pelorin::cli {
 

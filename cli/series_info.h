@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "output/output_path.h"
-#include "pipeline/dicom_series.h"
-#include "pipeline/slice_run.h"
+#include "series/dicom_series.h"
+#include "series/slice_run.h"
 
 namespace pelorin::cli {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "dicom/input_file.h"
+#include "platform/input_file.h"
 
 namespace pelorin {
 

@@ -5,7 +5,7 @@
 #include "dicom/byte_source.h"
 #include "dicom/dicom_parser.h"
 #include "dicom/element_failure.h"
-#include "dicom/input_file.h"
+#include "platform/input_file.h"
 
 namespace pelorin {
 

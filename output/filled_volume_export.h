@@ -7,8 +7,8 @@
 #include "output/sample_scan.h"
 #include "output/slice_block_reader.h"
 #include "output/slice_copier.h"
-#include "pipeline/dicom_series.h"
-#include "pipeline/slice_run.h"
+#include "series/dicom_series.h"
+#include "series/slice_run.h"
 
 namespace pelorin {
 

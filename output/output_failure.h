@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/output_write_error.h"
+
 namespace pelorin {
 
 // A slice file that can no longer be read while a writer copies it (removed, shrunk, replaced
@@ -17,22 +19,6 @@ class SliceReadError : public std::runtime_error {
 
   private:
     std::filesystem::path file_;
-};
-
-// An output file that cannot be created, written or closed. `reason` is the system's text for
-// the cause (for example "No space left on device").
-class OutputWriteError : public std::runtime_error {
-  public:
-    OutputWriteError(std::filesystem::path file, std::string reason)
-        : std::runtime_error("cannot write " + file.string() + ": " + reason),
-          file_(std::move(file)),
-          reason_(std::move(reason)) {}
-    const std::filesystem::path& file() const { return file_; }
-    const std::string& reason() const { return reason_; }
-
-  private:
-    std::filesystem::path file_;
-    std::string reason_;
 };
 
 // A writer's scratch buffer could not be allocated.

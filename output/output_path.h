@@ -1,17 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
 
+#include "platform/native_text.h"
+
 namespace pelorin {
-
-// Text in the platform's own path form: UTF-16 on Windows, the native bytes elsewhere. Folder
-// and output base texts are joined with names by plain concatenation, as the user typed them.
-using NativeText = std::filesystem::path::string_type;
-
-// Widens (or copies) ASCII text such as a suffix or a file extension.
-NativeText nativeFromAscii(std::string_view ascii);
 
 // The output base followed directly by an ASCII suffix ("0001.raw", ".vol", "_2.vif").
 std::filesystem::path outputPath(const NativeText& outputBase, std::string_view asciiSuffix);

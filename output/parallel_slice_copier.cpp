@@ -11,8 +11,8 @@
 #include "output/slice_block_reader.h"
 #include "output/slice_copier.h"
 #include "output/slice_pool.h"
-#include "output/usable_cores.h"
 #include "output/volume_blocks.h"
+#include "platform/usable_cores.h"
 
 namespace pelorin {
 

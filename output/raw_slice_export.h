@@ -2,7 +2,7 @@
 
 #include "output/output_path.h"
 #include "output/progress_sink.h"
-#include "pipeline/dicom_series.h"
+#include "series/dicom_series.h"
 
 namespace pelorin {
 

@@ -2,8 +2,8 @@
 
 #include "output/output_path.h"
 #include "output/progress_sink.h"
-#include "pipeline/dicom_series.h"
-#include "pipeline/slice_run.h"
+#include "series/dicom_series.h"
+#include "series/slice_run.h"
 
 namespace pelorin {
 

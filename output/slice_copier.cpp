@@ -2,17 +2,14 @@
 
 #include <atomic>
 
+#include "platform/copy_policy.h"
+
 namespace pelorin {
 
 namespace {
 
-#ifdef _WIN32
-constexpr CopyPath kPlatformPath = CopyPath::Portable;
-#else
-constexpr CopyPath kPlatformPath = CopyPath::Parallel;
-#endif
-
-std::atomic<CopyPath> chosenPath{kPlatformPath};
+std::atomic<CopyPath> chosenPath{copiesInParallelByDefault() ? CopyPath::Parallel
+                                                             : CopyPath::Portable};
 
 }  // namespace
 

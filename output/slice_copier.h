@@ -7,10 +7,10 @@
 #include <memory>
 #include <span>
 
-#include "output/output_file.h"
 #include "output/progress_sink.h"
 #include "output/slice_block_reader.h"
-#include "pipeline/dicom_series.h"
+#include "platform/output_file.h"
+#include "series/dicom_series.h"
 
 namespace pelorin {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "dicom/slice_header.h"
-#include "output/output_file.h"
 #include "output/output_path.h"
 #include "output/progress_sink.h"
 #include "output/slice_block_reader.h"
-#include "pipeline/dicom_series.h"
+#include "platform/output_file.h"
+#include "series/dicom_series.h"
 
 namespace pelorin {
 

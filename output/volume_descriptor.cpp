@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 
-#include "output/output_file.h"
 #include "output/output_names.h"
+#include "platform/output_file.h"
 
 namespace pelorin {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "pipeline/conversion_job.h"
+#include "job/conversion_job.h"
 #include "ui/control_ids.h"
 
 namespace pelorin {

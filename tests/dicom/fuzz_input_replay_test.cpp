@@ -12,7 +12,7 @@
 
 #include "dicom/byte_source.h"
 #include "dicom/dicom_parser.h"
-#include "dicom/input_file.h"
+#include "platform/input_file.h"
 #include "tests/support/dicom_builder.h"
 
 namespace pelorin {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "job/conversion_host.h"
 #include "output/progress_sink.h"
-#include "pipeline/conversion_host.h"
 
 namespace pelorin::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/conversion_job.h"
+#include "platform/list_directory.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"
 

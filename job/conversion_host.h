@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace pelorin {
+
+enum class FailureKind {
+    NoSlices,          // the folder yields no slice
+    SliceUnreadable,   // a slice file can no longer be read while a writer runs
+    OutputUnwritable,  // an output file cannot be created, written or closed
+    OutOfMemory,       // a scratch buffer cannot be had
+};
+
+// What the job tells its host when a conversion fails; each host words it in its own language.
+// `file` names the file concerned (the input folder when it yields no slice); `detail` is the
+// system's word on the cause where there is one ("No space left on device").
+struct ConversionFailure {
+    FailureKind kind;
+    std::filesystem::path file = {};
+    std::string detail = {};
+};
+
+class ErrorReporter {
+  public:
+    virtual ~ErrorReporter() = default;
+    virtual void reportError(const ConversionFailure& failure) = 0;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,111 @@
+#include "job/conversion_job.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <stdexcept>
+
+#include "output/filled_volume_export.h"
+#include "output/output_failure.h"
+#include "output/raw_slice_export.h"
+#include "output/run_volume_export.h"
+#include "output/single_volume_export.h"
+#include "platform/list_directory.h"
+#include "series/series_loading.h"
+#include "series/slice_runs.h"
+
+namespace pelorin {
+
+namespace {
+
+using Writer = void (*)(const DicomSeries&, const SliceRuns&, const NativeText&, ProgressSink&);
+
+struct Conversion {
+    ConversionMode mode;
+    bool needsRuns;
+    Writer write;
+};
+
+constexpr std::array<Conversion, 4> kConversions = {{
+    {kMultiRaw, false,
+     [](const DicomSeries& s, const SliceRuns&, const NativeText& base, ProgressSink& p) {
+         writeRawSlices(s, base, p);
+     }},
+    {kSingleVolume, false,
+     [](const DicomSeries& s, const SliceRuns&, const NativeText& base, ProgressSink& p) {
+         writeSingleVolume(s, base, p);
+     }},
+    {kFilledVolume, true, writeFilledVolume},
+    {kRunVolumes, true, writeRunVolumes},
+}};
+
+const Conversion* conversionOf(ConversionMode mode) {
+    for (const auto& conversion : kConversions) {
+        if (conversion.mode == mode) {
+            return &conversion;
+        }
+    }
+    return nullptr;
+}
+
+// Runs the writer and turns each way it can fail into the host's report; what was written
+// before the failure stays.
+bool convert(const Conversion& conversion, const DicomSeries& series, const NativeText& outputBase,
+             ProgressSink& progress, ErrorReporter& errors) {
+    try {
+        SliceRuns runs;
+        if (conversion.needsRuns) {
+            findSliceRuns(series, runs);
+        }
+        conversion.write(series, runs, outputBase, progress);
+        return true;
+    } catch (const SliceReadError& failure) {
+        errors.reportError(ConversionFailure{FailureKind::SliceUnreadable, failure.file()});
+    } catch (const OutputWriteError& failure) {
+        errors.reportError(
+            ConversionFailure{FailureKind::OutputUnwritable, failure.file(), failure.reason()});
+    } catch (const ScratchMemoryError&) {
+        errors.reportError(ConversionFailure{FailureKind::OutOfMemory});
+    } catch (const std::bad_alloc&) {
+        errors.reportError(ConversionFailure{FailureKind::OutOfMemory});
+    }
+    return false;
+}
+
+}  // namespace
+
+bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
+                          ErrorReporter& errors) {
+    try {
+        listDirectory(inputFolder, nativeFromAscii("*.*"), series.filePaths);
+        loadSeries(series);
+        orderSeries(series);
+        return true;
+    } catch (const std::exception&) {
+        // No slice, or no memory to hold them: the one message of a folder that yields nothing.
+        errors.reportError(
+            ConversionFailure{FailureKind::NoSlices, std::filesystem::path(inputFolder)});
+        return false;
+    }
+}
+
+int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
+                  ProgressSink& progress, ErrorReporter& errors) {
+    const Conversion* conversion = conversionOf(mode);
+    if (conversion == nullptr) {
+        return -1;
+    }
+    return convert(*conversion, series, outputBase, progress, errors) ? 0 : -1;
+}
+
+int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
+                  ProgressSink& progress, ErrorReporter& errors) {
+    // Everything lives in this frame, so every way out releases it.
+    DicomSeries series;
+    if (!loadConversionSeries(inputFolder, series, errors)) {
+        return -1;
+    }
+    return convertSeries(mode, series, outputBase, progress, errors);
+}
+
+}  // namespace pelorin

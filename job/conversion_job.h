@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "job/conversion_host.h"
+#include "output/progress_sink.h"
+#include "platform/native_text.h"
+#include "series/dicom_series.h"
+
+namespace pelorin {
+
+// The code of a conversion; any other value converts nothing.
+enum ConversionMode : std::uint32_t {
+    kMultiRaw = 0,      // one header-less .raw per slice
+    kSingleVolume = 1,  // one .vol of all slices
+    kFilledVolume = 2,  // one .vol with missing slices filled
+    kRunVolumes = 3,    // one .vol per unbroken run
+};
+
+// Lists, loads, orders and converts the series of `inputFolder` into files named after
+// `outputBase`. 0 when a writer has run to its end; -1 when no slice loaded, the mode is not
+// 0 to 3, or the conversion failed (the failure is reported through `errors`).
+int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
+                  ProgressSink& progress, ErrorReporter& errors);
+
+// The two steps of runConversion, for hosts that look at the series between them (choosing one
+// series of a mixed folder, writing headers beside the outputs):
+// lists `inputFolder` and loads and orders its slices; false, after the no-slice report, when
+// none loads.
+bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
+                          ErrorReporter& errors);
+// Runs the writer of `mode` on a loaded, ordered series: 0 when it ran to its end, -1 when the
+// mode is not 0 to 3 or the conversion failed (reported through `errors`).
+int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
+                  ProgressSink& progress, ErrorReporter& errors);
+
+}  // namespace pelorin

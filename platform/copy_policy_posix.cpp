@@ -1,0 +1,9 @@
+#include "platform/copy_policy.h"
+
+namespace pelorin {
+
+bool copiesInParallelByDefault() {
+    return true;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace pelorin {
+
+// A file opened for binary reading at explicit offsets; closed when the object goes. Folders and
+// files that cannot be opened leave it closed.
+class InputFile {
+  public:
+    explicit InputFile(const std::filesystem::path& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool isOpen() const { return isOpen_; }
+    std::uint64_t size() const { return size_; }
+    // Copies up to n bytes from `offset` into dst and returns how many it copied: fewer than n
+    // only where the file ends or a read fails (then hasFailed() tells which).
+    std::size_t readAt(std::uint64_t offset, char* dst, std::size_t n);
+    bool hasFailed() const { return hasFailed_; }
+
+  private:
+    bool isOpen_ = false;
+    bool hasFailed_ = false;
+    std::uint64_t size_ = 0;
+    // The platform's handle: a FILE* and its position on Windows, a descriptor elsewhere.
+    void* stream_ = nullptr;
+    std::uint64_t streamPosition_ = 0;
+    int descriptor_ = -1;
+};
+
+}  // namespace pelorin

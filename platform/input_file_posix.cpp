@@ -1,0 +1,60 @@
+#include "platform/input_file.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelorin {
+
+InputFile::InputFile(const std::filesystem::path& path) {
+    // Only regular files are opened: some devices act on being opened (a tape rewinds, a line
+    // rises), and opening a named pipe waits for a writer that never comes. O_NONBLOCK keeps the
+    // open from waiting should the entry become a pipe after the check; the type is checked again
+    // on the descriptor, so nothing swapped in between is read. On a regular file O_NONBLOCK
+    // changes nothing about reads, so it stays set.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    descriptor_ = fd;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    isOpen_ = true;
+}
+
+InputFile::~InputFile() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, char* dst, std::size_t n) {
+    std::size_t total = 0;
+    while (isOpen_ && total < n) {
+        const ssize_t got =
+            ::pread(descriptor_, dst + total, n - total, static_cast<off_t>(offset + total));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            hasFailed_ = true;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,49 @@
+#include "platform/input_file.h"
+
+#include <cstdio>
+
+#include <sys/stat.h>
+
+namespace pelorin {
+
+InputFile::InputFile(const std::filesystem::path& path) {
+    struct _stat64 info {};
+    if (_wstat64(path.c_str(), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        return;
+    }
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr) {
+        return;
+    }
+    stream_ = file;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    isOpen_ = true;
+}
+
+InputFile::~InputFile() {
+    if (stream_ != nullptr) {
+        std::fclose(static_cast<std::FILE*>(stream_));
+    }
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, char* dst, std::size_t n) {
+    if (!isOpen_ || n == 0) {
+        return 0;
+    }
+    auto* file = static_cast<std::FILE*>(stream_);
+    if (offset != streamPosition_) {
+        if (_fseeki64(file, static_cast<long long>(offset), SEEK_SET) != 0) {
+            hasFailed_ = true;
+            return 0;
+        }
+        streamPosition_ = offset;
+    }
+    const std::size_t got = std::fread(dst, 1, n, file);
+    streamPosition_ += got;
+    if (got < n && std::ferror(file)) {
+        hasFailed_ = true;
+    }
+    return got;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace pelorin {
+
+// Text in the platform's own path form: UTF-16 on Windows, the native bytes elsewhere. Folder
+// and output base texts are joined with names by plain concatenation, as the user typed them.
+using NativeText = std::filesystem::path::string_type;
+
+// Widens (or copies) ASCII text such as a suffix or a file extension.
+NativeText nativeFromAscii(std::string_view ascii);
+
+}  // namespace pelorin

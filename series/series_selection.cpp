@@ -1,0 +1,82 @@
+#include "series/series_selection.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace pelorin {
+
+namespace {
+
+bool parseSeriesNumber(const std::string& text, std::int32_t& number) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, number);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+}  // namespace
+
+std::string withoutPadding(const std::string& value) {
+    const auto last = value.find_last_not_of(std::string(" \0", 2));
+    return last == std::string::npos ? std::string() : value.substr(0, last + 1);
+}
+
+std::vector<SeriesGroup> findSeriesGroups(const DicomSeries& series) {
+    std::vector<SeriesGroup> groups;
+    for (const auto& slice : series.slices) {
+        const std::string uid = withoutPadding(slice->seriesInstanceUid);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const SeriesGroup& g) { return g.seriesInstanceUid == uid; });
+        if (group == groups.end()) {
+            SeriesGroup added;
+            added.seriesInstanceUid = uid;
+            added.seriesNumber = slice->seriesNumber;
+            added.hasSeriesNumber = slice->isPresent(presence::kSeriesNumber);
+            added.modality = withoutPadding(slice->modality);
+            added.rows = slice->rows;
+            added.columns = slice->columns;
+            groups.push_back(added);
+            group = groups.end() - 1;
+        }
+        ++group->sliceCount;
+    }
+    return groups;
+}
+
+std::string keepSeries(DicomSeries& series, const std::string& selector) {
+    const auto groups = findSeriesGroups(series);
+    std::vector<std::string> chosen;
+    for (const auto& group : groups) {
+        if (group.seriesInstanceUid == selector) {
+            chosen.push_back(group.seriesInstanceUid);
+        }
+    }
+    std::int32_t number = 0;
+    if (chosen.empty() && parseSeriesNumber(selector, number)) {
+        for (const auto& group : groups) {
+            if (group.hasSeriesNumber && group.seriesNumber == number) {
+                chosen.push_back(group.seriesInstanceUid);
+            }
+        }
+    }
+    if (chosen.empty()) {
+        return "no series with UID or number " + selector;
+    }
+    if (chosen.size() > 1) {
+        std::string message =
+            "series number " + selector + " is shared by several series; choose one by UID:";
+        for (const auto& uid : chosen) {
+            message += " " + uid;
+        }
+        return message;
+    }
+    auto& slices = series.slices;
+    slices.erase(std::remove_if(slices.begin(), slices.end(),
+                                [&](const auto& slice) {
+                                    return withoutPadding(slice->seriesInstanceUid) !=
+                                           chosen.front();
+                                }),
+                 slices.end());
+    return {};
+}
+
+}  // namespace pelorin

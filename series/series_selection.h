@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "series/dicom_series.h"
+
+namespace pelorin {
+
+// The slices of one Series Instance UID in a loaded folder.
+struct SeriesGroup {
+    std::string seriesInstanceUid;  // without its padding; empty where the slices have none
+    std::int32_t seriesNumber = 0;
+    bool hasSeriesNumber = false;
+    std::string modality;
+    std::size_t sliceCount = 0;
+    std::uint16_t rows = 0;
+    std::uint16_t columns = 0;
+};
+
+// The series of the slices, in the order in which their first slice appears.
+std::vector<SeriesGroup> findSeriesGroups(const DicomSeries& series);
+
+// A UID or a field without the trailing spaces and zero bytes that pad DICOM values.
+std::string withoutPadding(const std::string& value);
+
+// Keeps only the slices of the series that `selector` names: a Series Instance UID, or else a
+// Series Number. Returns an empty text on success, or why nothing was kept.
+std::string keepSeries(DicomSeries& series, const std::string& selector);
+
+}  // namespace pelorin

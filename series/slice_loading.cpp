@@ -1,0 +1,98 @@
+#include "series/slice_loading.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "dicom/decode_warnings.h"
+#include "platform/usable_cores.h"
+
+namespace pelorin {
+
+namespace {
+
+// Opening and reading a few kilobytes is mostly the system's work, which scales with threads up
+// to about this many.
+constexpr std::size_t kMostThreads = 8;
+// Files taken at once by a thread, so that neighbouring results are written by one thread.
+constexpr std::size_t kClaim = 8;
+
+struct ParsedFile {
+    std::unique_ptr<SliceHeader> slice;  // null when the file is no slice
+    std::string warnings;
+};
+
+}  // namespace
+
+void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
+                     std::vector<std::unique_ptr<SliceHeader>>& slices) {
+    const std::size_t n = paths.size();
+    std::vector<ParsedFile> parsed(n);
+    std::atomic<std::size_t> next{0};
+    std::mutex failing;
+    std::size_t failedAt = n;
+    std::exception_ptr failure;
+
+    const auto parseSome = [&] {
+        CollectedWarnings collected;
+        for (;;) {
+            const std::size_t from = next.fetch_add(kClaim);
+            if (from >= n) {
+                return;
+            }
+            for (std::size_t i = from; i < std::min(n, from + kClaim); ++i) {
+                try {
+                    auto slice = std::make_unique<SliceHeader>(paths[i]);
+                    if (slice->parseDicomFile()) {
+                        parsed[i].slice = std::move(slice);
+                    }
+                    parsed[i].warnings = collected.take();
+                } catch (...) {
+                    parsed[i].warnings = collected.take();
+                    const std::lock_guard lock(failing);
+                    if (i < failedAt) {
+                        failedAt = i;
+                        failure = std::current_exception();
+                    }
+                }
+            }
+        }
+    };
+
+    {
+        const std::size_t cores = usableCores();
+        const std::size_t threadsWanted =
+            std::min({cores, kMostThreads, (n + kClaim - 1) / kClaim});
+        const std::size_t helpers = threadsWanted > 1 ? threadsWanted - 1 : 0;
+        std::vector<std::jthread> threads;
+        try {
+            for (std::size_t t = 0; t < helpers; ++t) {
+                threads.emplace_back(parseSome);
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads: this one parses what the others do not.
+        }
+        parseSome();
+    }
+
+    for (std::size_t i = 0; i < std::min(n, failedAt + 1); ++i) {
+        if (!parsed[i].warnings.empty()) {
+            std::cerr << parsed[i].warnings << std::flush;
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    for (auto& file : parsed) {
+        if (file.slice) {
+            slices.push_back(std::move(file.slice));
+        }
+    }
+}
+
+}  // namespace pelorin

@@ -1,0 +1,244 @@
+// Conversions from end to end through runConversion, on sample series written as DICOM files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/sample_series.h"
+#include "job/conversion_job.h"
+#include "platform/list_directory.h"
+#include "series/series_loading.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/sample_expectations.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+// A folder text as the window passes it: the folder followed by the system's separator.
+NativeText withSeparator(const std::filesystem::path& folder) {
+    return folder.native() + NativeText(1, std::filesystem::path::preferred_separator);
+}
+
+using sample::SeriesOptions;
+
+struct SeriesCase {
+    const char* name;
+    SeriesOptions options;
+    std::int64_t fillSample;  // the smallest masked sample of the series
+};
+
+SeriesOptions with(std::function<void(SeriesOptions&)> change) {
+    SeriesOptions options;
+    options.positions = 8;
+    options.rows = 6;
+    options.columns = 5;
+    change(options);
+    return options;
+}
+
+const SeriesCase kSeriesCases[] = {
+    {"Explicit16WithGaps", with([](auto& o) {
+         o.gaps = {3, 6, 7};
+     }),
+     -1024},
+    {"Implicit16WithSequences", with([](auto& o) {
+         o.implicitVr = true;
+         o.sequences = true;
+         o.gaps = {4};
+     }),
+     -1024},
+    // Samples are searched as signed numbers of their width whatever their sign: 250 is -6.
+    {"Unsigned8Bit", with([](auto& o) {
+         o.bitsAllocated = o.bitsStored = 8;
+         o.pixelRepresentation = 0;
+         o.low = 7;
+         o.high = 250;
+         o.gaps = {2};
+     }),
+     -6},
+    {"Signed32Bit", with([](auto& o) {
+         o.bitsAllocated = o.bitsStored = 32;
+         o.low = -70000;
+         o.high = 90000;
+         o.gaps = {5, 6};
+     }),
+     -70000},
+    // 12 bits stored of unsigned samples: the mask leaves every value as it is.
+    {"Unsigned12Of16", with([](auto& o) {
+         o.bitsStored = 12;
+         o.pixelRepresentation = 0;
+         o.low = 100;
+         o.high = 4000;
+         o.gaps = {2};
+     }),
+     100},
+    {"NegativeInstanceNumbers", with([](auto& o) {
+         o.firstInstance = -4;
+         o.gaps = {-2};
+     }),
+     -1024},
+    {"NoGaps", with([](auto& o) { o.positions = 5; }), -1024},
+    {"OneSlice", with([](auto& o) { o.positions = 1; }), -1024},
+    {"ThinSlicesOddSize", with([](auto& o) {
+         o.rows = 3;
+         o.bitsAllocated = o.bitsStored = 8;
+         o.low = -100;
+         o.high = 100;
+         o.thickness = 0.6;
+         o.gaps = {5};
+     }),
+     -100},
+};
+
+void PrintTo(const SeriesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConversionTest : public ::testing::TestWithParam<std::tuple<SeriesCase, ConversionMode>> {};
+
+TEST_P(ConversionTest, WritesExactlyTheExpectedFiles) {
+    const auto& [series, mode] = GetParam();
+    test::TempDir dir;
+    const auto slices = sample::writeSeries(dir / "in", series.options);
+    std::filesystem::create_directory(dir / "out");
+    test::RecordingSink progress;
+    test::RecordingReporter errors;
+
+    const int result = runConversion(mode, withSeparator(dir / "in"),
+                                     (dir / "out" / "scan").native(), progress, errors);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(errors.failures.empty());
+    const auto expected = test::expectedOutputs(series.options, mode, series.fillSample);
+    EXPECT_EQ(test::writtenOutputs(dir / "out", "scan"), expected);
+
+    // The range once before anything is written, one advance per slice copied, and a word on
+    // each file finished.
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ(progress.calls.front(), "range " + std::to_string(slices.size()));
+    EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "advance"),
+              static_cast<long>(slices.size()));
+    EXPECT_EQ(std::count_if(progress.calls.begin(), progress.calls.end(),
+                            [](const auto& call) { return call.starts_with("written "); }),
+              static_cast<long>(expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(SeriesAndModes, ConversionTest,
+                         ::testing::Combine(::testing::ValuesIn(kSeriesCases),
+                                            ::testing::Values(kMultiRaw, kSingleVolume,
+                                                              kFilledVolume, kRunVolumes)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_Mode" +
+                                    std::to_string(static_cast<int>(std::get<1>(info.param)));
+                         });
+
+class FolderTest : public ::testing::Test {
+  protected:
+    int convert(ConversionMode mode, const NativeText& folderText) {
+        std::filesystem::create_directories(dir / "out");
+        return runConversion(mode, folderText, (dir / "out" / "scan").native(), progress, errors);
+    }
+    NativeText in() const { return withSeparator(dir / "in"); }
+    test::TempDir dir;
+    test::RecordingSink progress;
+    test::RecordingReporter errors;
+};
+
+TEST_F(FolderTest, OrdersByInstanceNumberKeepingTheListingOrderOfEqualNumbers) {
+    SeriesOptions options = with([](auto&) {});
+    std::filesystem::create_directories(dir / "in");
+    const std::int32_t instances[] = {3, -1, 2, 2, 2, 7, -1};
+    for (std::uint32_t i = 0; i < std::size(instances); ++i) {
+        sample::writeSlice(dir / "in", options, {instances[i], -1.0 * i, i});
+    }
+    // Which file holds which slice, in the order the folder lists them.
+    std::vector<std::filesystem::path> listing;
+    listDirectory(in(), nativeFromAscii("*.*"), listing);
+    std::vector<sample::SliceSpec> listed;
+    for (const auto& path : listing) {
+        for (std::uint32_t i = 0; i < std::size(instances); ++i) {
+            if (path.filename() == sample::fileName(options, {instances[i], 0, i})) {
+                listed.push_back({instances[i], -1.0 * i, i});
+            }
+        }
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+        return a.instanceNumber < b.instanceNumber;
+    });
+
+    ASSERT_EQ(convert(kMultiRaw, in()), 0);
+    const auto written = test::writtenOutputs(dir / "out", "scan");
+    ASSERT_EQ(written.size(), listed.size());
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%04zu.raw", k + 1);
+        EXPECT_EQ(written.at(name), sample::pixelBytes(options, listed[k])) << name;
+    }
+}
+
+TEST_F(FolderTest, LoadsOnlyTheSlicesAmongSubfoldersAndTextFiles) {
+    const SeriesOptions options = with([](auto& o) { o.gaps = {2}; });
+    sample::writeSeries(dir / "in", options);
+    // A subfolder holding a slice of its own: the listing does not descend into it.
+    sample::writeSeries(dir / "in" / "sub", with([](auto& o) { o.seed = 9; }));
+    test::writeFile(dir / "in" / "notes.txt", "not a DICOM file\n");
+    test::writeFile(dir / "in" / "empty", "");
+
+    ASSERT_EQ(convert(kSingleVolume, in()), 0);
+    EXPECT_TRUE(errors.failures.empty());
+    EXPECT_EQ(test::writtenOutputs(dir / "out", "scan"), test::expectedOutputs(options, 1, 0));
+}
+
+void expectNoSlicesReported(const test::RecordingReporter& errors, const NativeText& folder) {
+    ASSERT_EQ(errors.failures.size(), 1u);
+    const auto& failure = errors.failures.front();
+    EXPECT_EQ(failure.kind, FailureKind::NoSlices);
+    EXPECT_EQ(failure.file, std::filesystem::path(folder));
+}
+
+TEST_F(FolderTest, FoldersWithoutSlicesAreReportedInEveryMode) {
+    std::filesystem::create_directories(dir / "in" / "sub");
+    test::writeFile(dir / "in" / "notes.txt", "text");
+    for (const NativeText& folder : {in(), withSeparator(dir / "missing")}) {
+        for (const ConversionMode mode :
+             {kMultiRaw, kSingleVolume, kFilledVolume, kRunVolumes, ConversionMode{7}}) {
+            errors.failures.clear();
+            EXPECT_EQ(convert(mode, folder), -1);
+            expectNoSlicesReported(errors, folder);
+        }
+    }
+    EXPECT_TRUE(test::writtenOutputs(dir / "out", "scan").empty());
+    EXPECT_TRUE(progress.calls.empty());
+}
+
+TEST_F(FolderTest, AFolderTextWithoutSeparatorIsNotRepaired) {
+    sample::writeSeries(dir / "in", with([](auto&) {}));
+    const NativeText folder = (dir / "in").native();
+    EXPECT_EQ(convert(kSingleVolume, folder), -1);
+    expectNoSlicesReported(errors, folder);
+}
+
+TEST_F(FolderTest, AnUnknownModeLoadsButWritesNothingAndSaysNothing) {
+    sample::writeSeries(dir / "in", with([](auto&) {}));
+    EXPECT_EQ(convert(ConversionMode{7}, in()), -1);
+    EXPECT_TRUE(errors.failures.empty());
+    EXPECT_TRUE(progress.calls.empty());
+    EXPECT_TRUE(test::writtenOutputs(dir / "out", "scan").empty());
+}
+
+TEST_F(FolderTest, ASecondConversionStartsAfresh) {
+    const SeriesOptions options = with([](auto& o) { o.positions = 3; });
+    sample::writeSeries(dir / "in", options);
+    ASSERT_EQ(convert(kSingleVolume, in()), 0);
+    std::filesystem::remove_all(dir / "in");
+    EXPECT_EQ(convert(kSingleVolume, in()), -1);
+    expectNoSlicesReported(errors, in());
+}
+
+}  // namespace
+}  // namespace pelorin
