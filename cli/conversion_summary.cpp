@@ -1,18 +1,17 @@
 #include "cli/conversion_summary.h"
 
 #include <array>
-#include <charconv>
+#include <cstddef>
+#include <cstdint>
+
+#include "cli/fixed_point.h"
 
 namespace pelorin::cli {
 
 namespace {
 
-std::string fixed(double value, int decimals) {
-    char text[64];
-    const auto r =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, r.ptr);
-}
+// Up to this many files are all named.
+constexpr std::size_t kNamedFiles = 5;
 
 std::string readableSize(std::uint64_t bytes) {
     static constexpr std::array<const char*, 5> kUnits = {"B", "KiB", "MiB", "GiB", "TiB"};
@@ -22,15 +21,37 @@ std::string readableSize(std::uint64_t bytes) {
         size /= 1024;
         ++unit;
     }
-    return unit == 0 ? std::to_string(bytes) + " B" : fixed(size, 1) + " " + kUnits[unit];
+    return unit == 0 ? std::to_string(bytes) + " B" : fixedPoint(size, 1) + " " + kUnits[unit];
+}
+
+std::string nameOf(const WrittenFile& file) {
+    return file.path.filename().string();
+}
+
+std::string namesOf(const WrittenFiles& files) {
+    if (files.empty()) {
+        return "";
+    }
+    if (files.size() > kNamedFiles) {
+        return ": " + nameOf(files.front()) + " ... " + nameOf(files.back());
+    }
+    std::string names = ": " + nameOf(files.front());
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        names += ", " + nameOf(files[i]);
+    }
+    return names;
 }
 
 }  // namespace
 
-std::string summaryLine(std::uint64_t files, std::uint64_t bytes, double seconds) {
-    return "wrote " + std::to_string(files) + (files == 1 ? " file (" : " files (") +
-           std::to_string(bytes) + " bytes, " + readableSize(bytes) + ") in " + fixed(seconds, 3) +
-           " s";
+std::string summaryLine(const WrittenFiles& files, double seconds) {
+    std::uint64_t bytes = 0;
+    for (const WrittenFile& file : files) {
+        bytes += file.bytes;
+    }
+    return "wrote " + std::to_string(files.size()) + (files.size() == 1 ? " file (" : " files (") +
+           std::to_string(bytes) + " bytes, " + readableSize(bytes) + ") in " +
+           fixedPoint(seconds, 3) + " s" + namesOf(files);
 }
 
 }  // namespace pelorin::cli

@@ -12,7 +12,7 @@
 #include "cli/series_info.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_test.h"
-#include "job/detached_headers.h"
+#include "job/conversion_job.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int convertFolder(const ConvertCommand& command) {
     SilentProgress silent;
     TerminalProgress bar(stderr);
     const bool showsBar = !command.quiet && isTerminal(stderr);
-    ConversionTally tally(showsBar ? static_cast<ProgressSink&>(bar) : silent);
+    ProgressSink& progress = showsBar ? static_cast<ProgressSink&>(bar) : silent;
     CollectedFailures failures;
 
     const auto start = std::chrono::steady_clock::now();
@@ -32,15 +32,16 @@ int convertFolder(const ConvertCommand& command) {
         !chooseSeries(series, command.series, command.inputFolder, std::cerr)) {
         return kExitFailure;
     }
-    int result = convertSeries(command.mode, series, command.outputBase, tally, failures);
+    WrittenFiles written;
+    int result =
+        convertSeries(command.mode, series, command.outputBase, progress, failures, written);
     std::vector<std::string> notes;
     for (const HeaderFormat format : command.headers) {
-        if (result == 0 && !writeDetachedHeaders(format, command.mode, series, command.outputBase,
-                                                 tally, failures, notes)) {
+        if (result == 0 && !addDetachedHeaders(format, written, progress, failures, notes)) {
             result = -1;
         }
     }
-    tally.resetProgress();
+    progress.resetProgress();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -54,7 +55,7 @@ int convertFolder(const ConvertCommand& command) {
         return kExitFailure;
     }
     if (!command.quiet) {
-        std::printf("%s\n", summaryLine(tally.files, tally.bytes, seconds).c_str());
+        std::printf("%s\n", summaryLine(written, seconds).c_str());
     }
     return kExitSuccess;
 }

@@ -24,10 +24,6 @@ const SliceHeader& firstOf(const DicomSeries& series) {
     return *series.slices.front();
 }
 
-double zOf(const SliceHeader& slice) {
-    return slice.imagePosition[2];
-}
-
 std::string number(double value) {
     return formatPitch(value);
 }
@@ -133,11 +129,7 @@ constexpr std::array<Check, 7> kChecks = {severalSeries,         encapsulated,  
                                           stepOtherThanThickness};
 
 void printRuns(const DicomSeries& series, const SliceRuns& runs, std::ostream& out) {
-    std::uint64_t depth = 0;
-    for (const auto& run : runs) {
-        depth += std::uint64_t{run.count} + run.missing;
-    }
-    out << "runs: " << runs.size() << " (filled volume depth " << depth << ")\n";
+    out << "runs: " << runs.size() << " (filled volume depth " << filledVolumeDepth(runs) << ")\n";
     std::size_t k = 0;
     for (const auto& run : runs) {
         out << "  run " << ++k << ": instances " << series.slices[run.first]->instanceNumber

@@ -1,7 +1,8 @@
 #include "cli/terminal_progress.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "cli/fixed_point.h"
 
 namespace pelorin::cli {
 
@@ -9,13 +10,6 @@ namespace {
 
 constexpr int kBarWidth = 30;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    const auto r =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, r.ptr);
-}
 
 }  // namespace
 
@@ -26,7 +20,7 @@ std::string renderProgress(std::uint32_t done, std::uint32_t total, double secon
     line += std::to_string(done) + "/" + std::to_string(total) + "  ";
     line += std::to_string(static_cast<int>(share * 100)) + "%";
     if (seconds > 0) {
-        line += "  " + fixed(done / seconds, 1) + " slices/s";
+        line += "  " + fixedPoint(done / seconds, 1) + " slices/s";
     }
     return line;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <new>
 #include <stdexcept>
 
+#include "output/detached_header_export.h"
 #include "output/filled_volume_export.h"
 #include "output/output_failure.h"
 #include "output/raw_slice_export.h"
@@ -18,7 +20,8 @@ namespace pelorin {
 
 namespace {
 
-using Writer = void (*)(const DicomSeries&, const SliceRuns&, const NativeText&, ProgressSink&);
+using Writer = void (*)(const DicomSeries&, const SliceRuns&, const NativeText&, ProgressSink&,
+                        WrittenFiles&);
 
 struct Conversion {
     ConversionMode mode;
@@ -28,13 +31,11 @@ struct Conversion {
 
 constexpr std::array<Conversion, 4> kConversions = {{
     {kMultiRaw, false,
-     [](const DicomSeries& s, const SliceRuns&, const NativeText& base, ProgressSink& p) {
-         writeRawSlices(s, base, p);
-     }},
+     [](const DicomSeries& s, const SliceRuns&, const NativeText& base, ProgressSink& p,
+        WrittenFiles& w) { writeRawSlices(s, base, p, w); }},
     {kSingleVolume, false,
-     [](const DicomSeries& s, const SliceRuns&, const NativeText& base, ProgressSink& p) {
-         writeSingleVolume(s, base, p);
-     }},
+     [](const DicomSeries& s, const SliceRuns&, const NativeText& base, ProgressSink& p,
+        WrittenFiles& w) { writeSingleVolume(s, base, p, w); }},
     {kFilledVolume, true, writeFilledVolume},
     {kRunVolumes, true, writeRunVolumes},
 }};
@@ -48,16 +49,11 @@ const Conversion* conversionOf(ConversionMode mode) {
     return nullptr;
 }
 
-// Runs the writer and turns each way it can fail into the host's report; what was written
+// Runs `write` and turns each way a writer can fail into the host's report; what was written
 // before the failure stays.
-bool convert(const Conversion& conversion, const DicomSeries& series, const NativeText& outputBase,
-             ProgressSink& progress, ErrorReporter& errors) {
+bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write) {
     try {
-        SliceRuns runs;
-        if (conversion.needsRuns) {
-            findSliceRuns(series, runs);
-        }
-        conversion.write(series, runs, outputBase, progress);
+        write();
         return true;
     } catch (const SliceReadError& failure) {
         errors.reportError(ConversionFailure{FailureKind::SliceUnreadable, failure.file()});
@@ -90,12 +86,25 @@ bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
 }
 
 int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors) {
+                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written) {
     const Conversion* conversion = conversionOf(mode);
     if (conversion == nullptr) {
         return -1;
     }
-    return convert(*conversion, series, outputBase, progress, errors) ? 0 : -1;
+    const bool isDone = reportingFailures(errors, [&] {
+        SliceRuns runs;
+        if (conversion->needsRuns) {
+            findSliceRuns(series, runs);
+        }
+        conversion->write(series, runs, outputBase, progress, written);
+    });
+    return isDone ? 0 : -1;
+}
+
+bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink& progress,
+                        ErrorReporter& errors, std::vector<std::string>& notes) {
+    return reportingFailures(errors,
+                             [&] { writeDetachedHeaders(format, written, progress, notes); });
 }
 
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
@@ -105,7 +114,8 @@ int runConversion(ConversionMode mode, const NativeText& inputFolder, const Nati
     if (!loadConversionSeries(inputFolder, series, errors)) {
         return -1;
     }
-    return convertSeries(mode, series, outputBase, progress, errors);
+    WrittenFiles written;
+    return convertSeries(mode, series, outputBase, progress, errors, written);
 }
 
 }  // namespace pelorin

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "job/conversion_host.h"
+#include "output/detached_header.h"
 #include "output/progress_sink.h"
+#include "output/written_file.h"
 #include "platform/native_text.h"
 #include "series/dicom_series.h"
 
@@ -31,9 +34,18 @@ int runConversion(ConversionMode mode, const NativeText& inputFolder, const Nati
 // none loads.
 bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
                           ErrorReporter& errors);
-// Runs the writer of `mode` on a loaded, ordered series: 0 when it ran to its end, -1 when the
-// mode is not 0 to 3 or the conversion failed (reported through `errors`).
+// Runs the writer of `mode` on a loaded, ordered series and appends to `written` the
+// description of each file as it is finished: 0 when the writer ran to its end, -1 when the
+// mode is not 0 to 3 or the conversion failed (reported through `errors`; `written` then holds
+// the files finished before the failure, which stay).
 int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors);
+                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written);
+
+// After convertSeries: writes a detached header of `format` beside every data file in
+// `written` and adds the headers to it. Appends to `notes` why a header was left out, one line
+// each. False when a header cannot be written, after reporting it through `errors` like any
+// output of the conversion.
+bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink& progress,
+                        ErrorReporter& errors, std::vector<std::string>& notes);
 
 }  // namespace pelorin

@@ -8,6 +8,7 @@
 #include "output/sample_format.h"
 #include "output/slice_copier.h"
 #include "output/volume_blocks.h"
+#include "series/slice_runs.h"
 
 namespace pelorin {
 
@@ -68,23 +69,6 @@ RunScan runScanOf(const DicomSeries& series, const SliceRun& run, std::uint64_t 
 }  // namespace
 
 IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
-                                     SliceBlockReader& reader) {
-    const RunScan scan = runScanOf(series, run, reader.blockBytes());
-    IntensityRange range = scan.empty();
-    if (!scan.format.isSearched()) {
-        return range;
-    }
-    for (std::size_t i = run.first; i < run.end; ++i) {
-        std::uint64_t offset = 0;
-        reader.readBlock(*series.slices[i], [&](const char* bytes, std::size_t count) {
-            scan.scanPart(offset, bytes, count, range);
-            offset += count;
-        });
-    }
-    return range;
-}
-
-IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
                                      SliceCopier& copier) {
     const RunScan scan = runScanOf(series, run, seriesBlockBytes(series));
     IntensityRange range = scan.empty();
@@ -104,7 +88,8 @@ IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& 
 }
 
 void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
-                       const NativeText& outputBase, ProgressSink& progress) {
+                       const NativeText& outputBase, ProgressSink& progress,
+                       WrittenFiles& written) {
     const std::uint64_t blockBytes = seriesBlockBytes(series);
     const std::uint32_t width = seriesSampleWidth(series);
     const auto copier = makeSliceCopier(blockBytes, width);
@@ -119,10 +104,8 @@ void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
     }
 
     progress.setProgressRange(progressRangeOf(series));
-    OutputFile volume(outputPath(outputBase, volumeSuffix(-1, ".vol")));
-    std::uint64_t depth = 0;
+    OutputFile volume(outputPath(outputBase, volumeSuffix(0, ".vol")));
     for (const SliceRun& run : runs) {
-        depth += std::uint64_t{run.count} + run.missing;
         copier->appendBlocks(series, run.first, run.end, volume, progress,
                              AdvanceTiming::BeforeEachSlice);
         if (run.missing != 0 && blockBytes != 0) {
@@ -130,8 +113,10 @@ void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
             appendFillBlocks(volume, copier->scratch(), blockBytes, run.missing);
         }
     }
-    finishOutput(volume, progress);
-    describeVolume(-1, outputBase, *series.slices.front(), *series.slices.back(), depth, progress);
+    finishVolume(
+        volume,
+        volumeOf(series, *series.slices.front(), *series.slices.back(), filledVolumeDepth(runs), 0),
+        outputBase, written, progress);
 }
 
 }  // namespace pelorin

@@ -5,32 +5,30 @@
 #include "output/output_path.h"
 #include "output/progress_sink.h"
 #include "output/sample_scan.h"
-#include "output/slice_block_reader.h"
 #include "output/slice_copier.h"
+#include "output/written_file.h"
 #include "series/dicom_series.h"
 #include "series/slice_run.h"
 
 namespace pelorin {
 
-// The largest and smallest masked sample of the slices of `run`. Samples have the series' own
-// width (bytesPerPixel of its first slice) and the mask of the run's first slice's Bits Stored;
-// of each slice's S-byte block (zero bytes where its file falls short) the first rows x columns
-// samples of the run's first slice are scanned, and never more than the block holds. A run with
-// nothing to scan gives largest = the width's smallest value and smallest = its largest.
-// `reader` is the caller's scratch, made for blocks of S bytes of whole samples.
-IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
-                                     SliceBlockReader& reader);
-// The same through a copier, whose threads may read the run's slices at once.
+// The largest and smallest masked sample of the slices of `run`, read through `copier`, whose
+// threads may read the run's slices at once. Samples have the series' own width (bytesPerPixel
+// of its first slice) and the mask of the run's first slice's Bits Stored; of each slice's
+// S-byte block (zero bytes where its file falls short) the first rows x columns samples of the
+// run's first slice are scanned, and never more than the block holds. A run with nothing to scan
+// gives largest = the width's smallest value and smallest = its largest. `copier` is made for
+// blocks of S bytes of whole samples.
 IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
                                      SliceCopier& copier);
 
 // Conversion 2: the runs' slices in one outputBase + ".vol", each run followed by `missing`
 // fill blocks of the series' smallest masked sample, then outputBase + ".vif" with a depth of
-// the sum of count + missing. Fill blocks hold S / width samples of the series' sample width;
-// a width above 8 bytes is not searched and fills with zero bytes, a width of 0 gives empty
-// blocks. Throws SliceReadError, OutputWriteError or ScratchMemoryError; a failure in the
-// value pass leaves no file behind.
+// filledVolumeDepth(runs), each described in `written` once complete. Fill blocks hold
+// S / width samples of the series' sample width; a width above 8 bytes is not searched and
+// fills with zero bytes, a width of 0 gives empty blocks. Throws SliceReadError,
+// OutputWriteError or ScratchMemoryError; a failure in the value pass leaves no file behind.
 void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
-                       const NativeText& outputBase, ProgressSink& progress);
+                       const NativeText& outputBase, ProgressSink& progress, WrittenFiles& written);
 
 }  // namespace pelorin

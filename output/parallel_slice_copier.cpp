@@ -2,6 +2,7 @@
 // place; the calling thread tells the progress in series order and undoes, after a failure,
 // what the threads did past it.
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -11,7 +12,6 @@
 #include "output/slice_block_reader.h"
 #include "output/slice_copier.h"
 #include "output/slice_pool.h"
-#include "output/volume_blocks.h"
 #include "platform/usable_cores.h"
 
 namespace pelorin {
@@ -85,11 +85,14 @@ class ParallelCopier final : public SliceCopier {
     }
 
     void writeSliceFiles(const DicomSeries& series, const SliceFileName& nameOf,
-                         ProgressSink& progress) override {
+                         ProgressSink& progress, const SliceFileDone& done) override {
         const std::size_t n = series.slices.size();
         // Which files of the slices in the window this conversion made new: those past a
         // failure are removed again. A file that was there before is only opened (and so
         // truncated) once every slice before it is done, so it is never touched past a failure.
+        // A slice's flag sits at slice % window: the pool begins no claim `window` slices or more
+        // past the first slice not yet done, so no two slices in flight, nor two claimed past a
+        // failure, share a flag.
         const std::size_t window = kWindowClaims;
         std::vector<unsigned char> isMadeNew(window, 0);
         const SlicePool::Work work = [&](std::size_t w, std::size_t slice, std::size_t to,
@@ -109,11 +112,13 @@ class ParallelCopier final : public SliceCopier {
         };
         const auto outcome = pool_.run(0, n, 1, window, work, [&](std::size_t slice) {
             progress.advanceProgress();
-            progress.outputWritten(nameOf(slice + 1), blockBytes_);
+            done(slice, nameOf(slice + 1), blockBytes_);
         });
         if (outcome.failedAt == n) {
             return;
         }
+        assert(outcome.claimedEnd - outcome.failedAt <= window &&
+               "slices claimed past the failure share the flags of others");
         for (std::size_t slice = outcome.failedAt + 1; slice < outcome.claimedEnd; ++slice) {
             if (isMadeNew[slice % window] != 0) {
                 std::error_code ignored;

@@ -26,14 +26,14 @@ class PortableCopier final : public SliceCopier {
     }
 
     void writeSliceFiles(const DicomSeries& series, const SliceFileName& nameOf,
-                         ProgressSink& progress) override {
-        std::uint64_t sliceNumber = 1;
-        for (const auto& slice : series.slices) {
+                         ProgressSink& progress, const SliceFileDone& done) override {
+        for (std::size_t slice = 0; slice < series.slices.size(); ++slice) {
             progress.advanceProgress();
             // The file exists before its slice is read: a slice that fails leaves it behind empty.
-            OutputFile file(nameOf(sliceNumber++));
-            appendSliceBlock(reader_, *slice, file);
-            finishOutput(file, progress);
+            OutputFile file(nameOf(slice + 1));
+            appendSliceBlock(reader_, *series.slices[slice], file);
+            file.close();
+            done(slice, file.path(), file.bytesWritten());
         }
     }
 

@@ -1,21 +1,33 @@
 #include "output/raw_slice_export.h"
 
+#include <utility>
+
 #include "output/output_names.h"
 #include "output/slice_copier.h"
 #include "output/volume_blocks.h"
 
 namespace pelorin {
 
-void writeRawSlices(const DicomSeries& series, const NativeText& outputBase,
-                    ProgressSink& progress) {
+void writeRawSlices(const DicomSeries& series, const NativeText& outputBase, ProgressSink& progress,
+                    WrittenFiles& written) {
     const auto copier = makeSliceCopier(seriesBlockBytes(series));
     progress.setProgressRange(progressRangeOf(series));
+    const WrittenFile blocks = blocksOf(series, WrittenKind::RawSlice, 1);
     copier->writeSliceFiles(
         series,
         [&outputBase](std::uint64_t sliceNumber) {
             return outputPath(outputBase, rawSliceSuffix(sliceNumber));
         },
-        progress);
+        progress,
+        [&](std::size_t slice, const std::filesystem::path& file, std::uint64_t bytes) {
+            // Each .raw holds the first slice's size; its pitch is the slice's own.
+            WrittenFile raw = blocks;
+            raw.path = file;
+            raw.bytes = bytes;
+            raw.columnPitch = series.slices[slice]->pixelSpacing[1];
+            raw.rowPitch = series.slices[slice]->pixelSpacing[0];
+            recordOutput(std::move(raw), written, progress);
+        });
 }
 
 }  // namespace pelorin

@@ -7,7 +7,7 @@
 namespace pelorin {
 
 void writeRunVolumes(const DicomSeries& series, const SliceRuns& runs, const NativeText& outputBase,
-                     ProgressSink& progress) {
+                     ProgressSink& progress, WrittenFiles& written) {
     const auto copier = makeSliceCopier(seriesBlockBytes(series));
     progress.setProgressRange(progressRangeOf(series));
     std::int64_t runNumber = 0;
@@ -16,9 +16,10 @@ void writeRunVolumes(const DicomSeries& series, const SliceRuns& runs, const Nat
         OutputFile volume(outputPath(outputBase, volumeSuffix(runNumber, ".vol")));
         copier->appendBlocks(series, run.first, run.end, volume, progress,
                              AdvanceTiming::AfterEachSlice);
-        finishOutput(volume, progress);
-        describeVolume(runNumber, outputBase, *series.slices[run.first],
-                       *series.slices[run.end - 1], run.count, progress);
+        finishVolume(volume,
+                     volumeOf(series, *series.slices[run.first], *series.slices[run.end - 1],
+                              run.count, runNumber),
+                     outputBase, written, progress);
     }
 }
 

@@ -7,15 +7,16 @@
 namespace pelorin {
 
 void writeSingleVolume(const DicomSeries& series, const NativeText& outputBase,
-                       ProgressSink& progress) {
+                       ProgressSink& progress, WrittenFiles& written) {
     const auto copier = makeSliceCopier(seriesBlockBytes(series));
     progress.setProgressRange(progressRangeOf(series));
-    OutputFile volume(outputPath(outputBase, volumeSuffix(-1, ".vol")));
+    OutputFile volume(outputPath(outputBase, volumeSuffix(0, ".vol")));
     copier->appendBlocks(series, 0, series.slices.size(), volume, progress,
                          AdvanceTiming::BeforeEachSlice);
-    finishOutput(volume, progress);
-    describeVolume(-1, outputBase, *series.slices.front(), *series.slices.back(),
-                   series.slices.size(), progress);
+    finishVolume(
+        volume,
+        volumeOf(series, *series.slices.front(), *series.slices.back(), series.slices.size(), 0),
+        outputBase, written, progress);
 }
 
 }  // namespace pelorin

@@ -2,14 +2,16 @@
 
 #include "output/output_path.h"
 #include "output/progress_sink.h"
+#include "output/written_file.h"
 #include "series/dicom_series.h"
 
 namespace pelorin {
 
 // Conversion 1: every slice's block of S bytes, in series order, in outputBase + ".vol", then
-// its descriptor outputBase + ".vif". Throws SliceReadError, OutputWriteError or
-// ScratchMemoryError; no descriptor is written for an incomplete volume.
+// its descriptor outputBase + ".vif", each described in `written` once complete. Throws
+// SliceReadError, OutputWriteError or ScratchMemoryError; no descriptor is written for an
+// incomplete volume.
 void writeSingleVolume(const DicomSeries& series, const NativeText& outputBase,
-                       ProgressSink& progress);
+                       ProgressSink& progress, WrittenFiles& written);
 
 }  // namespace pelorin

@@ -41,6 +41,11 @@ using BlockScan = std::function<void(std::size_t slice, std::uint64_t offset, co
 // Names the .raw file of a slice from its number, counted from 1.
 using SliceFileName = std::function<std::filesystem::path(std::uint64_t sliceNumber)>;
 
+// Told of each .raw file once it is closed complete, in series order: its slice (counted from
+// 0), its path and its bytes.
+using SliceFileDone =
+    std::function<void(std::size_t slice, const std::filesystem::path& file, std::uint64_t bytes)>;
+
 class SliceCopier {
   public:
     virtual ~SliceCopier() = default;
@@ -53,12 +58,12 @@ class SliceCopier {
                               OutputFile& volume, ProgressSink& progress, AdvanceTiming timing) = 0;
 
     // One file of S bytes per slice of the series: for each slice, the progress advances, its
-    // file is created (or truncated) and receives its block, and the host hears of the file.
+    // file is created (or truncated) and receives its block, and `done` hears of the file.
     // On a failure the files of the earlier slices are complete, the failing slice's file holds
     // what was written of it (nothing when its slice could not be read), and no later file is
     // created or changed.
     virtual void writeSliceFiles(const DicomSeries& series, const SliceFileName& nameOf,
-                                 ProgressSink& progress) = 0;
+                                 ProgressSink& progress, const SliceFileDone& done) = 0;
 
     // Hands every block of slices [first, end) to `scan`, in chunks of whole samples. Throws the
     // SliceReadError of the first slice in series order that cannot be read; the parallel copier

@@ -22,20 +22,36 @@ void appendSliceBlock(SliceBlockReader& reader, const SliceHeader& slice, Output
                      [&file](const char* bytes, std::size_t count) { file.write(bytes, count); });
 }
 
-void finishOutput(OutputFile& file, ProgressSink& progress) {
-    file.close();
-    progress.outputWritten(file.path(), file.bytesWritten());
+WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t slices) {
+    const SliceHeader& first = *series.slices.front();
+    WrittenFile file;
+    file.kind = kind;
+    file.rows = first.rows;
+    file.columns = first.columns;
+    file.describedRows = first.rows;
+    file.describedColumns = first.columns;
+    file.slices = slices;
+    file.samples = {first.bytesPerPixel, first.pixelRepresentation == 1, first.samplesPerPixel};
+    return file;
 }
 
-double volumeSlicePitch(const SliceHeader& first, const SliceHeader& last, std::uint64_t depth) {
-    return std::fabs(first.sliceLocation - last.sliceLocation) / static_cast<double>(depth);
+WrittenFile volumeOf(const DicomSeries& series, const SliceHeader& first, const SliceHeader& last,
+                     std::uint64_t depth, std::int64_t run) {
+    WrittenFile volume = blocksOf(series, WrittenKind::Volume, depth);
+    volume.describedRows = first.rows;
+    volume.describedColumns = first.columns;
+    volume.columnPitch = first.pixelSpacing[1];
+    volume.rowPitch = first.pixelSpacing[0];
+    volume.slicePitch =
+        std::fabs(first.sliceLocation - last.sliceLocation) / static_cast<double>(depth);
+    volume.run = run;
+    return volume;
 }
 
-void describeVolume(std::int64_t runNumber, const NativeText& outputBase, const SliceHeader& first,
-                    const SliceHeader& last, std::uint64_t depth, ProgressSink& progress) {
-    const double slicePitch = volumeSlicePitch(first, last, depth);
-    writeVolumeDescriptor(runNumber, outputBase, first.rows, first.columns, depth,
-                          first.pixelSpacing[0], first.pixelSpacing[1], slicePitch, progress);
+void finishVolume(OutputFile& volume, const WrittenFile& description, const NativeText& outputBase,
+                  WrittenFiles& written, ProgressSink& progress) {
+    finishOutput(volume, description, written, progress);
+    writeVolumeDescriptor(outputBase, description, written, progress);
 }
 
 }  // namespace pelorin

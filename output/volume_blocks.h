@@ -6,13 +6,14 @@
 #include "output/output_path.h"
 #include "output/progress_sink.h"
 #include "output/slice_block_reader.h"
+#include "output/written_file.h"
 #include "platform/output_file.h"
 #include "series/dicom_series.h"
 
 namespace pelorin {
 
 // The pieces every writer shares: the slice size S, the copying of one slice's block, and the
-// descriptor that goes with a volume.
+// descriptions of what it writes.
 
 // S: rows x columns x bytesPerPixel of the series' first slice, in 64 bits.
 std::uint64_t seriesBlockBytes(const DicomSeries& series);
@@ -23,17 +24,20 @@ std::uint32_t progressRangeOf(const DicomSeries& series);
 // Appends the S bytes of `slice`'s block to `file`.
 void appendSliceBlock(SliceBlockReader& reader, const SliceHeader& slice, OutputFile& file);
 
-// Closes a complete output file and tells the host what it holds.
-void finishOutput(OutputFile& file, ProgressSink& progress);
+// The description of a file of `slices` blocks of the series: every block has the size and the
+// samples of the series' first slice, and so do the described rows and columns.
+WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t slices);
 
-// The distance in Slice Location between a volume's first and last slices divided by its depth
-// (not the depth minus one): the slice pitch that its descriptor gives.
-double volumeSlicePitch(const SliceHeader& first, const SliceHeader& last, std::uint64_t depth);
+// The description of a volume of `depth` blocks whose first and last slices are given, holding
+// run `run` (0 for none): their distance in Slice Location divided by the depth (not the depth
+// minus one) is the slice pitch; the described rows and columns and the pixel pitch come from
+// the first slice.
+WrittenFile volumeOf(const DicomSeries& series, const SliceHeader& first, const SliceHeader& last,
+                     std::uint64_t depth, std::int64_t run);
 
-// The descriptor of a volume of `depth` blocks whose first and last slices are given: their
-// distance in Slice Location divided by the depth (not the depth minus one) is the slice pitch;
-// rows, columns and the pixel pitch come from the first slice.
-void describeVolume(std::int64_t runNumber, const NativeText& outputBase, const SliceHeader& first,
-                    const SliceHeader& last, std::uint64_t depth, ProgressSink& progress);
+// Closes the complete `volume` and records it as `description` says, then writes and records
+// its descriptor.
+void finishVolume(OutputFile& volume, const WrittenFile& description, const NativeText& outputBase,
+                  WrittenFiles& written, ProgressSink& progress);
 
 }  // namespace pelorin

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include "output/output_names.h"
-#include "platform/output_file.h"
 
 namespace pelorin {
 
@@ -29,16 +29,16 @@ std::string volumeDescriptorText(std::uint32_t rows, std::uint32_t columns, std:
     return text;
 }
 
-void writeVolumeDescriptor(std::int64_t runNumber, const NativeText& outputBase, std::uint32_t rows,
-                           std::uint32_t columns, std::uint64_t depth, double rowPitch,
-                           double columnPitch, double slicePitch, ProgressSink& progress) {
+void writeVolumeDescriptor(const NativeText& outputBase, const WrittenFile& volume,
+                           WrittenFiles& written, ProgressSink& progress) {
     const std::string text =
-        volumeDescriptorText(rows, columns, depth, rowPitch, columnPitch, slicePitch);
+        volumeDescriptorText(volume.describedRows, volume.describedColumns, volume.slices,
+                             volume.rowPitch, volume.columnPitch, volume.slicePitch);
+    WrittenFile descriptor = volume;
+    descriptor.kind = WrittenKind::Descriptor;
+    descriptor.path = outputPath(outputBase, volumeSuffix(volume.run, ".vif"));
     // Written untranslated with explicit CRLF: the same bytes on every platform.
-    OutputFile file(outputPath(outputBase, volumeSuffix(runNumber, ".vif")));
-    file.write(text.data(), text.size());
-    file.close();
-    progress.outputWritten(file.path(), file.bytesWritten());
+    writeTextOutput(std::move(descriptor), text, written, progress);
 }
 
 }  // namespace pelorin

@@ -5,6 +5,7 @@
 
 #include "output/output_path.h"
 #include "output/progress_sink.h"
+#include "output/written_file.h"
 
 namespace pelorin {
 
@@ -17,11 +18,12 @@ std::string formatPitch(double value);
 std::string volumeDescriptorText(std::uint32_t rows, std::uint32_t columns, std::uint64_t depth,
                                  double rowPitch, double columnPitch, double slicePitch);
 
-// Writes outputBase + ("_" + runNumber, only when runNumber > 0) + ".vif". Run number and depth
-// are 64-bit so that no count of runs or blocks wraps (a gap-filled volume of empty slices can
-// hold more than 2^32 - 1 blocks). Throws OutputWriteError when the file cannot be written.
-void writeVolumeDescriptor(std::int64_t runNumber, const NativeText& outputBase, std::uint32_t rows,
-                           std::uint32_t columns, std::uint64_t depth, double rowPitch,
-                           double columnPitch, double slicePitch, ProgressSink& progress);
+// Writes the descriptor of `volume`: outputBase + ("_" + its run, only for a run of conversion 3)
+// + ".vif", giving its described rows and columns, its depth and its pitches, and records it
+// beside the volume's own record. Depth and run are 64-bit so that no count of runs or blocks
+// wraps (a gap-filled volume of empty slices can hold more than 2^32 - 1 blocks). Throws
+// OutputWriteError when the file cannot be written.
+void writeVolumeDescriptor(const NativeText& outputBase, const WrittenFile& volume,
+                           WrittenFiles& written, ProgressSink& progress);
 
 }  // namespace pelorin

@@ -7,10 +7,6 @@ namespace pelorin {
 
 namespace {
 
-double zOf(const SliceHeader& slice) {
-    return slice.imagePosition[2];
-}
-
 // Only a fall of z counts. A NaN difference is no gap, and with a spacing of 0 every strict
 // fall is one.
 bool isGap(double d, double spacing) {
@@ -18,6 +14,10 @@ bool isGap(double d, double spacing) {
 }
 
 }  // namespace
+
+double zOf(const SliceHeader& slice) {
+    return slice.imagePosition[2];
+}
 
 std::uint32_t spacingSteps(double d, double spacing) {
     const double quotient = d / spacing * (1.0 + kSpacingTolerance);
@@ -29,6 +29,14 @@ std::uint32_t spacingSteps(double d, double spacing) {
         return std::numeric_limits<std::uint32_t>::max();
     }
     return static_cast<std::uint32_t>(quotient);
+}
+
+std::uint64_t filledVolumeDepth(const SliceRuns& runs) {
+    std::uint64_t depth = 0;
+    for (const SliceRun& run : runs) {
+        depth += std::uint64_t{run.count} + run.missing;
+    }
+    return depth;
 }
 
 void findSliceRuns(const DicomSeries& series, SliceRuns& runs) {

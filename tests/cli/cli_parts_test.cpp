@@ -1,6 +1,7 @@
 // The converter's parts that need no folder: its command line, progress bar and summary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -71,10 +72,37 @@ TEST(ProgressBar, ShowsSlicesPercentAndThroughput) {
     EXPECT_EQ(renderProgress(0, 0, 0), "[##############################] 0/0  100%");
 }
 
-TEST(Summary, TellsFilesBytesAndTime) {
-    EXPECT_EQ(summaryLine(1, 91, 0.0123), "wrote 1 file (91 bytes, 91 B) in 0.012 s");
-    EXPECT_EQ(summaryLine(120, 62914560, 1.5),
-              "wrote 120 files (62914560 bytes, 60.0 MiB) in 1.500 s");
+// `count` files of `bytes` bytes each, named "scan0001.raw" and on.
+WrittenFiles rawFiles(std::size_t count, std::uint64_t bytes) {
+    WrittenFiles files(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "out/scan%04zu.raw", i + 1);
+        files[i].path = name;
+        files[i].bytes = bytes;
+    }
+    return files;
+}
+
+TEST(Summary, TellsFilesBytesTimeAndNames) {
+    EXPECT_EQ(summaryLine(rawFiles(1, 91), 0.0123),
+              "wrote 1 file (91 bytes, 91 B) in 0.012 s: scan0001.raw");
+    EXPECT_EQ(summaryLine(rawFiles(120, 524288), 1.5),
+              "wrote 120 files (62914560 bytes, 60.0 MiB) in 1.500 s: scan0001.raw ... "
+              "scan0120.raw");
+    // Up to five files are all named, in the order written.
+    WrittenFiles volume(2);
+    volume[0].path = "out/scan.vol";
+    volume[0].bytes = 688128;
+    volume[1].path = "out/scan.vif";
+    volume[1].bytes = 93;
+    EXPECT_EQ(summaryLine(volume, 0.004),
+              "wrote 2 files (688221 bytes, 672.1 KiB) in 0.004 s: scan.vol, scan.vif");
+    EXPECT_EQ(summaryLine(rawFiles(5, 1), 0),
+              "wrote 5 files (5 bytes, 5 B) in 0.000 s: scan0001.raw, scan0002.raw, scan0003.raw, "
+              "scan0004.raw, scan0005.raw");
+    EXPECT_EQ(summaryLine(rawFiles(6, 1), 0),
+              "wrote 6 files (6 bytes, 6 B) in 0.000 s: scan0001.raw ... scan0006.raw");
 }
 
 }  // namespace

@@ -47,6 +47,14 @@ struct ModeArgument {
     int mode;
 };
 
+// How the summary names the files each mode writes of the series: 7 slices in 3 runs.
+const char* const kNamedOutputs[] = {
+    "scan0001.raw ... scan0007.raw",
+    "scan.vol, scan.vif",
+    "scan.vol, scan.vif",
+    "scan_1.vol ... scan_3.vif",
+};
+
 class ConvertModeTest : public ConvertCliTest,
                         public ::testing::WithParamInterface<ModeArgument> {};
 
@@ -72,6 +80,7 @@ TEST_P(ConvertModeTest, WritesTheModesFilesAndOneSummaryLine) {
     EXPECT_TRUE(run.out.starts_with("wrote " + std::to_string(expected.size()) + " files (" +
                                     std::to_string(bytes) + " bytes, "))
         << run.out;
+    EXPECT_TRUE(run.out.ends_with(std::string(" s: ") + kNamedOutputs[m.mode] + "\n")) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
 }
 

@@ -44,7 +44,8 @@ TEST_P(FillValueTest, FillsTheGapWithTheSmallestMaskedSample) {
     }
     const SliceRuns runs = {{0, 1, 1, 2}, {1, 2, 1, 0}};
     SilentProgress progress;
-    writeFilledVolume(series, runs, (dir / "scan").native(), progress);
+    WrittenFiles written;
+    writeFilledVolume(series, runs, (dir / "scan").native(), progress, written);
 
     const std::uint64_t block = 3ull * c.width;
     std::string fill;
@@ -93,8 +94,8 @@ TEST(IntensityRange, LargestAndSmallestOfARunsSlices) {
     series.slices.push_back(test::handSlice(dir / "b", samplesOf(2, {30, 1, 2}), 1, 3, 2));
     // A slice past the run's end is not scanned.
     series.slices.push_back(test::handSlice(dir / "c", samplesOf(2, {-900, 900, 0}), 1, 3, 2));
-    SliceBlockReader reader(6, SliceBlockReader::kDefaultChunkLimit, 2);
-    const IntensityRange range = computeIntensityRange(series, {0, 2, 2, 0}, reader);
+    const auto copier = makeSliceCopier(6, 2);
+    const IntensityRange range = computeIntensityRange(series, {0, 2, 2, 0}, *copier);
     EXPECT_EQ(range.largest, 30);
     EXPECT_EQ(range.smallest, -9);
 }
@@ -105,7 +106,9 @@ TEST(FilledVolume, ZeroBytesPerPixelGivesEmptyBlocks) {
     series.slices.push_back(test::handSlice(dir / "a", "ABCD", 2, 2, 0));
     series.slices.push_back(test::handSlice(dir / "b", "EFGH", 2, 2, 0));
     SilentProgress progress;
-    writeFilledVolume(series, {{0, 1, 1, 5}, {1, 2, 1, 0}}, (dir / "scan").native(), progress);
+    WrittenFiles written;
+    writeFilledVolume(series, {{0, 1, 1, 5}, {1, 2, 1, 0}}, (dir / "scan").native(), progress,
+                      written);
     EXPECT_EQ(test::readFile(dir / "scan.vol"), "");
     EXPECT_NE(test::readFile(dir / "scan.vif").find("size 2 2 7\r\n"), std::string::npos);
 }
@@ -117,9 +120,10 @@ TEST(FilledVolume, ASliceUnreadableInTheValuePassLeavesNoFile) {
     series.slices.push_back(test::handSlice(dir / "b", samplesOf(2, {3, 4}), 1, 2, 2));
     std::filesystem::remove(dir / "b");
     SilentProgress progress;
-    EXPECT_THROW(
-        writeFilledVolume(series, {{0, 1, 1, 2}, {1, 2, 1, 0}}, (dir / "scan").native(), progress),
-        SliceReadError);
+    WrittenFiles written;
+    EXPECT_THROW(writeFilledVolume(series, {{0, 1, 1, 2}, {1, 2, 1, 0}}, (dir / "scan").native(),
+                                   progress, written),
+                 SliceReadError);
     EXPECT_FALSE(std::filesystem::exists(dir / "scan.vol"));
     EXPECT_FALSE(std::filesystem::exists(dir / "scan.vif"));
 }

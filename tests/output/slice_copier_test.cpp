@@ -60,7 +60,8 @@ DicomSeries seriesOf(const fs::path& dir, const std::vector<std::string>& pixels
 }
 
 // What one copier made of the series: the volume, the .raw files, the parts scanned (in
-// series order, as the parallel copier hands them over in any order) and the progress told.
+// series order, as the parallel copier hands them over in any order), the progress told and the
+// .raw files finished.
 struct Copied {
     std::string volume;
     std::vector<std::string> raws;
@@ -96,7 +97,12 @@ Copied copyWith(const Copiers& copiers, const ChunkCase& c, const DicomSeries& s
         "; " + failureOf([&] {
             copier->writeSliceFiles(
                 series, [&](std::uint64_t n) { return out / ("scan" + rawSliceSuffix(n)); },
-                progress);
+                progress,
+                [&](std::size_t slice, const fs::path& file, std::uint64_t bytes) {
+                    progress.calls.push_back("done " + std::to_string(slice) + " " +
+                                             file.filename().string() + " " +
+                                             std::to_string(bytes));
+                });
         });
     for (std::uint64_t n = 1; fs::exists(out / ("scan" + rawSliceSuffix(n))); ++n) {
         copied.raws.push_back(test::readFile(out / ("scan" + rawSliceSuffix(n))));

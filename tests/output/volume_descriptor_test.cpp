@@ -14,6 +14,20 @@
 namespace pelorin {
 namespace {
 
+// A volume whose descriptor gives these numbers.
+WrittenFile volumeOf(std::uint32_t rows, std::uint32_t columns, std::uint64_t depth,
+                     double rowPitch, double columnPitch, double slicePitch) {
+    WrittenFile volume;
+    volume.kind = WrittenKind::Volume;
+    volume.rows = volume.describedRows = rows;
+    volume.columns = volume.describedColumns = columns;
+    volume.slices = depth;
+    volume.rowPitch = rowPitch;
+    volume.columnPitch = columnPitch;
+    volume.slicePitch = slicePitch;
+    return volume;
+}
+
 TEST(FormatPitch, GeneralNotationWithSixSignificantDigits) {
     struct Case {
         double value;
@@ -55,7 +69,10 @@ TEST(VolumeDescriptor, IsNamedAfterTheOutputBaseAndTheRunNumber) {
         test::writeFile(outputPath(base, c.suffix),
                         "an older descriptor, longer than the new one ...........");
         SilentProgress progress;
-        writeVolumeDescriptor(c.runNumber, base, 4, 5, 6, 1, 1, 1, progress);
+        WrittenFiles written;
+        WrittenFile volume = volumeOf(4, 5, 6, 1, 1, 1);
+        volume.run = c.runNumber;
+        writeVolumeDescriptor(base, volume, written, progress);
         EXPECT_EQ(test::readFile(outputPath(base, c.suffix)),
                   volumeDescriptorText(4, 5, 6, 1, 1, 1));
     }
@@ -86,8 +103,9 @@ TEST(VolumeDescriptor, KeepsAFullStopUnderACommaLocale) {
 
     test::TempDir dir;
     SilentProgress progress;
-    writeVolumeDescriptor(-1, (dir / "scan").native(), 512, 512, 120, 0.48828125, 0.48828125, 1.25,
-                          progress);
+    WrittenFiles written;
+    writeVolumeDescriptor((dir / "scan").native(),
+                          volumeOf(512, 512, 120, 0.48828125, 0.48828125, 1.25), written, progress);
     const std::string text = test::readFile(dir / "scan.vif");
 
     std::locale::global(previousGlobal);

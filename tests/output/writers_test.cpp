@@ -33,19 +33,22 @@ void PrintTo(const WriterCase& c, std::ostream* out) {
 }
 
 SilentProgress silent;
+WrittenFiles written;
 
 const WriterCase kWriters[] = {
     {"Raw",
-     [](const auto& s, const auto&, const auto& b) { writeRawSlices(s, b, silent); },
+     [](const auto& s, const auto&, const auto& b) { writeRawSlices(s, b, silent, written); },
      {"0001.raw", "0002.raw", "0003.raw"}},
     {"Single",
-     [](const auto& s, const auto&, const auto& b) { writeSingleVolume(s, b, silent); },
+     [](const auto& s, const auto&, const auto& b) { writeSingleVolume(s, b, silent, written); },
      {".vol"}},
     {"Filled",
-     [](const auto& s, const auto& r, const auto& b) { writeFilledVolume(s, r, b, silent); },
+     [](const auto& s, const auto& r, const auto& b) {
+         writeFilledVolume(s, r, b, silent, written);
+     },
      {".vol"}},
     {"Runs",
-     [](const auto& s, const auto& r, const auto& b) { writeRunVolumes(s, r, b, silent); },
+     [](const auto& s, const auto& r, const auto& b) { writeRunVolumes(s, r, b, silent, written); },
      {"_1.vol"}},
 };
 
@@ -127,7 +130,7 @@ TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
     series.slices[29]->sliceLocation = -19;
     const SliceRuns runs = {{0, 30, 30, 3}, {30, 31, 1, 1}, {31, 91, 60, 0}};
 
-    writeRunVolumes(series, runs, base, silent);
+    writeRunVolumes(series, runs, base, silent, written);
     EXPECT_EQ(test::readFile(outputPath(base, "_1.vif")),
               volumeDescriptorText(4, 5, 30, 0.5, 1, 29.0 / 30));
     EXPECT_EQ(test::readFile(outputPath(base, "_2.vif")),
@@ -138,10 +141,10 @@ TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
               std::string::npos);
 
     // The single and the filled volume measure from the series' first to its last slice.
-    writeSingleVolume(series, base, silent);
+    writeSingleVolume(series, base, silent, written);
     EXPECT_EQ(test::readFile(outputPath(base, ".vif")),
               volumeDescriptorText(4, 5, 91, 0.5, 1, (10.0 + 190.0) / 91));
-    writeFilledVolume(series, runs, base, silent);
+    writeFilledVolume(series, runs, base, silent, written);
     EXPECT_EQ(test::readFile(outputPath(base, ".vif")),
               volumeDescriptorText(4, 5, 95, 0.5, 1, (10.0 + 190.0) / 95));
 }

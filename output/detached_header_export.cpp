@@ -1,0 +1,90 @@
+#include "output/detached_header_export.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/native_text.h"
+
+namespace pelorin {
+
+namespace {
+
+bool isDataFile(const WrittenFile& file) {
+    return file.kind == WrittenKind::RawSlice || file.kind == WrittenKind::Volume;
+}
+
+DataFileLayout layoutOf(const WrittenFile& file) {
+    DataFileLayout layout;
+    layout.columns = file.columns;
+    layout.rows = file.rows;
+    // A .raw is a single 2-D slice.
+    layout.slices = file.kind == WrittenKind::Volume ? static_cast<std::uint32_t>(file.slices) : 0;
+    layout.columnPitch = file.columnPitch;
+    layout.rowPitch = file.rowPitch;
+    layout.slicePitch = file.slicePitch;
+    layout.bytesPerPixel = file.samples.bytesPerSample;
+    layout.pixelRepresentation = file.samples.isSigned ? 1 : 0;
+    layout.samplesPerPixel = file.samples.samplesPerPixel;
+    return layout;
+}
+
+const char* formatName(HeaderFormat format) {
+    return format == HeaderFormat::Nrrd ? "NRRD" : "MetaImage";
+}
+
+// The data file's path with what follows the last full stop of its name replaced by the
+// header's extension, in the path's own text: beside "out/scan_2.vol", "out/scan_2.nhdr", and
+// beside "out/.vol" (an output base that names only a folder), "out/.nhdr".
+std::filesystem::path headerPathOf(const std::filesystem::path& data, HeaderFormat format) {
+    const auto& text = data.native();
+    const std::size_t nameStart = text.size() - data.filename().native().size();
+    const std::size_t dot = text.rfind('.');
+    const std::size_t cut = dot != text.npos && dot >= nameStart ? dot : text.size();
+    return std::filesystem::path(text.substr(0, cut) + nativeFromAscii(headerExtension(format)));
+}
+
+std::string fileNameOf(const std::filesystem::path& path) {
+    const auto name = path.filename().u8string();
+    return std::string(reinterpret_cast<const char*>(name.data()), name.size());
+}
+
+}  // namespace
+
+void writeDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink& progress,
+                          std::vector<std::string>& notes) {
+    const auto firstData = std::find_if(written.begin(), written.end(), isDataFile);
+    if (firstData == written.end()) {
+        return;
+    }
+    // Every block has the samples of the series' first slice: one data file speaks for all.
+    if (const auto reason = describeUnsupportedLayout(layoutOf(*firstData))) {
+        notes.push_back(std::string("no ") + formatName(format) + " header written: " + *reason);
+        return;
+    }
+    // Every note is told before any header is written, as a failure ends the writing.
+    std::vector<std::size_t> described;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const WrittenFile& data = written[i];
+        if (!isDataFile(data)) {
+            continue;
+        }
+        if (data.describedRows != data.rows || data.describedColumns != data.columns) {
+            notes.push_back("run " + std::to_string(data.run) + ": its descriptor gives " +
+                            std::to_string(data.describedRows) + " x " +
+                            std::to_string(data.describedColumns) +
+                            " while its blocks hold the first slice's size; no header written");
+            continue;
+        }
+        described.push_back(i);
+    }
+    for (const std::size_t i : described) {
+        WrittenFile header = written[i];  // a copy, as the list grows below
+        header.kind = WrittenKind::Header;
+        header.path = headerPathOf(written[i].path, format);
+        const std::string text =
+            detachedHeaderText(format, layoutOf(written[i]), fileNameOf(written[i].path));
+        writeTextOutput(std::move(header), text, written, progress);
+    }
+}
+
+}  // namespace pelorin
