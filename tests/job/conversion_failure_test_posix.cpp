@@ -189,6 +189,28 @@ TEST(DescriptorFailure, ADescriptorThatCannotBeCreatedIsReportedAfterItsVolume) 
     }
 }
 
+TEST(HeaderFailure, AHeaderThatCannotBeWrittenIsReportedAsAnOutputFailure) {
+    test::TempDir dir;
+    sample::writeSeries(dir / "in", seriesWithOneGap());
+    const std::string base = (dir / "scan").string();
+    test::RecordingSink progress;
+    test::RecordingReporter errors;
+    DicomSeries series;
+    ASSERT_TRUE(loadConversionSeries((dir / "in").string() + "/", series, errors));
+    WrittenFiles written;
+    ASSERT_EQ(convertSeries(kRunVolumes, series, base, progress, errors, written), 0);
+    std::filesystem::create_directory(base + "_2.nhdr");
+    std::vector<std::string> notes;
+
+    EXPECT_FALSE(addDetachedHeaders(HeaderFormat::Nrrd, written, progress, errors, notes));
+    ASSERT_EQ(errors.failures.size(), 1u);
+    EXPECT_EQ(errors.failures[0].kind, FailureKind::OutputUnwritable);
+    EXPECT_EQ(errors.failures[0].file, base + "_2.nhdr");
+    EXPECT_FALSE(errors.failures[0].detail.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(base + "_1.nhdr"));
+    EXPECT_TRUE(notes.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, OutputFailureTest,
                          ::testing::Values(kMultiRaw, kSingleVolume, kFilledVolume, kRunVolumes),
                          [](const auto& info) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,37 @@ INSTANTIATE_TEST_SUITE_P(SeriesAndModes, ConversionTest,
                              return std::string(std::get<0>(info.param).name) + "_Mode" +
                                     std::to_string(static_cast<int>(std::get<1>(info.param)));
                          });
+
+// convertSeries hands back each file it wrote in the order the host heard of them, as each lies
+// in the folder.
+TEST(ConvertSeries, HandsBackEveryFileItWrote) {
+    const SeriesOptions options = with([](auto& o) { o.gaps = {3, 6, 7}; });
+    for (const ConversionMode mode : {kMultiRaw, kSingleVolume, kFilledVolume, kRunVolumes}) {
+        SCOPED_TRACE(mode);
+        test::TempDir dir;
+        sample::writeSeries(dir / "in", options);
+        test::RecordingSink progress;
+        test::RecordingReporter errors;
+        DicomSeries series;
+        ASSERT_TRUE(loadConversionSeries(withSeparator(dir / "in"), series, errors));
+        WrittenFiles written;
+        ASSERT_EQ(convertSeries(mode, series, (dir / "scan").native(), progress, errors, written),
+                  0);
+
+        std::vector<std::string> told;
+        std::map<std::string, std::string> described;
+        for (const WrittenFile& file : written) {
+            told.push_back("written " + file.path.filename().string() + " " +
+                           std::to_string(file.bytes));
+            described[file.path.filename().string().substr(4)] = test::readFile(file.path);
+            EXPECT_EQ(file.bytes, described[file.path.filename().string().substr(4)].size());
+        }
+        std::erase_if(progress.calls,
+                      [](const auto& call) { return !call.starts_with("written "); });
+        EXPECT_EQ(told, progress.calls);
+        EXPECT_EQ(described, test::writtenOutputs(dir.path(), "scan"));
+    }
+}
 
 class FolderTest : public ::testing::Test {
   protected:

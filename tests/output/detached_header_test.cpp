@@ -1,7 +1,15 @@
 // The NRRD and MetaImage headers written beside volumes and slices.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "output/detached_header.h"
+#include "output/detached_header_export.h"
+#include "platform/output_write_error.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelorin {
 namespace {
@@ -78,6 +86,117 @@ TEST(DetachedHeader, UndescribableSamplesAreRefusedWithAReason) {
     DataFileLayout colour = volume(1, 0);
     colour.samplesPerPixel = 3;
     EXPECT_EQ(describeUnsupportedLayout(colour), "samples per pixel is 3");
+}
+
+// The record of a data file of 16-bit signed samples, 3 x 2 per slice; the file itself plays no
+// part, as headers are made from the records alone.
+WrittenFile dataFile(const std::filesystem::path& path, WrittenKind kind, std::uint64_t slices) {
+    WrittenFile file;
+    file.path = path;
+    file.kind = kind;
+    file.rows = file.describedRows = 3;
+    file.columns = file.describedColumns = 2;
+    file.slices = slices;
+    file.samples = {2, true, 1};
+    file.rowPitch = 0.5;
+    file.columnPitch = 0.25;
+    file.slicePitch = kind == WrittenKind::Volume ? 2.0 : 0.0;
+    return file;
+}
+
+class HeaderExport : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    SilentProgress progress;
+    std::vector<std::string> notes;
+};
+
+TEST_F(HeaderExport, EveryDataFileGetsOneBesideIt) {
+    WrittenFiles written = {dataFile(dir / "s0001.raw", WrittenKind::RawSlice, 1),
+                            dataFile(dir / "s0002.raw", WrittenKind::RawSlice, 1)};
+    written[1].rowPitch = 0.75;
+    writeDetachedHeaders(HeaderFormat::Nrrd, written, progress, notes);
+    writeDetachedHeaders(HeaderFormat::MetaImage, written, progress, notes);
+    EXPECT_TRUE(notes.empty());
+
+    // The headers of the first format get none of their own from the second.
+    ASSERT_EQ(written.size(), 6u);
+    const char* const kHeaders[] = {"s0001.nhdr", "s0002.nhdr", "s0001.mhd", "s0002.mhd"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const WrittenFile& header = written[2 + i];
+        EXPECT_EQ(header.kind, WrittenKind::Header);
+        EXPECT_EQ(header.path, dir / kHeaders[i]);
+        EXPECT_EQ(header.bytes, std::filesystem::file_size(header.path));
+    }
+    DataFileLayout layout;
+    layout.columns = 2;
+    layout.rows = 3;
+    layout.columnPitch = 0.25;
+    layout.rowPitch = 0.75;
+    layout.bytesPerPixel = 2;
+    layout.pixelRepresentation = 1;
+    EXPECT_EQ(test::readFile(dir / "s0002.nhdr"),
+              detachedHeaderText(HeaderFormat::Nrrd, layout, "s0002.raw"));
+    EXPECT_EQ(test::readFile(dir / "s0002.mhd"),
+              detachedHeaderText(HeaderFormat::MetaImage, layout, "s0002.raw"));
+}
+
+TEST_F(HeaderExport, DescriptorsAndAVolumeOfAnotherDescribedSizeGetNone) {
+    WrittenFiles written = {dataFile(dir / "v_1.vol", WrittenKind::Volume, 4),
+                            dataFile(dir / "v_1.vif", WrittenKind::Descriptor, 4),
+                            dataFile(dir / "v_2.vol", WrittenKind::Volume, 1),
+                            dataFile(dir / "v_2.vif", WrittenKind::Descriptor, 1)};
+    written[2].run = 2;
+    written[2].describedRows = 7;
+    written[2].describedColumns = 5;
+    writeDetachedHeaders(HeaderFormat::Nrrd, written, progress, notes);
+    EXPECT_EQ(notes, std::vector<std::string>{"run 2: its descriptor gives 7 x 5 while its blocks "
+                                              "hold the first slice's size; no header written"});
+    ASSERT_EQ(written.size(), 5u);
+    EXPECT_EQ(written[4].path, dir / "v_1.nhdr");
+    EXPECT_NE(test::readFile(dir / "v_1.nhdr").find("sizes: 2 3 4\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "v_2.nhdr"));
+}
+
+TEST_F(HeaderExport, UndescribableSamplesGetOneNoteAndNoHeader) {
+    WrittenFiles written = {dataFile(dir / "v.vol", WrittenKind::Volume, 4),
+                            dataFile(dir / "v.vif", WrittenKind::Descriptor, 4)};
+    written[0].samples.samplesPerPixel = 3;
+    writeDetachedHeaders(HeaderFormat::MetaImage, written, progress, notes);
+    EXPECT_EQ(notes,
+              std::vector<std::string>{"no MetaImage header written: samples per pixel is 3"});
+    EXPECT_EQ(written.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "v.mhd"));
+}
+
+// An output base that names only a folder gives ".vol", whose header is ".nhdr"; a full stop in
+// the base stays.
+TEST_F(HeaderExport, TheHeaderTakesTheDataFilesNameUpToItsExtension) {
+    std::filesystem::create_directories(dir / "a.b");
+    WrittenFiles written = {dataFile(dir / "a.b" / ".vol", WrittenKind::Volume, 4),
+                            dataFile(dir / "a.b" / "scan.v2_1.vol", WrittenKind::Volume, 4)};
+    writeDetachedHeaders(HeaderFormat::Nrrd, written, progress, notes);
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(written[2].path, dir / "a.b" / ".nhdr");
+    EXPECT_EQ(written[3].path, dir / "a.b" / "scan.v2_1.nhdr");
+    EXPECT_NE(test::readFile(written[3].path).find("data file: scan.v2_1.vol\n"),
+              std::string::npos);
+}
+
+TEST_F(HeaderExport, AHeaderThatCannotBeWrittenThrowsAfterTheOnesBefore) {
+    WrittenFiles written = {dataFile(dir / "s0001.raw", WrittenKind::RawSlice, 1),
+                            dataFile(dir / "s0002.raw", WrittenKind::RawSlice, 1),
+                            dataFile(dir / "s0003.raw", WrittenKind::RawSlice, 1)};
+    std::filesystem::create_directory(dir / "s0002.mhd");
+    try {
+        writeDetachedHeaders(HeaderFormat::MetaImage, written, progress, notes);
+        ADD_FAILURE() << "no failure";
+    } catch (const OutputWriteError& failure) {
+        EXPECT_EQ(failure.file(), dir / "s0002.mhd");
+    }
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(written[3].path, dir / "s0001.mhd");
+    EXPECT_FALSE(std::filesystem::exists(dir / "s0003.mhd"));
 }
 
 }  // namespace

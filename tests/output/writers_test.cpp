@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "output/filled_volume_export.h"
 #include "output/raw_slice_export.h"
@@ -54,6 +55,7 @@ const WriterCase kWriters[] = {
 
 class WriterTest : public ::testing::TestWithParam<WriterCase> {
   protected:
+    WriterTest() { written.clear(); }
     std::string joined() {
         std::string bytes;
         for (const auto& name : GetParam().volumes) {
@@ -104,6 +106,54 @@ TEST_P(WriterTest, ExistingFilesAreOverwritten) {
     EXPECT_EQ(joined(), "ABCDABCDABCD");
 }
 
+// The descriptor's text as its volume's record tells it.
+std::string descriptorOf(const WrittenFile& volume) {
+    return volumeDescriptorText(volume.describedRows, volume.describedColumns, volume.slices,
+                                volume.rowPitch, volume.columnPitch, volume.slicePitch);
+}
+
+TEST_P(WriterTest, DescribesEveryFileAsItLiesOnDisk) {
+    DicomSeries series;
+    series.slices.push_back(test::handSlice(dir / "a", "AAAAAAAA", 2, 2, 2));
+    series.slices.push_back(test::handSlice(dir / "b", "BBBBBBBBBBBBBBBBBB", 3, 3, 2));
+    series.slices.push_back(test::handSlice(dir / "c", "CC", 1, 1, 2));
+    series.slices.front()->pixelRepresentation = 1;
+    series.slices.front()->samplesPerPixel = 1;
+    GetParam().write(series, {{0, 3, 3, 0}}, base);
+
+    std::vector<std::filesystem::path> data;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const WrittenFile& file = written[i];
+        SCOPED_TRACE(file.path.string());
+        EXPECT_EQ(file.bytes, std::filesystem::file_size(file.path));
+        // Every block has the first slice's size and samples.
+        EXPECT_EQ(file.rows, 2u);
+        EXPECT_EQ(file.columns, 2u);
+        EXPECT_EQ(file.samples.bytesPerSample, 2u);
+        EXPECT_TRUE(file.samples.isSigned);
+        EXPECT_EQ(file.samples.samplesPerPixel, 1u);
+        if (file.kind == WrittenKind::Descriptor) {
+            continue;
+        }
+        data.push_back(file.path);
+        if (file.kind == WrittenKind::Volume) {
+            // Its descriptor follows it and says what its record says.
+            ASSERT_LT(i + 1, written.size());
+            EXPECT_EQ(written[i + 1].kind, WrittenKind::Descriptor);
+            EXPECT_EQ(test::readFile(written[i + 1].path), descriptorOf(file));
+            EXPECT_EQ(file.slices, 3u);
+        } else {
+            EXPECT_EQ(file.kind, WrittenKind::RawSlice);
+            EXPECT_EQ(file.slices, 1u);
+        }
+    }
+    std::vector<std::filesystem::path> expected;
+    for (const auto& name : GetParam().volumes) {
+        expected.push_back(outputPath(base, name));
+    }
+    EXPECT_EQ(data, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, WriterTest, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -115,11 +165,9 @@ std::unique_ptr<SliceHeader> locatedSlice(const std::filesystem::path& file, std
     return slice;
 }
 
-TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
-    test::TempDir dir;
-    const NativeText base = (dir / "scan").native();
+// Runs of 30, 1 and 60 slices; the later runs' first slices have geometry of their own.
+DicomSeries threeRunsOfTheirOwnGeometry(const std::filesystem::path& dir) {
     DicomSeries series;
-    // Runs of 30, 1 and 60 slices; the later runs' first slices have geometry of their own.
     for (int i = 0; i < 91; ++i) {
         const bool secondRun = i == 30;
         const bool thirdRunStart = i == 31;
@@ -128,7 +176,15 @@ TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
                                              secondRun ? 0.25 : 0.5));
     }
     series.slices[29]->sliceLocation = -19;
-    const SliceRuns runs = {{0, 30, 30, 3}, {30, 31, 1, 1}, {31, 91, 60, 0}};
+    return series;
+}
+const SliceRuns kThreeRuns = {{0, 30, 30, 3}, {30, 31, 1, 1}, {31, 91, 60, 0}};
+
+TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
+    test::TempDir dir;
+    const NativeText base = (dir / "scan").native();
+    const DicomSeries series = threeRunsOfTheirOwnGeometry(dir.path());
+    const SliceRuns& runs = kThreeRuns;
 
     writeRunVolumes(series, runs, base, silent, written);
     EXPECT_EQ(test::readFile(outputPath(base, "_1.vif")),
@@ -147,6 +203,61 @@ TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
     writeFilledVolume(series, runs, base, silent, written);
     EXPECT_EQ(test::readFile(outputPath(base, ".vif")),
               volumeDescriptorText(4, 5, 95, 0.5, 1, (10.0 + 190.0) / 95));
+}
+
+// A run volume's record keeps apart the size its blocks hold (the series' first slice's) and the
+// size its .vif gives (its own first slice's); the filled volume's depth counts its fill blocks.
+TEST(Descriptions, TellTheDescriptorsGeometryBesideTheBlocks) {
+    test::TempDir dir;
+    const NativeText base = (dir / "scan").native();
+    const DicomSeries series = threeRunsOfTheirOwnGeometry(dir.path());
+    WrittenFiles runs;
+    writeRunVolumes(series, kThreeRuns, base, silent, runs);
+    ASSERT_EQ(runs.size(), 6u);
+    const struct {
+        std::uint32_t describedRows, describedColumns;
+        std::uint64_t depth;
+    } kRuns[] = {{4, 5, 30}, {7, 5, 1}, {4, 9, 60}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const WrittenFile& volume = runs[2 * k];
+        SCOPED_TRACE(volume.path.string());
+        EXPECT_EQ(volume.path, outputPath(base, "_" + std::to_string(k + 1) + ".vol"));
+        EXPECT_EQ(volume.kind, WrittenKind::Volume);
+        EXPECT_EQ(volume.run, static_cast<std::int64_t>(k + 1));
+        EXPECT_EQ(volume.rows, 4u);
+        EXPECT_EQ(volume.columns, 5u);
+        EXPECT_EQ(volume.describedRows, kRuns[k].describedRows);
+        EXPECT_EQ(volume.describedColumns, kRuns[k].describedColumns);
+        EXPECT_EQ(volume.slices, kRuns[k].depth);
+        EXPECT_EQ(runs[2 * k + 1].path, outputPath(base, "_" + std::to_string(k + 1) + ".vif"));
+        EXPECT_EQ(test::readFile(runs[2 * k + 1].path), descriptorOf(volume));
+    }
+
+    WrittenFiles filled;
+    writeFilledVolume(series, kThreeRuns, base, silent, filled);
+    ASSERT_EQ(filled.size(), 2u);
+    EXPECT_EQ(filled[0].slices, 95u);
+    EXPECT_EQ(filled[0].run, 0);
+    EXPECT_EQ(filled[0].bytes, 95u * 4 * 5 * 2);
+    EXPECT_EQ(test::readFile(filled[1].path), descriptorOf(filled[0]));
+}
+
+TEST(Descriptions, ARawSliceHasItsOwnPixelSpacing) {
+    test::TempDir dir;
+    DicomSeries series;
+    series.slices.push_back(locatedSlice(dir / "a", 2, 3, 0, 0.5));
+    series.slices.push_back(locatedSlice(dir / "b", 4, 4, 0, 0.75));
+    WrittenFiles raws;
+    writeRawSlices(series, (dir / "scan").native(), silent, raws);
+    ASSERT_EQ(raws.size(), 2u);
+    EXPECT_EQ(raws[1].path, dir / "scan0002.raw");
+    EXPECT_EQ(raws[1].rowPitch, 0.75);
+    EXPECT_EQ(raws[1].columnPitch, 1.5);
+    EXPECT_EQ(raws[1].slicePitch, 0.0);
+    // Its size is still the first slice's, as its block is.
+    EXPECT_EQ(raws[1].rows, 2u);
+    EXPECT_EQ(raws[1].columns, 3u);
+    EXPECT_EQ(raws[1].bytes, 2u * 3 * 2);
 }
 
 }  // namespace

@@ -122,5 +122,13 @@ TEST(SpacingSteps, CountsWholeSpacings) {
     }
 }
 
+TEST(FilledVolumeDepth, SumsSlicesAndFillBlocksWithoutWrapping) {
+    constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
+    EXPECT_EQ(filledVolumeDepth({{0, 30, 30, 3}, {30, 31, 1, 1}, {31, 91, 60, 0}}), 95u);
+    // Saturated gaps: more blocks than 32 bits count.
+    EXPECT_EQ(filledVolumeDepth({{0, 1, 1, kMost}, {1, 2, 1, kMost}, {2, 3, 1, 0}}),
+              2ull * kMost + 3);
+}
+
 }  // namespace
 }  // namespace pelorin
