@@ -88,20 +88,28 @@ TEST(DetachedHeader, UndescribableSamplesAreRefusedWithAReason) {
     EXPECT_EQ(describeUnsupportedLayout(colour), "samples per pixel is 3");
 }
 
-// The record of a data file of 16-bit signed samples, 3 x 2 per slice; the file itself plays no
-// part, as headers are made from the records alone.
-WrittenFile dataFile(const std::filesystem::path& path, WrittenKind kind, std::uint64_t slices) {
+// The record of a data file laid out as `layout` says (a .raw where it has no slices); the file
+// itself plays no part, as headers are made from the records alone.
+WrittenFile dataFile(const std::filesystem::path& path, WrittenKind kind,
+                     const DataFileLayout& layout = volume(2, 1)) {
     WrittenFile file;
     file.path = path;
     file.kind = kind;
-    file.rows = file.describedRows = 3;
-    file.columns = file.describedColumns = 2;
-    file.slices = slices;
-    file.samples = {2, true, 1};
-    file.rowPitch = 0.5;
-    file.columnPitch = 0.25;
-    file.slicePitch = kind == WrittenKind::Volume ? 2.0 : 0.0;
+    file.rows = file.describedRows = layout.rows;
+    file.columns = file.describedColumns = layout.columns;
+    file.slices = layout.slices > 0 ? layout.slices : 1;
+    file.samples = {layout.bytesPerPixel, layout.pixelRepresentation == 1, layout.samplesPerPixel};
+    file.rowPitch = layout.rowPitch;
+    file.columnPitch = layout.columnPitch;
+    file.slicePitch = layout.slicePitch;
     return file;
+}
+
+DataFileLayout slice() {
+    DataFileLayout layout = volume(2, 1);
+    layout.slices = 0;
+    layout.slicePitch = 0;
+    return layout;
 }
 
 class HeaderExport : public ::testing::Test {
@@ -112,8 +120,8 @@ class HeaderExport : public ::testing::Test {
 };
 
 TEST_F(HeaderExport, EveryDataFileGetsOneBesideIt) {
-    WrittenFiles written = {dataFile(dir / "s0001.raw", WrittenKind::RawSlice, 1),
-                            dataFile(dir / "s0002.raw", WrittenKind::RawSlice, 1)};
+    WrittenFiles written = {dataFile(dir / "s0001.raw", WrittenKind::RawSlice, slice()),
+                            dataFile(dir / "s0002.raw", WrittenKind::RawSlice, slice())};
     written[1].rowPitch = 0.75;
     writeDetachedHeaders(HeaderFormat::Nrrd, written, progress, notes);
     writeDetachedHeaders(HeaderFormat::MetaImage, written, progress, notes);
@@ -128,24 +136,19 @@ TEST_F(HeaderExport, EveryDataFileGetsOneBesideIt) {
         EXPECT_EQ(header.path, dir / kHeaders[i]);
         EXPECT_EQ(header.bytes, std::filesystem::file_size(header.path));
     }
-    DataFileLayout layout;
-    layout.columns = 2;
-    layout.rows = 3;
-    layout.columnPitch = 0.25;
-    layout.rowPitch = 0.75;
-    layout.bytesPerPixel = 2;
-    layout.pixelRepresentation = 1;
+    DataFileLayout second = slice();
+    second.rowPitch = 0.75;
     EXPECT_EQ(test::readFile(dir / "s0002.nhdr"),
-              detachedHeaderText(HeaderFormat::Nrrd, layout, "s0002.raw"));
+              detachedHeaderText(HeaderFormat::Nrrd, second, "s0002.raw"));
     EXPECT_EQ(test::readFile(dir / "s0002.mhd"),
-              detachedHeaderText(HeaderFormat::MetaImage, layout, "s0002.raw"));
+              detachedHeaderText(HeaderFormat::MetaImage, second, "s0002.raw"));
 }
 
 TEST_F(HeaderExport, DescriptorsAndAVolumeOfAnotherDescribedSizeGetNone) {
-    WrittenFiles written = {dataFile(dir / "v_1.vol", WrittenKind::Volume, 4),
-                            dataFile(dir / "v_1.vif", WrittenKind::Descriptor, 4),
-                            dataFile(dir / "v_2.vol", WrittenKind::Volume, 1),
-                            dataFile(dir / "v_2.vif", WrittenKind::Descriptor, 1)};
+    WrittenFiles written = {dataFile(dir / "v_1.vol", WrittenKind::Volume),
+                            dataFile(dir / "v_1.vif", WrittenKind::Descriptor),
+                            dataFile(dir / "v_2.vol", WrittenKind::Volume),
+                            dataFile(dir / "v_2.vif", WrittenKind::Descriptor)};
     written[2].run = 2;
     written[2].describedRows = 7;
     written[2].describedColumns = 5;
@@ -154,13 +157,14 @@ TEST_F(HeaderExport, DescriptorsAndAVolumeOfAnotherDescribedSizeGetNone) {
                                               "hold the first slice's size; no header written"});
     ASSERT_EQ(written.size(), 5u);
     EXPECT_EQ(written[4].path, dir / "v_1.nhdr");
-    EXPECT_NE(test::readFile(dir / "v_1.nhdr").find("sizes: 2 3 4\n"), std::string::npos);
+    EXPECT_EQ(test::readFile(dir / "v_1.nhdr"),
+              detachedHeaderText(HeaderFormat::Nrrd, volume(2, 1), "v_1.vol"));
     EXPECT_FALSE(std::filesystem::exists(dir / "v_2.nhdr"));
 }
 
 TEST_F(HeaderExport, UndescribableSamplesGetOneNoteAndNoHeader) {
-    WrittenFiles written = {dataFile(dir / "v.vol", WrittenKind::Volume, 4),
-                            dataFile(dir / "v.vif", WrittenKind::Descriptor, 4)};
+    WrittenFiles written = {dataFile(dir / "v.vol", WrittenKind::Volume),
+                            dataFile(dir / "v.vif", WrittenKind::Descriptor)};
     written[0].samples.samplesPerPixel = 3;
     writeDetachedHeaders(HeaderFormat::MetaImage, written, progress, notes);
     EXPECT_EQ(notes,
@@ -173,8 +177,8 @@ TEST_F(HeaderExport, UndescribableSamplesGetOneNoteAndNoHeader) {
 // the base stays.
 TEST_F(HeaderExport, TheHeaderTakesTheDataFilesNameUpToItsExtension) {
     std::filesystem::create_directories(dir / "a.b");
-    WrittenFiles written = {dataFile(dir / "a.b" / ".vol", WrittenKind::Volume, 4),
-                            dataFile(dir / "a.b" / "scan.v2_1.vol", WrittenKind::Volume, 4)};
+    WrittenFiles written = {dataFile(dir / "a.b" / ".vol", WrittenKind::Volume),
+                            dataFile(dir / "a.b" / "scan.v2_1.vol", WrittenKind::Volume)};
     writeDetachedHeaders(HeaderFormat::Nrrd, written, progress, notes);
     ASSERT_EQ(written.size(), 4u);
     EXPECT_EQ(written[2].path, dir / "a.b" / ".nhdr");
@@ -184,9 +188,9 @@ TEST_F(HeaderExport, TheHeaderTakesTheDataFilesNameUpToItsExtension) {
 }
 
 TEST_F(HeaderExport, AHeaderThatCannotBeWrittenThrowsAfterTheOnesBefore) {
-    WrittenFiles written = {dataFile(dir / "s0001.raw", WrittenKind::RawSlice, 1),
-                            dataFile(dir / "s0002.raw", WrittenKind::RawSlice, 1),
-                            dataFile(dir / "s0003.raw", WrittenKind::RawSlice, 1)};
+    WrittenFiles written = {dataFile(dir / "s0001.raw", WrittenKind::RawSlice, slice()),
+                            dataFile(dir / "s0002.raw", WrittenKind::RawSlice, slice()),
+                            dataFile(dir / "s0003.raw", WrittenKind::RawSlice, slice())};
     std::filesystem::create_directory(dir / "s0002.mhd");
     try {
         writeDetachedHeaders(HeaderFormat::MetaImage, written, progress, notes);
