@@ -1,7 +1,6 @@
 // The converter's parts that need no folder: its command line, progress bar and summary.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
 #include "cli/terminal_progress.h"
+#include "output/output_names.h"
 
 namespace pelorin::cli {
 namespace {
@@ -76,9 +76,7 @@ TEST(ProgressBar, ShowsSlicesPercentAndThroughput) {
 WrittenFiles rawFiles(std::size_t count, std::uint64_t bytes) {
     WrittenFiles files(count);
     for (std::size_t i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "out/scan%04zu.raw", i + 1);
-        files[i].path = name;
+        files[i].path = "out/scan" + rawSliceSuffix(i + 1);
         files[i].bytes = bytes;
     }
     return files;
