@@ -82,6 +82,17 @@ Warning otherGeometry(const DicomSeries& series, const SliceRuns&) {
                          "); every block keeps the first slice's size");
 }
 
+Warning shortPixelData(const DicomSeries& series, const SliceRuns&) {
+    const std::uint64_t blockBytes = firstOf(series).sliceBytes();
+    return ifCounted(countIf(series,
+                             [&](const SliceHeader& s) {
+                                 return !s.isPixelDataEncapsulated &&
+                                        s.storedPixelBytes() < blockBytes;
+                             }),
+                     "slice(s) hold fewer pixel data bytes than a block (" +
+                         std::to_string(blockBytes) + "); the rest of their blocks is zero bytes");
+}
+
 Warning severalSamples(const DicomSeries& series, const SliceRuns&) {
     return ifCounted(countIf(series, [](const SliceHeader& s) { return s.samplesPerPixel != 1; }),
                      "slice(s) have a samples per pixel other than 1; a block holds only the first "
@@ -124,9 +135,9 @@ Warning stepOtherThanThickness(const DicomSeries& series, const SliceRuns&) {
                                 : "a missing slice may not be found");
 }
 
-constexpr std::array<Check, 7> kChecks = {severalSeries,         encapsulated,    otherGeometry,
-                                          severalSamples,        noBytesPerPixel, risingZ,
-                                          stepOtherThanThickness};
+constexpr std::array<Check, 8> kChecks = {severalSeries,  encapsulated,          otherGeometry,
+                                          shortPixelData, severalSamples,        noBytesPerPixel,
+                                          risingZ,        stepOtherThanThickness};
 
 void printRuns(const DicomSeries& series, const SliceRuns& runs, std::ostream& out) {
     out << "runs: " << runs.size() << " (filled volume depth " << filledVolumeDepth(runs) << ")\n";

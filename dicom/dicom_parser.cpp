@@ -225,6 +225,7 @@ bool readElement(SliceHeader& record, ElementStream& stream) {
     if (header.tag == kPixelData) {
         record.pixelDataOffset = stream.position();
         record.isPixelDataEncapsulated = header.length == kUndefinedLength;
+        record.pixelDataLength = header.length;
         return false;
     }
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -64,7 +65,16 @@ class SliceHeader {
 
     // Not header attributes: what the walk learnt of the file itself.
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
+    std::uint32_t pixelDataLength = 0;     // the Pixel Data element's declared value length
     std::uint64_t fileSize = 0;            // size of the file when it was parsed
+
+    // The bytes of pixel data the file held when it was parsed: the Pixel Data value as far as
+    // the file goes, never what follows it (trailing padding, private elements). An encapsulated
+    // value has no length of its own and runs to the end of the file.
+    std::uint64_t storedPixelBytes() const {
+        const std::uint64_t rest = fileSize > pixelDataOffset ? fileSize - pixelDataOffset : 0;
+        return isPixelDataEncapsulated ? rest : std::min<std::uint64_t>(rest, pixelDataLength);
+    }
 
     // rows x columns x bytesPerPixel, in 64 bits so that no product wraps.
     std::uint64_t sliceBytes() const {

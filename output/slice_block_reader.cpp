@@ -11,27 +11,27 @@ namespace pelorin {
 
 namespace {
 
-// What the file held after its pixel data offset when it was parsed; a file read now must still
-// hold that much of the block.
+// The part of the block that the slice's own pixel data fills, as the file held it when it was
+// parsed: a file read now must still hold that much, and the rest of the block is zero bytes.
 std::uint64_t bytesExpected(const SliceHeader& slice, std::uint64_t blockBytes) {
-    const std::uint64_t held =
-        slice.fileSize > slice.pixelDataOffset ? slice.fileSize - slice.pixelDataOffset : 0;
-    return std::min(held, blockBytes);
+    return std::min(slice.storedPixelBytes(), blockBytes);
 }
 
 }  // namespace
 
 void readSliceBlockPart(const SliceHeader& slice, std::uint64_t blockBytes, std::uint64_t from,
                         char* dst, std::size_t count) {
-    std::uint64_t got = 0;
-    try {
-        got = std::min<std::uint64_t>(slice.readPixelData(dst, count, from), count);
-    } catch (const ElementFailure&) {
-        throw SliceReadError(slice.path);
-    }
     const std::uint64_t expected = bytesExpected(slice, blockBytes);
     const std::uint64_t wanted =
         expected > from ? std::min<std::uint64_t>(count, expected - from) : 0;
+    std::uint64_t got = 0;
+    try {
+        // Only the slice's own bytes: what follows its pixel data in the file is no sample. The
+        // file is still opened for a part past them, so a slice whose file is gone fails alike.
+        got = std::min<std::uint64_t>(slice.readPixelData(dst, wanted, from), wanted);
+    } catch (const ElementFailure&) {
+        throw SliceReadError(slice.path);
+    }
     if (got < wanted) {
         throw SliceReadError(slice.path);
     }

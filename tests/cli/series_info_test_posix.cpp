@@ -110,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                         sample::writeSlice(folder, odd, {10, -11.25, 9});
                     },
                     "1 slice(s) differ in rows or columns from the first slice (5 x 4)"},
+        WarningCase{"ShortPixelData",
+                    [](const auto& folder, auto& options) {
+                        std::filesystem::create_directories(folder);
+                        const auto cut = sample::writeSlice(folder, options, {10, -11.25, 9});
+                        std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 8);
+                    },
+                    "1 slice(s) hold fewer pixel data bytes than a block (40); the rest of their "
+                    "blocks is zero bytes"},
         WarningCase{"SeveralSamples", [](const auto&, auto& o) { o.samplesPerPixel = 3; },
                     "7 slice(s) have a samples per pixel other than 1"},
         WarningCase{"NoBytesPerPixel",

@@ -11,6 +11,7 @@ std::unique_ptr<SliceHeader> handSlice(const std::filesystem::path& file, const 
     writeFile(file, header + pixels);
     auto slice = std::make_unique<SliceHeader>(file);
     slice->pixelDataOffset = header.size();
+    slice->pixelDataLength = static_cast<std::uint32_t>(pixels.size());
     slice->fileSize = header.size() + pixels.size();
     slice->rows = rows;
     slice->columns = columns;
