@@ -207,7 +207,9 @@ std::string convertHelpText() {
            options +
            "\n"
            "While converting, a progress bar is drawn on standard error when it is a terminal.\n"
-           "At the end one line on standard output tells how many files and bytes were written.\n"
+           "At the end one line on standard output tells how many files and bytes were written "
+           "and\n"
+           "names them (all of up to five, else the first and the last).\n"
            "\n"
            "--info prints the entries listed, slices loaded and entries skipped, the geometry of\n"
            "the first slice, the Instance Number range and the runs that the modes filled and\n"

@@ -89,8 +89,7 @@ TEST_P(ShortPixelDataTest, BlockIsThePixelsThenZeroBytesOnBothCopyPaths) {
     // The expected outputs are those of the whole series, with the short slice's block cut to
     // its kept bytes and zero bytes after them.
     auto expected = test::expectedOutputs(options, mode, sample::lowSample(options));
-    const std::string shortBlock =
-        pixels.substr(0, kept) + std::string(pixels.size() - kept, '\0');
+    const std::string shortBlock = pixels.substr(0, kept) + std::string(pixels.size() - kept, '\0');
     std::size_t blocksChanged = 0;
     for (auto& [name, bytes] : expected) {
         for (auto at = bytes.find(pixels); at != std::string::npos; at = bytes.find(pixels, at)) {
@@ -120,14 +119,15 @@ TEST_P(ShortPixelDataTest, BlockIsThePixelsThenZeroBytesOnBothCopyPaths) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TrailersPlacesModes, ShortPixelDataTest,
-    ::testing::Combine(::testing::ValuesIn(kTrailers), ::testing::ValuesIn(kPlaces),
-                       ::testing::ValuesIn(kModes)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
-               "_Mode" + std::to_string(static_cast<int>(std::get<2>(info.param)));
-    });
+INSTANTIATE_TEST_SUITE_P(TrailersPlacesModes, ShortPixelDataTest,
+                         ::testing::Combine(::testing::ValuesIn(kTrailers),
+                                            ::testing::ValuesIn(kPlaces),
+                                            ::testing::ValuesIn(kModes)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name + "_Mode" +
+                                    std::to_string(static_cast<int>(std::get<2>(info.param)));
+                         });
 
 }  // namespace
 }  // namespace pelorin
