@@ -2,6 +2,7 @@
 
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
+#include "cli/utf8_text.h"
 #include "job/conversion_job.h"
 #include "series/series_selection.h"
 
@@ -27,8 +28,7 @@ bool chooseSeries(DicomSeries& series, const std::optional<std::string>& selecto
     if (problem.empty()) {
         return true;
     }
-    err << kConvertProgram << ": " << problem
-        << " in folder: " << std::filesystem::path(folder).string() << "\n";
+    err << kConvertProgram << ": " << problem << " in folder: " << utf8Text(folder) << "\n";
     return false;
 }
 

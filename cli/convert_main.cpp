@@ -8,6 +8,7 @@
 #include "cli/chosen_series.h"
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
+#include "cli/convert_program.h"
 #include "cli/failure_message.h"
 #include "cli/series_info.h"
 #include "cli/terminal_progress.h"
@@ -62,11 +63,15 @@ int convertFolder(const ConvertCommand& command) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace pelorin::cli {
+
+int runConvertProgram(std::span<const NativeText> arguments) {
     // The user's locale, as the window sets it; no number written depends on it.
     std::setlocale(LC_ALL, "");
+    // Texts that may name a path or repeat an argument go through the standard streams, which
+    // show them whole on a Windows console (console_streams.h).
     try {
-        const ConvertCommand command = parseConvertCommand(argc, argv);
+        const ConvertCommand command = parseConvertCommand(arguments);
         switch (command.action) {
             case ConvertAction::Help:
                 std::fputs(convertHelpText().c_str(), stdout);
@@ -75,8 +80,8 @@ int main(int argc, char** argv) {
                 std::printf("%s %s\n", kConvertProgram, PELORIN_VERSION);
                 return kExitSuccess;
             case ConvertAction::UsageError:
-                std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kConvertProgram,
-                             command.error.c_str(), kConvertProgram);
+                std::cerr << kConvertProgram << ": " << command.error << "\nTry '"
+                          << kConvertProgram << " --help'.\n";
                 return kExitUsage;
             case ConvertAction::Info:
                 return printSeriesInfo(command.inputFolder, command.series, std::cout, std::cerr);
@@ -84,7 +89,9 @@ int main(int argc, char** argv) {
                 return convertFolder(command);
         }
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "%s: %s\n", kConvertProgram, failure.what());
+        std::cerr << kConvertProgram << ": " << failure.what() << "\n";
     }
     return kExitFailure;
 }
+
+}  // namespace pelorin::cli

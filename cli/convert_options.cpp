@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "cli/utf8_text.h"
 
 namespace pelorin::cli {
 
@@ -38,15 +39,6 @@ constexpr std::array<OperandRule, 2> kOperandRules = {{
     {ConvertAction::Convert, 2, "expects INPUT_FOLDER and OUTPUT_BASE"},
     {ConvertAction::Info, 1, "--info expects one INPUT_FOLDER"},
 }};
-
-std::string setAction(ConvertCommand& command, ConvertAction action) {
-    // --help and --version win over everything else, as users reach for them when lost.
-    if (command.action == ConvertAction::Help || command.action == ConvertAction::Version) {
-        return {};
-    }
-    command.action = action;
-    return {};
-}
 
 // One row per option; a new option (--header, --series) is one more row here.
 std::vector<OptionSpec> optionTable(ConvertCommand& command) {
@@ -96,7 +88,13 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command) {
              return {};
          }},
         {"--info", "", "write nothing: print the series as a conversion would load it",
-         [&command](std::string_view) { return setAction(command, ConvertAction::Info); }},
+         [&command](std::string_view) {
+             // --help and --version win over everything else, as users reach for them when lost.
+             if (command.action == ConvertAction::Convert) {
+                 command.action = ConvertAction::Info;
+             }
+             return std::string();
+         }},
         {"--help", "", "show this help and exit",
          [&command](std::string_view) {
              command.action = ConvertAction::Help;
@@ -117,10 +115,6 @@ ConvertCommand usageError(std::string error) {
     command.action = ConvertAction::UsageError;
     command.error = std::move(error);
     return command;
-}
-
-NativeText nativeOf(std::string_view text) {
-    return std::filesystem::path(text).native();
 }
 
 // A backslash separates only where the platform says so; on POSIX it is part of a name.
@@ -150,18 +144,26 @@ std::optional<ConversionMode> modeNamed(std::string_view name) {
     return std::nullopt;
 }
 
-NativeText folderText(std::string_view folder) {
-    NativeText text = nativeOf(folder);
-    if (text.empty() || !isSeparator(text.back())) {
-        text.push_back(std::filesystem::path::preferred_separator);
+NativeText folderText(NativeText folder) {
+    if (folder.empty() || !isSeparator(folder.back())) {
+        folder.push_back(std::filesystem::path::preferred_separator);
     }
-    return text;
+    return folder;
 }
 
-ConvertCommand parseConvertCommand(int argc, const char* const* argv) {
+ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
+    std::vector<std::string> texts;
+    for (const NativeText& argument : arguments) {
+        texts.push_back(utf8Text(argument));
+    }
+    std::vector<const char*> argv;
+    for (const std::string& text : texts) {
+        argv.push_back(text.c_str());
+    }
     ConvertCommand command;
     const auto table = optionTable(command);
-    const ParsedArguments parsed = parseArguments(table, argc, argv);
+    const ParsedArguments parsed =
+        parseArguments(table, static_cast<int>(argv.size()), argv.data());
     if (!parsed.error.empty()) {
         return usageError(parsed.error);
     }
@@ -173,12 +175,16 @@ ConvertCommand parseConvertCommand(int argc, const char* const* argv) {
             return usageError(rule.expected);
         }
     }
-    if (parsed.operands[0].empty()) {
+    // The operands in their own form, not their UTF-8 copies the parser saw.
+    const auto operand = [&](std::size_t k) -> const NativeText& {
+        return arguments[static_cast<std::size_t>(parsed.operandPlaces[k])];
+    };
+    if (operand(0).empty()) {
         return usageError("INPUT_FOLDER is empty");
     }
-    command.inputFolder = folderText(parsed.operands[0]);
+    command.inputFolder = folderText(operand(0));
     if (command.action == ConvertAction::Convert) {
-        command.outputBase = nativeOf(parsed.operands[1]);
+        command.outputBase = operand(1);
     }
     return command;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,10 @@ struct ConvertCommand {
     std::string error;                  // what is wrong, for a usage error
 };
 
-ConvertCommand parseConvertCommand(int argc, const char* const* argv);
+// `arguments` as the program was given them, its own name first, in the platform's own form
+// (UTF-16 on Windows). Options and their values are read as UTF-8; the operands are kept as
+// given, so that a folder name reaches the job unchanged whatever the user's code page.
+ConvertCommand parseConvertCommand(std::span<const NativeText> arguments);
 
 // "nrrd" or "mhd".
 std::optional<HeaderFormat> headerFormatNamed(std::string_view name);
@@ -42,7 +46,7 @@ std::optional<ConversionMode> modeNamed(std::string_view name);
 
 // The folder text with a trailing separator added when it has none, as the job joins entry
 // names to it directly.
-NativeText folderText(std::string_view folder);
+NativeText folderText(NativeText folder);
 
 std::string convertHelpText();
 

@@ -1,9 +1,9 @@
 #include "cli/failure_message.h"
 
 #include <array>
-#include <filesystem>
 
 #include "cli/convert_options.h"
+#include "cli/utf8_text.h"
 
 namespace pelorin::cli {
 
@@ -28,9 +28,8 @@ std::string failureMessage(const ConversionFailure& failure, const NativeText& i
     std::string message = std::string(kConvertProgram) + ": ";
     for (const auto& wording : kWordings) {
         if (wording.kind == failure.kind) {
-            const std::filesystem::path named =
-                wording.namesFolder ? std::filesystem::path(inputFolder) : failure.file;
-            message += std::string(wording.what) + ": " + named.string();
+            const NativeText& named = wording.namesFolder ? inputFolder : failure.file.native();
+            message += std::string(wording.what) + ": " + utf8Text(named);
             break;
         }
     }

@@ -27,6 +27,7 @@ ParsedArguments parseArguments(std::span<const OptionSpec> options, int argc,
         const std::string_view argument = argv[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             parsed.operands.emplace_back(argument);
+            parsed.operandPlaces.push_back(i);
             continue;
         }
         if (argument == "--") {

@@ -19,7 +19,8 @@ struct OptionSpec {
 
 struct ParsedArguments {
     std::vector<std::string> operands;
-    std::string error;  // empty when the arguments parsed
+    std::vector<int> operandPlaces;  // where each operand stands in argv
+    std::string error;               // empty when the arguments parsed
 };
 
 // Parses "--name VALUE", "--name=VALUE" and flags; "--" ends the options. Anything else that

@@ -8,6 +8,7 @@
 
 #include "cli/chosen_series.h"
 #include "cli/convert_options.h"
+#include "cli/utf8_text.h"
 #include "job/conversion_job.h"
 #include "output/volume_descriptor.h"
 #include "series/series_selection.h"
@@ -167,7 +168,7 @@ void printSeries(const NativeText& folder, const DicomSeries& series, const Slic
     const auto [lowest, highest] = std::minmax_element(
         series.slices.begin(), series.slices.end(),
         [](const auto& a, const auto& b) { return a->instanceNumber < b->instanceNumber; });
-    out << "folder: " << std::filesystem::path(folder).string() << "\n"
+    out << "folder: " << utf8Text(folder) << "\n"
         << "entries listed: " << series.filePaths.size() << "\n"
         << "slices loaded: " << series.slices.size() << "\n"
         << "entries skipped: " << series.filePaths.size() - series.slices.size() << "\n"

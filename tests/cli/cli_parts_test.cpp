@@ -23,9 +23,12 @@ NativeText withSlashAtTheEnd(NativeText text) {
     return text;
 }
 
-ConvertCommand parse(std::vector<const char*> arguments) {
-    arguments.insert(arguments.begin(), "pelorin-convert");
-    return parseConvertCommand(static_cast<int>(arguments.size()), arguments.data());
+ConvertCommand parse(const std::vector<const char*>& arguments) {
+    std::vector<NativeText> native = {nativeFromAscii("pelorin-convert")};
+    for (const char* argument : arguments) {
+        native.push_back(nativeFromAscii(argument));
+    }
+    return parseConvertCommand(native);
 }
 
 TEST(ConvertCommandLine, ReadsModeFoldersAndActions) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <span>
+
+#include "platform/native_text.h"
+
+namespace pelorin::cli {
+
+// pelorin-convert from its arguments (its own name first, in the platform's own form) to its
+// exit status. The entry points of convert_entry_posix.cpp and convert_entry_win32.cpp call it.
+int runConvertProgram(std::span<const NativeText> arguments);
+
+}  // namespace pelorin::cli

@@ -1,0 +1,193 @@
+// pelorin-convert.exe with folder names in Japanese: the arguments reach the job as UTF-16, and
+// the messages and --info name the folder in UTF-8, whatever the user's code page. ctest runs
+// these cases in the Japanese locale and again in an English one (code page 1252).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/convert_options.h"
+#include "cli/failure_message.h"
+#include "cli/sample_series.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/sample_expectations.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+const std::wstring kFolderName = L"検査データ";
+const std::string kFolderNameUtf8 = "\xE6\xA4\x9C\xE6\x9F\xBB\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF";
+
+std::string utf8(const std::wstring& text) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes,
+                        nullptr, nullptr);
+    return out;
+}
+
+bool fitsCodePage(const std::wstring& text) {
+    BOOL lossy = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                        nullptr, 0, nullptr, &lossy);
+    return !lossy;
+}
+
+// Quoted as the C runtime splits a command line: backslashes double only before a quote.
+std::wstring quoted(const std::wstring& argument) {
+    std::wstring text = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        text.push_back(c);
+    }
+    text.append(2 * backslashes, L'\\');
+    return text + L"\"";
+}
+
+struct ProgramRun {
+    DWORD status = 0;
+    std::string out;
+    std::string err;
+};
+
+HANDLE inheritable(const std::filesystem::path& file, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    return CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs pelorin-convert.exe as a Windows program starts another: the command line goes over as
+// UTF-16 and never meets a code page.
+ProgramRun runConvert(const std::vector<std::wstring>& arguments) {
+    const std::filesystem::path exe =
+        std::filesystem::absolute(PELORIN_CONVERT_EXE).make_preferred();
+    std::wstring commandLine = quoted(exe.wstring());
+    for (const auto& argument : arguments) {
+        commandLine += L" " + quoted(argument);
+    }
+    test::TempDir capture;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = inheritable(capture / "out", GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = inheritable(capture / "err", GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION process{};
+    ProgramRun run;
+    run.status = 999;
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process.hProcess, &run.status);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(startup.hStdInput);
+    CloseHandle(startup.hStdOutput);
+    CloseHandle(startup.hStdError);
+    run.out = test::readFile(capture / "out");
+    run.err = test::readFile(capture / "err");
+    return run;
+}
+
+sample::SeriesOptions smallSeriesWithGaps() {
+    sample::SeriesOptions options;
+    options.positions = 9;
+    options.rows = 5;
+    options.columns = 4;
+    options.gaps = {3, 7};
+    return options;
+}
+
+class ConvertProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // In an English locale the case shows something only if the name is outside the code
+        // page, as it is on an English Windows.
+        const char* locale = std::getenv("LC_ALL");
+        if (locale != nullptr && std::string_view(locale).starts_with("en_")) {
+            ASSERT_FALSE(fitsCodePage(kFolderName)) << "code page " << GetACP();
+        }
+        sample::writeSeries(in, options);
+        std::filesystem::create_directory(dir.path() / L"出力");
+    }
+
+    test::TempDir dir;
+    const std::filesystem::path in = dir.path() / kFolderName;
+    const std::filesystem::path out = dir.path() / L"出力";
+    const sample::SeriesOptions options = smallSeriesWithGaps();
+};
+
+TEST_F(ConvertProgram, ConvertsAFolderNamedInJapaneseIntoAJapaneseBase) {
+    const struct {
+        const wchar_t* mode;
+        int code;
+    } modes[] = {{L"raw", 0}, {L"filled", 2}};
+    for (const auto& mode : modes) {
+        const ProgramRun run =
+            runConvert({L"--mode", mode.mode, in.wstring(), (out / L"スキャン").wstring()});
+        EXPECT_EQ(run.status, 0u) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(test::writtenOutputs(out, "スキャン"),
+                  test::expectedOutputs(options, mode.code, -1024))
+            << "mode " << mode.code;
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+    }
+}
+
+TEST_F(ConvertProgram, NamesJapaneseFoldersInUtf8) {
+    const std::string folder = utf8(in.wstring()) + "\\";
+    ASSERT_NE(folder.find(kFolderNameUtf8), std::string::npos);
+
+    const ProgramRun info = runConvert({L"--info", in.wstring()});
+    EXPECT_EQ(info.status, 0u) << info.err;
+    EXPECT_NE(info.out.find("\nfolder: " + folder + "\r\n"), std::string::npos) << info.out;
+
+    const ProgramRun unknown =
+        runConvert({L"--series", L"99", in.wstring(), (out / L"b").wstring()});
+    EXPECT_EQ(unknown.status, 1u);
+    EXPECT_EQ(unknown.err,
+              "pelorin-convert: no series with UID or number 99 in folder: " + folder + "\r\n");
+
+    const std::filesystem::path empty = dir.path() / L"空のフォルダ";
+    std::filesystem::create_directory(empty);
+    const ProgramRun none = runConvert({empty.wstring(), (out / L"b").wstring()});
+    EXPECT_EQ(none.status, 1u);
+    EXPECT_EQ(none.err, "pelorin-convert: no DICOM slice found in folder: " +
+                            utf8(empty.wstring()) + "\\\r\n");
+}
+
+TEST(ConvertCommandLineWide, KeepsOperandsAsGivenAndReadsOptionsAsUtf8) {
+    // A lone surrogate is no character, yet NTFS names may hold one: it must pass unchanged.
+    const std::wstring lone = L"a\xD800z";
+    const std::vector<NativeText> arguments = {L"pelorin-convert", L"--series", L"検査",
+                                               kFolderName, lone};
+    const cli::ConvertCommand command = cli::parseConvertCommand(arguments);
+    ASSERT_EQ(command.action, cli::ConvertAction::Convert) << command.error;
+    EXPECT_TRUE(command.inputFolder == kFolderName + L"\\");
+    EXPECT_TRUE(command.outputBase == lone);
+    EXPECT_EQ(command.series, std::optional<std::string>(utf8(L"検査")));
+
+    // Messages show such a unit as U+FFFD instead of throwing.
+    const ConversionFailure failure{FailureKind::OutputUnwritable, lone + L".vol"};
+    EXPECT_EQ(cli::failureMessage(failure, command.inputFolder),
+              "pelorin-convert: cannot write output file: a\xEF\xBF\xBDz.vol");
+}
+
+}  // namespace
+}  // namespace pelorin
