@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "cli/fixed_point.h"
+#include "cli/utf8_text.h"
 
 namespace pelorin::cli {
 
@@ -25,7 +26,7 @@ std::string readableSize(std::uint64_t bytes) {
 }
 
 std::string nameOf(const WrittenFile& file) {
-    return file.path.filename().string();
+    return utf8Text(file.path.filename().native());
 }
 
 std::string namesOf(const WrittenFiles& files) {

@@ -46,17 +46,19 @@ int convertFolder(const ConvertCommand& command) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    // Through the standard streams, which show paths whole on a Windows console.
     for (const auto& note : notes) {
-        std::fprintf(stderr, "%s: warning: %s\n", kConvertProgram, note.c_str());
+        std::cerr << kConvertProgram << ": warning: " << note << "\n";
     }
     for (const auto& failure : failures.failures) {
-        std::fprintf(stderr, "%s\n", failureMessage(failure, command.inputFolder).c_str());
+        std::cerr << failureMessage(failure, command.inputFolder) << "\n";
     }
+    std::cerr.flush();
     if (result != 0) {
         return kExitFailure;
     }
     if (!command.quiet) {
-        std::printf("%s\n", summaryLine(written, seconds).c_str());
+        std::cout << summaryLine(written, seconds) << "\n" << std::flush;
     }
     return kExitSuccess;
 }
