@@ -8,7 +8,7 @@ namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
-using test::kUndefined;
+
 using test::u16;
 using test::u32;
 
@@ -57,10 +57,10 @@ std::string header(bool isExplicit, int sequences) {
     DicomBuilder b;
     typicalHeader(b, isExplicit);
     for (int i = 0; i < sequences; ++i) {
-        b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+        b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
             .itemUndefined()
             .explicitElement(0x0008, 0x1150, "UI", "1.2.840.10008.5.1.4.1.1.2")
-            .explicitHeader(0x0040, 0xA730, "SQ", kUndefined)
+            .explicitHeader(0x0040, 0xA730, "SQ", kUndefinedLength)
             .itemUndefined()
             .explicitElement(0x0040, 0xA160, "UT", std::string(200, 'x'))
             .itemDelimiter()

@@ -23,8 +23,8 @@ extern char** environ;
 
 namespace {
 
+using pelorin::kUndefinedLength;
 using pelorin::test::DicomBuilder;
-using pelorin::test::kUndefined;
 using pelorin::test::u16;
 
 constexpr long kLimitKiB = 32 * 1024;
@@ -46,13 +46,16 @@ const std::vector<std::function<void(DicomBuilder&, int)>> kHostileKinds = {
     // Unknown elements and items whose lengths run far past the end.
     [](DicomBuilder& b, int) { b.explicitHeader(0x0009, 0x1001, "OB", kFourGiB); },
     [](DicomBuilder& b, int) {
-        b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).implicitHeader(0xFFFE, 0xE000, kFourGiB);
+        b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
+            .implicitHeader(0xFFFE, 0xE000, kFourGiB);
     },
     // A sequence without its end, and one nested a thousand deep.
-    [](DicomBuilder& b, int) { b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).item("x"); },
+    [](DicomBuilder& b, int) {
+        b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).item("x");
+    },
     [](DicomBuilder& b, int) {
         for (int i = 0; i < 1000; ++i) {
-            b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined();
+            b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
         }
     },
     // Accepted: 65535 x 65535 x 4 bytes of Pixel Data claimed, 8 bytes there.

@@ -12,7 +12,6 @@ namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
-using test::kUndefined;
 
 struct FailureCase {
     const char* name;
@@ -25,35 +24,35 @@ const FailureCase kFailureCases[] = {
     {"non-zero Sequence Delimitation length",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).sequenceDelimiter(4);
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).sequenceDelimiter(4);
          return b;
      },
      "SQ tag read error - #1 : (8,4416) ERROR."},
     {"non-zero Item Delimitation length",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined().itemDelimiter(1);
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined().itemDelimiter(1);
          return b;
      },
      "SQ tag read error - #2 : (8,4416) ERROR."},
     {"sequence cut by the end of the file",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).item("abc");
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).item("abc");
          return b;
      },
      "Found EOF : (8,4416) ERROR."},
     {"undefined-length OB",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0009, 0x0010, "OB", kUndefined).sequenceDelimiter();
+         b.explicitHeader(0x0009, 0x0010, "OB", kUndefinedLength).sequenceDelimiter();
          return b;
      },
      "Tag Read Error."},
     {"decoded attribute of undefined length",
      [] {
          DicomBuilder b;
-         b.implicitHeader(0x0028, 0x0010, kUndefined);
+         b.implicitHeader(0x0028, 0x0010, kUndefinedLength);
          return b;
      },
      "Tag Read Error."},
@@ -67,7 +66,7 @@ const FailureCase kFailureCases[] = {
     {"non-item inside a sequence",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .explicitElement(0x0008, 0x0060, "CS", "CT");
          return b;
      },

@@ -14,7 +14,6 @@ namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
-using test::kUndefined;
 using test::u16;
 using test::u32;
 
@@ -84,7 +83,7 @@ const LengthSite kLengthSites[] = {
          // The sequence delimiter after it is only reached when the item's length is believed
          // to be small.
          return DicomBuilder()
-             .explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+             .explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .implicitHeader(0xFFFE, 0xE000, n)
              .sequenceDelimiter()
              .bytes();
@@ -92,7 +91,7 @@ const LengthSite kLengthSites[] = {
     {"element in an undefined-length item",
      [](std::uint32_t n) {
          return DicomBuilder()
-             .explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+             .explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .itemUndefined()
              .implicitHeader(0x0008, 0x1150, n)
              .itemDelimiter()
@@ -160,7 +159,7 @@ TEST(OddLength, IsFollowedExactlyWithoutRounding) {
     DicomBuilder b;
     b.implicitElement(0x0009, 0x1001, "abc")
         .explicitElement(0x0010, 0x0010, "PN", "Doe")
-        .explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+        .explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
         .item("odd")
         .itemUndefined()
         .implicitElement(0x0008, 0x1150, "1.2.3")
@@ -187,7 +186,7 @@ TEST_P(UndefinedPlainValue, RejectsTheFile) {
         // (0009,1001) is skipped, (0028,0010) Rows would be decoded.
         const std::uint16_t group = element == 0x1001 ? 0x0009 : 0x0028;
         DicomBuilder b;
-        b.explicitHeader(group, element, vr, kUndefined).item("ab").sequenceDelimiter();
+        b.explicitHeader(group, element, vr, kUndefinedLength).item("ab").sequenceDelimiter();
         geometryAndPixels(b);
         EXPECT_FALSE(isAccepted(b.bytes())) << vr << " on (" << group << "," << element << ")";
     }
@@ -235,32 +234,33 @@ struct StructureCase {
 const StructureCase kStructureCases[] = {
     {"UN without delimiter",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0009, 0x1010, "UN", kUndefined).itemUndefined().itemDelimiter();
+         b.explicitHeader(0x0009, 0x1010, "UN", kUndefinedLength).itemUndefined().itemDelimiter();
      },
      false},
     {"implicit sequence without delimiter",
-     [](DicomBuilder& b) { b.implicitHeader(0x0008, 0x1140, kUndefined).item("abcd"); }, false},
+     [](DicomBuilder& b) { b.implicitHeader(0x0008, 0x1140, kUndefinedLength).item("abcd"); },
+     false},
     {"inner sequence closed, outer not",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .itemUndefined()
-             .explicitHeader(0x0008, 0x1155, "SQ", kUndefined)
+             .explicitHeader(0x0008, 0x1155, "SQ", kUndefinedLength)
              .sequenceDelimiter()
              .itemDelimiter();
      },
      false},
     {"encapsulated icon pixels without delimiter inside an item",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0088, 0x0200, "SQ", kUndefined)
+         b.explicitHeader(0x0088, 0x0200, "SQ", kUndefinedLength)
              .itemUndefined()
-             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefined)
+             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength)
              .item("frag");
      },
      false},
     {"Pixel Data as a sequence's item",
      [](DicomBuilder& b) {
          // Inside a sequence only items and delimiters may stand.
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .explicitElement(0x7FE0, 0x0010, "OW", kPixels);
      },
      false},
@@ -283,7 +283,7 @@ const StructureCase kStructureCases[] = {
      true},
     {"ten thousand items of length 0",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined);
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength);
          for (int i = 0; i < 10000; ++i) {
              b.item("");
          }
@@ -292,7 +292,7 @@ const StructureCase kStructureCases[] = {
      true},
     {"empty undefined items and an empty defined sequence",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .itemUndefined()
              .itemDelimiter()
              .item("")
@@ -338,16 +338,22 @@ struct NestingForm {
 
 const NestingForm kNestingForms[] = {
     {"explicit SQ",
-     [](DicomBuilder& b) { b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined(); },
+     [](DicomBuilder& b) {
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
+     },
      [](DicomBuilder& b) { b.itemDelimiter().sequenceDelimiter(); }},
     {"implicit sequence",
-     [](DicomBuilder& b) { b.implicitHeader(0x0008, 0x1140, kUndefined).itemUndefined(); },
+     [](DicomBuilder& b) { b.implicitHeader(0x0008, 0x1140, kUndefinedLength).itemUndefined(); },
      [](DicomBuilder& b) { b.itemDelimiter().sequenceDelimiter(); }},
     {"UN",
-     [](DicomBuilder& b) { b.explicitHeader(0x0009, 0x1010, "UN", kUndefined).itemUndefined(); },
+     [](DicomBuilder& b) {
+         b.explicitHeader(0x0009, 0x1010, "UN", kUndefinedLength).itemUndefined();
+     },
      [](DicomBuilder& b) { b.itemDelimiter().sequenceDelimiter(); }},
     {"encapsulated Pixel Data in items",
-     [](DicomBuilder& b) { b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefined).itemUndefined(); },
+     [](DicomBuilder& b) {
+         b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength).itemUndefined();
+     },
      [](DicomBuilder& b) { b.itemDelimiter().sequenceDelimiter(); }},
 };
 
@@ -360,7 +366,7 @@ class DeepNesting : public testing::TestWithParam<NestingForm> {};
 std::string nested(const NestingForm& form, int depth, bool isClosed) {
     DicomBuilder b;
     // The outermost level is a plain sequence, so that nested Pixel Data is never top-level.
-    b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined();
+    b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
     for (int i = 0; i < depth; ++i) {
         form.open(b);
     }
@@ -431,15 +437,15 @@ const TruncatedForm kTruncatedForms[] = {
      }},
     {"UN and implicit sequences",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0009, 0x1010, "UN", kUndefined)
+         b.explicitHeader(0x0009, 0x1010, "UN", kUndefinedLength)
              .itemUndefined()
              .implicitElement(0x0009, 0x1011, "abcd")
              .itemDelimiter()
              .item("xy")
              .sequenceDelimiter()
-             .implicitHeader(0x0008, 0x1140, kUndefined)
+             .implicitHeader(0x0008, 0x1140, kUndefinedLength)
              .itemUndefined()
-             .implicitHeader(0x0008, 0x1155, kUndefined)
+             .implicitHeader(0x0008, 0x1155, kUndefinedLength)
              .item("")
              .sequenceDelimiter()
              .itemDelimiter()
@@ -452,7 +458,7 @@ const TruncatedForm kTruncatedForms[] = {
              .raw(std::string(124, 'x'))
              .raw("DICM")
              .explicitElement(0x0028, 0x0010, "US", u16(2))
-             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefined)
+             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength)
              .item("")
              .item("JPEG")
              .sequenceDelimiter();

@@ -11,7 +11,6 @@ namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
-using test::kUndefined;
 using test::u16;
 using test::u32;
 
@@ -141,7 +140,7 @@ const WalkCase kWalkCases[] = {
     {"SQ of defined-length items",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .item(DicomBuilder().explicitElement(0x0008, 0x1150, "UI", "1.2").bytes())
              .item("odd")
              .sequenceDelimiter();
@@ -152,7 +151,7 @@ const WalkCase kWalkCases[] = {
     {"SQ of undefined-length items",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .itemUndefined()
              .explicitElement(0x0008, 0x1150, "UI", "1.2.3")
              .itemDelimiter()
@@ -166,7 +165,7 @@ const WalkCase kWalkCases[] = {
     {"empty SQ",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).sequenceDelimiter();
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).sequenceDelimiter();
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -182,7 +181,7 @@ const WalkCase kWalkCases[] = {
     {"implicit SQ of undefined length",
      [] {
          DicomBuilder b;
-         b.implicitHeader(0x0008, 0x1140, kUndefined)
+         b.implicitHeader(0x0008, 0x1140, kUndefinedLength)
              .itemUndefined()
              .implicitElement(0x0008, 0x1150, "1.2")
              .itemDelimiter()
@@ -194,7 +193,7 @@ const WalkCase kWalkCases[] = {
     {"UN of undefined length holding items",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0009, 0x1010, "UN", kUndefined)
+         b.explicitHeader(0x0009, 0x1010, "UN", kUndefinedLength)
              .itemUndefined()
              .implicitElement(0x0009, 0x1011, "abcd")
              .itemDelimiter()
@@ -207,18 +206,18 @@ const WalkCase kWalkCases[] = {
     {"icon image inside a nested sequence",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0088, 0x0200, "SQ", kUndefined)
+         b.explicitHeader(0x0088, 0x0200, "SQ", kUndefinedLength)
              .itemUndefined()
              .explicitElement(0x0028, 0x0010, "US", u16(64))
-             .explicitHeader(0x0008, 0x9215, "SQ", kUndefined)
+             .explicitHeader(0x0008, 0x9215, "SQ", kUndefinedLength)
              .itemUndefined()
              .explicitElement(0x0028, 0x0011, "US", u16(64))
              .itemDelimiter()
              .sequenceDelimiter()
              .explicitElement(0x7FE0, 0x0010, "OB", "icon")
-             .explicitHeader(0x7FE1, 0x0010, "SQ", kUndefined)
+             .explicitHeader(0x7FE1, 0x0010, "SQ", kUndefinedLength)
              .sequenceDelimiter()
-             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefined)
+             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength)
              .item("")
              .item("frag")
              .sequenceDelimiter()
@@ -240,7 +239,7 @@ const WalkCase kWalkCases[] = {
      [] {
          DicomBuilder b;
          explicitGeometry(b);
-         b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefined)
+         b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength)
              .item("")
              .item("JPEGDATA")
              .sequenceDelimiter();
@@ -305,7 +304,7 @@ const WalkCase kWalkCases[] = {
     {"SQ without delimiter",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).item("ab");
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).item("ab");
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -313,7 +312,7 @@ const WalkCase kWalkCases[] = {
     {"item without delimiter",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined();
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -321,7 +320,7 @@ const WalkCase kWalkCases[] = {
     {"non-zero Sequence Delimitation length",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).sequenceDelimiter(4);
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).sequenceDelimiter(4);
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -329,7 +328,7 @@ const WalkCase kWalkCases[] = {
     {"non-zero Item Delimitation length",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .itemUndefined()
              .itemDelimiter(2)
              .sequenceDelimiter();
@@ -340,7 +339,7 @@ const WalkCase kWalkCases[] = {
     {"undefined-length OB that is not Pixel Data",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0009, 0x1010, "OB", kUndefined).sequenceDelimiter();
+         b.explicitHeader(0x0009, 0x1010, "OB", kUndefinedLength).sequenceDelimiter();
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -348,7 +347,7 @@ const WalkCase kWalkCases[] = {
     {"decoded attribute of undefined length",
      [] {
          DicomBuilder b;
-         b.implicitHeader(0x0020, 0x0013, kUndefined);
+         b.implicitHeader(0x0020, 0x0013, kUndefinedLength);
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -364,7 +363,7 @@ const WalkCase kWalkCases[] = {
      [] {
          DicomBuilder b;
          for (int i = 0; i < kMaxSequenceDepth + 1; ++i)
-             b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined();
+             b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
          for (int i = 0; i < kMaxSequenceDepth + 1; ++i)
              b.itemDelimiter().sequenceDelimiter();
          explicitGeometry(b);
@@ -403,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ParseWalk, testing::ValuesIn(kWalkCases), [](c
 TEST(ParseWalk, NestedAttributesAndThoseAfterPixelDataAreNotDecoded) {
     DicomBuilder b;
     b.explicitElement(0x0028, 0x0010, "US", u16(512))
-        .explicitHeader(0x0088, 0x0200, "SQ", kUndefined)
+        .explicitHeader(0x0088, 0x0200, "SQ", kUndefinedLength)
         .itemUndefined()
         .explicitElement(0x0028, 0x0010, "US", u16(64))
         .explicitElement(0x0020, 0x0013, "IS", "99")
@@ -421,7 +420,7 @@ TEST(ParseWalk, NestedAttributesAndThoseAfterPixelDataAreNotDecoded) {
 
 TEST(ParseWalk, EncapsulatedPixelDataIsFlagged) {
     DicomBuilder b;
-    b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefined).item("").sequenceDelimiter();
+    b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength).item("").sequenceDelimiter();
     MemorySource source(b.bytes());
     SliceHeader record("memory");
     ASSERT_TRUE(parseDicomBytes(record, source));
@@ -445,7 +444,7 @@ TEST(ParseWalk, EveryTruncationOfAHeaderEndsWithoutCrashOrHang) {
     DicomBuilder b;
     b.preamble();
     explicitMeta(b);
-    b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+    b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
         .itemUndefined()
         .explicitElement(0x0008, 0x1150, "UI", "1.2")
         .itemDelimiter()
