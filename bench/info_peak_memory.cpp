@@ -11,15 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
+#include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -69,30 +63,10 @@ const std::vector<std::function<void(DicomBuilder&, int)>> kHostileKinds = {
 
 // Runs the converter and returns its peak resident size in KiB, or -1 when it did not run.
 long peakKiBOf(const std::string& convert, const std::string& folder, int& status) {
-    std::vector<std::string> argv = {convert, "--info", folder};
-    std::vector<char*> pointers;
-    for (auto& a : argv) {
-        pointers.push_back(a.data());
-    }
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, convert.c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    rusage usage{};
-    int waitStatus = 0;
-    if (wait4(pid, &waitStatus, 0, &usage) != pid) {
-        return -1;
-    }
-    status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-    return usage.ru_maxrss;  // KiB on Linux
+    pelorin::test::ChildProcess child({convert, "--info", folder}, "/dev/null", "/dev/null");
+    const pelorin::test::ChildExit end = child.wait();
+    status = end.status;
+    return end.peakKiB;
 }
 
 }  // namespace

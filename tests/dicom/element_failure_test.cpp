@@ -6,6 +6,7 @@
 
 #include "dicom/dicom_parser.h"
 #include "dicom/element_failure.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
 
 namespace pelorin {
@@ -94,13 +95,7 @@ TEST_P(ElementFailureText, IsReportedWithItsTag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ElementFailureText, testing::ValuesIn(kFailureCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         test::NamedAfterCase());
 
 TEST(ElementFailureText, TextlessFailureReadsTagReadError) {
     EXPECT_STREQ(ElementFailure().what(), "Tag Read Error.");

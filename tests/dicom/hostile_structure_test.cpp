@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dicom/dicom_parser.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,14 +36,6 @@ bool isAccepted(const std::string& bytes, SliceHeader* out = nullptr) {
         *out = record;
     }
     return accepted;
-}
-
-std::string sanitizedName(const char* name) {
-    std::string text;
-    for (char c : std::string(name)) {
-        text += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Sites, LyingLength,
                          testing::Combine(testing::ValuesIn(kLengthSites),
                                           testing::ValuesIn(kHostileLengths)),
                          [](const auto& info) {
-                             return sanitizedName(std::get<0>(info.param).name) + "_" +
-                                    sanitizedName(std::get<1>(info.param).name);
+                             return test::caseName(std::get<0>(info.param).name) + "_" +
+                                    test::caseName(std::get<1>(info.param).name);
                          });
 
 TEST(OddLength, IsFollowedExactlyWithoutRounding) {
@@ -323,7 +316,7 @@ TEST_P(SequenceStructure, EndsAsTheRulesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SequenceStructure, testing::ValuesIn(kStructureCases),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 // ---------------------------------------------------------------------------------------------
 // Nesting 10,000 deep. The skip descends one level per undefined-length sequence; without its
@@ -390,7 +383,7 @@ TEST_P(DeepNesting, OrdinaryDepthsAreRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DeepNesting, testing::ValuesIn(kNestingForms),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 TEST(DeepNesting, DefinedLengthsAreSkippedWithoutDescending) {
     // Ten thousand sequences of defined length, each the only item of the one outside it: skipped
@@ -489,7 +482,7 @@ TEST_P(EveryTruncation, IsRejectedUntilPixelDataBegins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EveryTruncation, testing::ValuesIn(kTruncatedForms),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 }  // namespace
 }  // namespace pelorin

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dicom/dicom_parser.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
 
 namespace pelorin {
@@ -31,14 +32,6 @@ SliceHeader parse(const DicomBuilder& elements, std::string& warnings) {
     warnings = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(isAccepted);
     return record;
-}
-
-std::string sanitizedName(const char* name) {
-    std::string text;
-    for (char c : std::string(name)) {
-        text += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -196,7 +189,7 @@ TEST_P(HostileNumber, IsReadAsTheCLibraryWouldWithoutUndefinedBehaviour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HostileNumber, testing::ValuesIn(kNumberCases),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 // ---------------------------------------------------------------------------------------------
 // Multi-valued attributes with too few values. A split that assumes its backslashes are there
@@ -279,7 +272,7 @@ TEST_P(TooFewValues, WarnKeepTheEarlierValueAndClearTheBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TooFewValues, testing::ValuesIn(kTooFewCases),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 }  // namespace
 }  // namespace pelorin

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dicom/dicom_parser.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
 
 namespace pelorin {
@@ -391,13 +392,7 @@ TEST_P(ParseWalk, AcceptsOrRejectsAndFindsPixelData) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ParseWalk, testing::ValuesIn(kWalkCases), [](const auto& info) {
-    std::string name;
-    for (char c : std::string(info.param.name)) {
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Layouts, ParseWalk, testing::ValuesIn(kWalkCases), test::NamedAfterCase());
 
 TEST(ParseWalk, NestedAttributesAndThoseAfterPixelDataAreNotDecoded) {
     DicomBuilder b;

@@ -10,6 +10,7 @@
 
 #include "dicom/element_failure.h"
 #include "dicom/slice_header.h"
+#include "tests/support/case_name.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"
@@ -115,13 +116,7 @@ TEST_P(SpecialFolderEntry, ReplacingALoadedSliceFailsItsPixelRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFolderEntry, ::testing::ValuesIn(kSpecialEntries),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         test::NamedAfterCase());
 
 TEST(SpecialFolderEntry, LinkToASliceIsRead) {
     // Links to regular files stay readable: series are often assembled from links.

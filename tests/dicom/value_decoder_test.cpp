@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dicom/dicom_parser.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
 
 namespace pelorin {
@@ -201,13 +202,7 @@ TEST_P(ValueDecoder, FillsFieldAndBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValueDecoder, testing::ValuesIn(kDecodeCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         test::NamedAfterCase());
 
 TEST(SliceHeaderRecord, StartsEmpty) {
     const SliceHeader h("some/path");
