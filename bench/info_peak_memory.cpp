@@ -13,21 +13,19 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_forms.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using pelorin::kUndefinedLength;
 using pelorin::test::DicomBuilder;
-using pelorin::test::u16;
 
 constexpr long kLimitKiB = 32 * 1024;
 constexpr std::uint32_t kFourGiB = 0xFFFFFFF0u;
 
 DicomBuilder& geometry(DicomBuilder& b, std::uint16_t side, std::uint16_t bits) {
-    return b.explicitElement(0x0028, 0x0010, "US", u16(side))
-        .explicitElement(0x0028, 0x0011, "US", u16(side))
-        .explicitElement(0x0028, 0x0100, "US", u16(bits));
+    return pelorin::test::geometry(b, side, side, bits);
 }
 
 // One hostile header per kind; file i is of kind i modulo their number.

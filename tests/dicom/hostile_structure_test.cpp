@@ -9,6 +9,7 @@
 #include "dicom/dicom_parser.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_forms.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
@@ -16,16 +17,12 @@ namespace {
 
 using test::DicomBuilder;
 using test::u16;
-using test::u32;
 
 constexpr std::string_view kPixels = "\x01\x02\x03\x04\x05\x06\x07\x08";
 
 // A slice's geometry and its Pixel Data, which an accepted file ends with.
 DicomBuilder& geometryAndPixels(DicomBuilder& b) {
-    return b.explicitElement(0x0028, 0x0010, "US", u16(2))
-        .explicitElement(0x0028, 0x0011, "US", u16(2))
-        .explicitElement(0x0028, 0x0100, "US", u16(16))
-        .explicitElement(0x7FE0, 0x0010, "OW", kPixels);
+    return test::geometry(b, 2, 2, 16).explicitElement(0x7FE0, 0x0010, "OW", kPixels);
 }
 
 bool isAccepted(const std::string& bytes, SliceHeader* out = nullptr) {
@@ -196,10 +193,7 @@ INSTANTIATE_TEST_SUITE_P(LongFormVrs, UndefinedPlainValue,
 TEST(PixelDataPastTheEnd, IsAcceptedAndReadsOnlyWhatIsThere) {
     for (const std::uint32_t length : {0xFFFFFFF0u, 0x80000000u, 9u}) {
         DicomBuilder b;
-        b.preamble()
-            .explicitElement(0x0028, 0x0010, "US", u16(2))
-            .explicitElement(0x0028, 0x0011, "US", u16(2))
-            .explicitElement(0x0028, 0x0100, "US", u16(16))
+        test::geometry(b.preamble(), 2, 2, 16)
             .explicitHeader(0x7FE0, 0x0010, "OW", length)
             .raw("ABCD");
         test::TempDir dir;
@@ -430,12 +424,7 @@ const TruncatedForm kTruncatedForms[] = {
      }},
     {"UN and implicit sequences",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0009, 0x1010, "UN", kUndefinedLength)
-             .itemUndefined()
-             .implicitElement(0x0009, 0x1011, "abcd")
-             .itemDelimiter()
-             .item("xy")
-             .sequenceDelimiter()
+         test::forms::unknownHoldingItems(b)
              .implicitHeader(0x0008, 0x1140, kUndefinedLength)
              .itemUndefined()
              .implicitHeader(0x0008, 0x1155, kUndefinedLength)
@@ -447,9 +436,7 @@ const TruncatedForm kTruncatedForms[] = {
      }},
     {"TIFF preamble and encapsulated Pixel Data",
      [](DicomBuilder& b) {
-         b.raw(std::string("II*\0", 4))
-             .raw(std::string(124, 'x'))
-             .raw("DICM")
+         test::tiffPreamble(b)
              .explicitElement(0x0028, 0x0010, "US", u16(2))
              .explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength)
              .item("")

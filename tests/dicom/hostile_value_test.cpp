@@ -10,6 +10,7 @@
 #include "dicom/dicom_parser.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_forms.h"
 
 namespace pelorin {
 namespace {
@@ -61,9 +62,7 @@ class ExtremeGeometry : public testing::TestWithParam<GeometryCase> {};
 TEST_P(ExtremeGeometry, SliceSizeDoesNotWrap) {
     const GeometryCase& c = GetParam();
     DicomBuilder b;
-    b.explicitElement(0x0028, 0x0010, "US", u16(c.rows))
-        .explicitElement(0x0028, 0x0011, "US", u16(c.columns))
-        .explicitElement(0x0028, 0x0100, "US", u16(c.bitsAllocated));
+    test::geometry(b, c.rows, c.columns, c.bitsAllocated);
     std::string warnings;
     const SliceHeader h = parse(b, warnings);
     EXPECT_EQ(h.rows, c.rows);
@@ -86,10 +85,7 @@ TEST(SamplesPerPixel, AboveOneIsKeptButIsNoFactorOfTheSliceSize) {
     // a sample count taken into the size would let a file multiply a buffer by up to 65535.
     for (const std::uint16_t samples : {std::uint16_t{3}, std::uint16_t{65535}}) {
         DicomBuilder b;
-        b.explicitElement(0x0028, 0x0002, "US", u16(samples))
-            .explicitElement(0x0028, 0x0010, "US", u16(4))
-            .explicitElement(0x0028, 0x0011, "US", u16(4))
-            .explicitElement(0x0028, 0x0100, "US", u16(8));
+        test::geometry(b.explicitElement(0x0028, 0x0002, "US", u16(samples)), 4, 4, 8);
         std::string warnings;
         const SliceHeader h = parse(b, warnings);
         EXPECT_EQ(h.samplesPerPixel, samples);

@@ -13,23 +13,19 @@
 #include "tests/support/case_name.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_forms.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
-using test::u16;
 
 namespace fs = std::filesystem;
 
 void writeSlice(const fs::path& file) {
     DicomBuilder b;
-    b.preamble()
-        .explicitElement(0x0028, 0x0010, "US", u16(2))
-        .explicitElement(0x0028, 0x0011, "US", u16(2))
-        .explicitElement(0x0028, 0x0100, "US", u16(16))
-        .explicitElement(0x7FE0, 0x0010, "OW", "ABCDEFGH");
+    test::geometry(b.preamble(), 2, 2, 16).explicitElement(0x7FE0, 0x0010, "OW", "ABCDEFGH");
     b.writeTo(file);
 }
 

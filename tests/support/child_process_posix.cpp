@@ -91,8 +91,7 @@ ChildOutcome runInChild(const std::function<bool()>& body, ChildOptions options)
     constexpr int kCannotDropRoot = 3;
     ChildProcess child([&] {
         if (options.dropRoot && ::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                ::setuid(kNobody) != 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
                 return kCannotDropRoot;
             }
         }
