@@ -44,6 +44,8 @@ struct SpecialEntry {
     const char* name;
     // Makes the entry `file` inside `dir`.
     std::function<void(const fs::path& dir, const fs::path& file)> make;
+    // Why it is no slice: no regular file, or a path that cannot even be examined.
+    ReadFailureKind reason = ReadFailureKind::kNotRegularFile;
 };
 
 const SpecialEntry kSpecialEntries[] = {
@@ -72,9 +74,11 @@ const SpecialEntry kSpecialEntries[] = {
      [](const fs::path& d, const fs::path& f) {
          fs::create_symlink(d / "b", f);
          fs::create_symlink(f, d / "b");
-     }},
+     },
+     ReadFailureKind::kCannotOpen},
     {"dangling link",
-     [](const fs::path& d, const fs::path& f) { fs::create_symlink(d / "gone", f); }},
+     [](const fs::path& d, const fs::path& f) { fs::create_symlink(d / "gone", f); },
+     ReadFailureKind::kCannotOpen},
 };
 
 void PrintTo(const SpecialEntry& c, std::ostream* os) {
@@ -88,6 +92,16 @@ TEST_P(SpecialFolderEntry, IsRejectedAtOnce) {
     const fs::path entry = dir / "slice.dcm";
     GetParam().make(dir.path(), entry);
     EXPECT_TRUE(finishesInTime([&] { return !SliceHeader(entry).parseDicomFile(); }));
+}
+
+TEST_P(SpecialFolderEntry, SaysWhy) {
+    test::TempDir dir;
+    const fs::path entry = dir / "slice.dcm";
+    GetParam().make(dir.path(), entry);
+    EXPECT_TRUE(finishesInTime([&] {
+        const auto failure = SliceHeader(entry).parseDicomFileFailure();
+        return failure && *failure == ReadFailure{GetParam().reason};
+    }));
 }
 
 TEST_P(SpecialFolderEntry, ReplacingALoadedSliceFailsItsPixelRead) {
