@@ -26,7 +26,10 @@ struct FailureCase {
 };
 
 const FailureCase kFailureCases[] = {
-    {"empty file", [](DicomBuilder&) { return ReadFailure{Kind::kNotDicom, 0, 0, 0}; }},
+    {"empty file",
+     [](DicomBuilder&) {
+         return ReadFailure{Kind::kNotDicom, 0, 0, 0};
+     }},
     {"zero bytes only",
      [](DicomBuilder& b) {
          b.preamble(300, false);

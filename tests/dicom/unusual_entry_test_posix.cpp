@@ -146,7 +146,7 @@ TEST(UnreadableFile, IsRejectedAndReadingItsPixelsFails) {
     SliceHeader loaded(dir / "closed.dcm");
     ASSERT_TRUE(loaded.parseDicomFile());
     fs::permissions(dir / "closed.dcm", fs::perms::none);
-    const auto outcome = test::runInChild(
+    test::expectPassesInChild(
         [&] {
             std::string buffer(8, '#');
             bool pixelReadFailed = false;
@@ -156,16 +156,11 @@ TEST(UnreadableFile, IsRejectedAndReadingItsPixelsFails) {
                 pixelReadFailed = true;
             }
             // The readable slice beside it shows that the folder itself could be read.
-            return SliceHeader(dir / "open.dcm").parseDicomFile() &&
-                   !SliceHeader(dir / "closed.dcm").parseDicomFile() && pixelReadFailed &&
-                   buffer == "########";
+            EXPECT_TRUE(SliceHeader(dir / "open.dcm").parseDicomFile() &&
+                        !SliceHeader(dir / "closed.dcm").parseDicomFile() && pixelReadFailed &&
+                        buffer == "########");
         },
         {.dropRoot = true});
-    if (outcome == test::ChildOutcome::kCannotDropRoot) {
-        GTEST_SKIP() << "running as root and cannot change to user 65534, so a file of mode 000 "
-                        "stays readable here";
-    }
-    EXPECT_EQ(outcome, test::ChildOutcome::kPassed);
 }
 
 }  // namespace

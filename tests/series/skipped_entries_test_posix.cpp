@@ -113,7 +113,7 @@ TEST(SkippedEntries, EachIsKeptWithWhyInListingOrder) {
         expected[c.name] = describe(c.make(in / c.name));
     }
     // In a child with a time limit: a loader that opened the pipe would wait for ever.
-    const auto outcome = test::runInChild([&] {
+    test::expectPassesInChild([&] {
         DicomSeries series;
         listDirectory(in.string() + "/", nativeFromAscii("*.*"), series.filePaths);
         loadSeries(series);
@@ -128,9 +128,7 @@ TEST(SkippedEntries, EachIsKeptWithWhyInListingOrder) {
             EXPECT_LT(listed, series.filePaths.size()) << entry.path << " out of listing order";
         }
         EXPECT_EQ(skipped, expected);
-        return !::testing::Test::HasFailure();
     });
-    EXPECT_EQ(outcome, test::ChildOutcome::kPassed);
 }
 
 TEST(SkippedEntries, AFileThatMayNotBeReadIsUnreadable) {
@@ -140,21 +138,17 @@ TEST(SkippedEntries, AFileThatMayNotBeReadIsUnreadable) {
     options.shuffledNames = false;
     const auto slices = sample::writeSeries(dir / "in", options);
     fs::permissions(slices[1], fs::perms::none);
-    const auto outcome = test::runInChild(
+    test::expectPassesInChild(
         [&] {
             DicomSeries series;
             series.filePaths = slices;
             loadSeries(series);
-            return series.slices.size() == 1 && series.skipped.size() == 1 &&
-                   series.skipped[0].path == slices[1] &&
-                   series.skipped[0].reason == ReadFailure{Kind::kCannotOpen};
+            EXPECT_EQ(series.slices.size(), 1u);
+            ASSERT_EQ(series.skipped.size(), 1u);
+            EXPECT_EQ(series.skipped[0].path, slices[1]);
+            EXPECT_EQ(describe(series.skipped[0].reason), describe(ReadFailure{Kind::kCannotOpen}));
         },
         {.dropRoot = true});
-    if (outcome == test::ChildOutcome::kCannotDropRoot) {
-        GTEST_SKIP() << "running as root and cannot change to user 65534, so a file of mode 000 "
-                        "stays readable here";
-    }
-    EXPECT_EQ(outcome, test::ChildOutcome::kPassed);
 }
 
 }  // namespace

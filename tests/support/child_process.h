@@ -66,6 +66,11 @@ inline constexpr uid_t kNobody = 65534;
 // Runs `body` in a forked child; its result is the outcome.
 ChildOutcome runInChild(const std::function<bool()>& body, ChildOptions options = {});
 
+// Runs the expectations of `body` in a child as runInChild does, with a time limit: the child's
+// failed expectations print as usual and fail the running test through the outcome, as does a
+// child that blocked. A child that could not drop root marks the test skipped.
+void expectPassesInChild(const std::function<void()>& body, ChildOptions options = {});
+
 // ---------------------------------------------------------------------------------------------
 // A program run to its end.
 

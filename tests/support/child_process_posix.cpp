@@ -1,5 +1,7 @@
 #include "tests/support/child_process.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 
 #include <fcntl.h>
@@ -113,6 +115,21 @@ ChildOutcome runInChild(const std::function<bool()>& body, ChildOptions options)
         return ChildOutcome::kCannotDropRoot;
     }
     return end.status == 0 ? ChildOutcome::kPassed : ChildOutcome::kFailed;
+}
+
+void expectPassesInChild(const std::function<void()>& body, ChildOptions options) {
+    const ChildOutcome outcome = runInChild(
+        [&] {
+            body();
+            return !::testing::Test::HasFailure();
+        },
+        options);
+    if (outcome == ChildOutcome::kCannotDropRoot) {
+        GTEST_SKIP() << "running as root and cannot change to user 65534, so permission bits "
+                        "do not apply here";
+    }
+    EXPECT_NE(outcome, ChildOutcome::kTimedOut) << "the child blocked";
+    EXPECT_EQ(outcome, ChildOutcome::kPassed);
 }
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
