@@ -153,7 +153,7 @@ void skipItemContent(ElementStream& stream, int depth) {
             return;
         }
         if (groupOf(header.tag) == kDelimiterGroup) {
-            fail(Kind::kTagReadError, header.offset);  // an item holds elements, not items
+            fail(Kind::kTagReadError, header.offset);  // an item holds elements, not items or ends
         }
         if (header.length != kUndefinedLength) {
             skipDefinedLength(stream, header);

@@ -22,7 +22,8 @@ enum class ReadFailureKind : std::uint8_t {
 // A kind, the top-level element being read (its tag as far as it was read; 0,0 where none was,
 // as for kNoPixelData and the file kinds) and the offset in the file of the header (element,
 // item or delimiter) at fault: where the end of the file cut it, whose length lies, that nests too
-// deep. kTruncated and kNoPixelData at the end of the file give its size.
+// deep. kTruncated and kNoPixelData at the end of the file give its size; kNotDicom keeps the tag
+// and offset where the walk stopped.
 struct ReadFailure {
     ReadFailureKind kind = ReadFailureKind::kTagReadError;
     std::uint16_t group = 0;
