@@ -11,29 +11,21 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
+#include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_forms.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
+using pelorin::kUndefinedLength;
 using pelorin::test::DicomBuilder;
-using pelorin::test::kUndefined;
-using pelorin::test::u16;
 
 constexpr long kLimitKiB = 32 * 1024;
 constexpr std::uint32_t kFourGiB = 0xFFFFFFF0u;
 
 DicomBuilder& geometry(DicomBuilder& b, std::uint16_t side, std::uint16_t bits) {
-    return b.explicitElement(0x0028, 0x0010, "US", u16(side))
-        .explicitElement(0x0028, 0x0011, "US", u16(side))
-        .explicitElement(0x0028, 0x0100, "US", u16(bits));
+    return pelorin::test::geometry(b, side, side, bits);
 }
 
 // One hostile header per kind; file i is of kind i modulo their number.
@@ -46,13 +38,16 @@ const std::vector<std::function<void(DicomBuilder&, int)>> kHostileKinds = {
     // Unknown elements and items whose lengths run far past the end.
     [](DicomBuilder& b, int) { b.explicitHeader(0x0009, 0x1001, "OB", kFourGiB); },
     [](DicomBuilder& b, int) {
-        b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).implicitHeader(0xFFFE, 0xE000, kFourGiB);
+        b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
+            .implicitHeader(0xFFFE, 0xE000, kFourGiB);
     },
     // A sequence without its end, and one nested a thousand deep.
-    [](DicomBuilder& b, int) { b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).item("x"); },
+    [](DicomBuilder& b, int) {
+        b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).item("x");
+    },
     [](DicomBuilder& b, int) {
         for (int i = 0; i < 1000; ++i) {
-            b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined();
+            b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
         }
     },
     // Accepted: 65535 x 65535 x 4 bytes of Pixel Data claimed, 8 bytes there.
@@ -66,30 +61,10 @@ const std::vector<std::function<void(DicomBuilder&, int)>> kHostileKinds = {
 
 // Runs the converter and returns its peak resident size in KiB, or -1 when it did not run.
 long peakKiBOf(const std::string& convert, const std::string& folder, int& status) {
-    std::vector<std::string> argv = {convert, "--info", folder};
-    std::vector<char*> pointers;
-    for (auto& a : argv) {
-        pointers.push_back(a.data());
-    }
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, convert.c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    rusage usage{};
-    int waitStatus = 0;
-    if (wait4(pid, &waitStatus, 0, &usage) != pid) {
-        return -1;
-    }
-    status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-    return usage.ru_maxrss;  // KiB on Linux
+    pelorin::test::ChildProcess child({convert, "--info", folder}, "/dev/null", "/dev/null");
+    const pelorin::test::ChildExit end = child.wait();
+    status = end.status;
+    return end.peakKiB;
 }
 
 }  // namespace

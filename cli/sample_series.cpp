@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "dicom/element_encoding.h"
+
 namespace pelorin::sample {
 
 namespace {
@@ -14,7 +16,6 @@ namespace {
 constexpr std::string_view kCtImageStorage = "1.2.840.10008.5.1.4.1.1.2";
 constexpr std::string_view kExplicitLittleEndian = "1.2.840.10008.1.2.1";
 constexpr std::string_view kImplicitLittleEndian = "1.2.840.10008.1.2";
-constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFFu;
 
 std::uint64_t mix(std::uint64_t x) {
     // splitmix64's finaliser: a cheap, well-spread hash that is the same on every platform.
@@ -60,11 +61,6 @@ std::string decimalText(double value) {
     return "0";
 }
 
-bool isLongForm(std::string_view vr) {
-    static constexpr std::array<std::string_view, 6> kLong = {"OB", "OW", "SQ", "UN", "UT", "UC"};
-    return std::find(kLong.begin(), kLong.end(), vr) != kLong.end();
-}
-
 // Element encoding of one data set: explicit or implicit VR, little-endian.
 class Encoder {
   public:
@@ -82,7 +78,7 @@ class Encoder {
         bytes_ += u16(group) + u16(elem);
         if (implicit_ || group == 0xFFFE) {
             bytes_ += le(length, 4);
-        } else if (isLongForm(vr)) {
+        } else if (isLongFormVr(vr)) {
             bytes_ += std::string(vr) + u16(0) + le(length, 4);
         } else {
             bytes_ += std::string(vr) + u16(static_cast<std::uint16_t>(length));

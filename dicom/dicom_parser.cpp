@@ -1,11 +1,13 @@
 #include "dicom/dicom_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "dicom/decode_warnings.h"
+#include "dicom/element_encoding.h"
 #include "dicom/element_failure.h"
 #include "dicom/tag_table.h"
 
@@ -13,13 +15,10 @@ namespace pelorin {
 
 namespace {
 
-// VRs whose explicit form has 2 reserved bytes and a 4-byte length.
-constexpr std::array<std::string_view, 13> kLongFormVrs = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ",
-                                                           "SV", "UC", "UN", "UR", "UT", "UV"};
-// VRs whose explicit form has a 2-byte length.
-constexpr std::array<std::string_view, 21> kShortFormVrs = {
-    "AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO",
-    "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL", "US"};
+using Kind = ReadFailureKind;
+
+// The two bytes after a tag, taken as a VR.
+using VrBytes = std::array<char, 2>;
 
 constexpr std::uint16_t kDelimiterGroup = 0xFFFE;
 constexpr std::uint32_t kPixelData = makeTag(0x7FE0, 0x0010);
@@ -75,127 +74,24 @@ std::uint16_t elementOf(std::uint32_t tag) {
     return static_cast<std::uint16_t>(tag & 0xFFFF);
 }
 
+// A failure of the header at `offset`, with the tag `tag`; readElement gives a failure inside a
+// value the tag of its top-level element.
+[[noreturn]] void fail(Kind kind, std::uint64_t offset, std::uint32_t tag = 0) {
+    throw ElementFailure(ReadFailure{kind, groupOf(tag), elementOf(tag), offset});
+}
+[[noreturn]] void failWithText(Kind kind, const char* text, std::uint64_t offset,
+                               std::uint32_t tag = 0) {
+    throw ElementFailure(ReadFailure{kind, groupOf(tag), elementOf(tag), offset}, text);
+}
+
 struct ElementHeader {
+    std::uint64_t offset = 0;  // where its tag begins
     std::uint32_t tag = 0;
     VrBytes vr{};
     std::uint32_t length = 0;
 };
 
-// Items and delimiters carry no VR: their tag is always followed by a 4-byte length. A header cut
-// short by the end of the file ends the walk.
-ElementHeader readElementHeader(ElementStream& stream) {
-    ElementHeader header;
-    const std::uint16_t group = stream.readU16();
-    const std::uint16_t element = stream.readU16();
-    header.tag = makeTag(group, element);
-    header.length =
-        group == kDelimiterGroup ? stream.readU32() : readValueLength(stream, header.vr);
-    if (stream.hasFailed()) {
-        throw ElementFailure(failure_text::kFoundEof);
-    }
-    return header;
-}
-
-void skipItems(ElementStream& stream, int depth);
-
-// The elements of an item of undefined length, up to its Item Delimitation.
-void skipItemContent(ElementStream& stream, int depth) {
-    for (;;) {
-        if (stream.isAtEnd()) {
-            throw ElementFailure(failure_text::kFoundEof);
-        }
-        const ElementHeader header = readElementHeader(stream);
-        if (header.tag == kItemDelimitation) {
-            if (header.length != 0) {
-                throw ElementFailure(failure_text::kItemDelimiter);
-            }
-            return;
-        }
-        if (groupOf(header.tag) == kDelimiterGroup) {
-            throw ElementFailure();  // an item holds elements, not items or sequence ends
-        }
-        if (header.length != kUndefinedLength) {
-            stream.skip(header.length);
-        } else if (header.tag == kPixelData || holdsItems(header.vr)) {
-            // A nested sequence, or an icon's encapsulated pixel data: both are items.
-            skipItems(stream, depth + 1);
-        } else {
-            throw ElementFailure();
-        }
-    }
-}
-
-// The items of a sequence of undefined length, up to its Sequence Delimitation.
-void skipItems(ElementStream& stream, int depth) {
-    if (depth >= kMaxSequenceDepth) {
-        throw ElementFailure();
-    }
-    for (;;) {
-        if (stream.isAtEnd()) {
-            throw ElementFailure(failure_text::kFoundEof);
-        }
-        const std::uint16_t group = stream.readU16();
-        const std::uint16_t element = stream.readU16();
-        const std::uint32_t tag = makeTag(group, element);
-        const std::uint32_t length = stream.readU32();
-        if (stream.hasFailed()) {
-            throw ElementFailure(failure_text::kFoundEof);
-        }
-        if (tag == kItem) {
-            if (length == kUndefinedLength) {
-                skipItemContent(stream, depth);
-            } else {
-                stream.skip(length);
-            }
-        } else if (tag == kSequenceDelimitation) {
-            if (length != 0) {
-                throw ElementFailure(failure_text::kSequenceDelimiter);
-            }
-            return;
-        } else if (tag == kItemDelimitation) {
-            if (length != 0) {
-                throw ElementFailure(failure_text::kItemDelimiter);
-            }
-        } else {
-            throw ElementFailure();  // a sequence holds items only
-        }
-    }
-}
-
-void decodeValue(const TagEntry& entry, std::uint32_t length, ElementStream& stream,
-                 SliceHeader& record) {
-    // A declared length is a claim of the file: nothing is allocated beyond what it holds.
-    if (length == kUndefinedLength || length > stream.remaining()) {
-        throw ElementFailure();
-    }
-    const std::string value = stream.readText(length);
-    const bool isDecoded = entry.decode(value, record);
-    record.setPresent(entry.presenceBit, isDecoded);
-    if (!isDecoded && entry.warning != nullptr) {
-        reportDecodeWarning(entry.warning);
-    }
-}
-
-// Where the elements begin: after "DICM" at offset 128 as the standard lays files out (whatever
-// the preamble holds), else after a run of zero bytes and an optional "DICM", else at byte 0.
-void findFirstElement(ElementStream& stream, ByteSource& source) {
-    constexpr std::string_view kMagic = "DICM";
-    std::array<char, 4> magic{};
-    if (source.size() >= 132 && source.readAt(128, magic.data(), magic.size()) == magic.size() &&
-        std::string_view(magic.data(), magic.size()) == kMagic) {
-        stream.seek(132);
-        return;
-    }
-    stream.skipZeroBytes();
-    if (stream.read(magic.data(), magic.size()) &&
-        std::string_view(magic.data(), magic.size()) == kMagic) {
-        return;
-    }
-    stream.stepBack(magic.size());
-}
-
-}  // namespace
-
+// Reads the VR bytes into vr and the length in the form they select.
 std::uint32_t readValueLength(ElementStream& stream, VrBytes& vr) {
     stream.read(vr.data(), vr.size());
     const VrForm form = formOf(vr);
@@ -210,63 +106,233 @@ std::uint32_t readValueLength(ElementStream& stream, VrBytes& vr) {
     return stream.readU32();
 }
 
-void skipUndefinedLength(ElementStream& stream, const VrBytes& vr, int depth) {
-    if (!holdsItems(vr)) {
-        throw ElementFailure();  // an undefined-length OB, OW, UT... cannot be skipped
+// Items and delimiters carry no VR: their tag is always followed by a 4-byte length, as is every
+// tag inside a sequence, where only they may stand. A header cut short by the end of the file
+// ends the walk.
+ElementHeader readHeader(ElementStream& stream, bool isInSequence) {
+    ElementHeader header;
+    header.offset = stream.position();
+    const std::uint16_t group = stream.readU16();
+    const std::uint16_t element = stream.readU16();
+    header.tag = makeTag(group, element);
+    header.length = isInSequence || group == kDelimiterGroup ? stream.readU32()
+                                                             : readValueLength(stream, header.vr);
+    if (stream.hasFailed()) {
+        failWithText(Kind::kTruncated, failure_text::kFoundEof, header.offset, header.tag);
     }
-    skipItems(stream, depth);
+    return header;
 }
+
+// The end of the file where a sequence or an item needs its next header.
+void failIfAtEnd(const ElementStream& stream) {
+    if (stream.isAtEnd()) {
+        failWithText(Kind::kTruncated, failure_text::kFoundEof, stream.position());
+    }
+}
+
+// Steps over a value of defined length. One that runs past the end of the file fails here, with
+// the text that the walk would give at the next header.
+void skipDefinedLength(ElementStream& stream, const ElementHeader& header) {
+    if (header.length > stream.remaining()) {
+        failWithText(Kind::kLengthPastEnd, failure_text::kFoundEof, header.offset, header.tag);
+    }
+    stream.skip(header.length);
+}
+
+void skipItems(ElementStream& stream, int depth, std::uint64_t openedAt);
+
+// The elements of an item of undefined length, up to its Item Delimitation.
+void skipItemContent(ElementStream& stream, int depth) {
+    for (;;) {
+        failIfAtEnd(stream);
+        const ElementHeader header = readHeader(stream, false);
+        if (header.tag == kItemDelimitation) {
+            if (header.length != 0) {
+                failWithText(Kind::kItemDelimiter, failure_text::kItemDelimiter, header.offset);
+            }
+            return;
+        }
+        if (groupOf(header.tag) == kDelimiterGroup) {
+            fail(Kind::kTagReadError, header.offset);  // an item holds elements, not items or ends
+        }
+        if (header.length != kUndefinedLength) {
+            skipDefinedLength(stream, header);
+        } else if (header.tag == kPixelData || holdsItems(header.vr)) {
+            // A nested sequence, or an icon's encapsulated pixel data: both are items.
+            skipItems(stream, depth + 1, header.offset);
+        } else {
+            fail(Kind::kTagReadError, header.offset);
+        }
+    }
+}
+
+// The items of a sequence of undefined length (whose header is at `openedAt`), up to its
+// Sequence Delimitation.
+void skipItems(ElementStream& stream, int depth, std::uint64_t openedAt) {
+    if (depth >= kMaxSequenceDepth) {
+        fail(Kind::kTooDeep, openedAt);
+    }
+    for (;;) {
+        failIfAtEnd(stream);
+        const ElementHeader header = readHeader(stream, true);
+        if (header.tag == kItem) {
+            if (header.length == kUndefinedLength) {
+                skipItemContent(stream, depth);
+            } else {
+                skipDefinedLength(stream, header);
+            }
+        } else if (header.tag == kSequenceDelimitation) {
+            if (header.length != 0) {
+                failWithText(Kind::kSequenceDelimiter, failure_text::kSequenceDelimiter,
+                             header.offset);
+            }
+            return;
+        } else if (header.tag == kItemDelimitation) {
+            if (header.length != 0) {
+                failWithText(Kind::kItemDelimiter, failure_text::kItemDelimiter, header.offset);
+            }
+        } else {
+            fail(Kind::kTagReadError, header.offset);  // a sequence holds items only
+        }
+    }
+}
+
+// Skips a value of undefined length, the stream just past its header.
+void skipUndefinedLength(ElementStream& stream, const ElementHeader& header) {
+    if (!holdsItems(header.vr)) {
+        fail(Kind::kTagReadError, header.offset);  // an undefined-length OB, OW, UT... has no end
+    }
+    skipItems(stream, 0, header.offset);
+}
+
+void decodeValue(const TagEntry& entry, const ElementHeader& header, ElementStream& stream,
+                 SliceHeader& record) {
+    if (header.length == kUndefinedLength) {
+        fail(Kind::kTagReadError, header.offset);
+    }
+    // A declared length is a claim of the file: nothing is allocated beyond what it holds.
+    if (header.length > stream.remaining()) {
+        fail(Kind::kLengthPastEnd, header.offset);
+    }
+    const std::string value = stream.readText(header.length);
+    const bool isDecoded = entry.decode(value, record);
+    record.setPresent(entry.presenceBit, isDecoded);
+    if (!isDecoded && entry.warning != nullptr) {
+        reportDecodeWarning(entry.warning);
+    }
+}
+
+// Where the elements begin: after "DICM" at offset 128 as the standard lays files out (whatever
+// the preamble holds), else after a run of zero bytes and an optional "DICM", else at byte 0.
+// True when "DICM" was found.
+bool findFirstElement(ElementStream& stream, ByteSource& source) {
+    constexpr std::string_view kMagic = "DICM";
+    std::array<char, 4> magic{};
+    if (source.size() >= 132 && source.readAt(128, magic.data(), magic.size()) == magic.size() &&
+        std::string_view(magic.data(), magic.size()) == kMagic) {
+        stream.seek(132);
+        return true;
+    }
+    stream.skipZeroBytes();
+    if (stream.read(magic.data(), magic.size()) &&
+        std::string_view(magic.data(), magic.size()) == kMagic) {
+        return true;
+    }
+    stream.stepBack(magic.size());
+    return false;
+}
+
+// Whether the bytes at `at` read as the first element of a data set: a VR the reader knows after
+// the tag, or else (implicit VR) a group no higher than 0008, where every data set begins (that
+// group holds the SOP Class of every image), and a length that the file holds.
+bool startsWithAnElement(ByteSource& source, std::uint64_t at) {
+    std::array<unsigned char, 8> bytes{};
+    if (source.readAt(at, reinterpret_cast<char*>(bytes.data()), bytes.size()) != bytes.size()) {
+        return false;
+    }
+    if (isKnownVr({static_cast<char>(bytes[4]), static_cast<char>(bytes[5])})) {
+        return true;
+    }
+    const std::uint32_t group = bytes[0] | (std::uint32_t{bytes[1]} << 8);
+    const std::uint32_t length = bytes[4] | (std::uint32_t{bytes[5]} << 8) |
+                                 (std::uint32_t{bytes[6]} << 16) | (std::uint32_t{bytes[7]} << 24);
+    return group <= 0x0008 &&
+           (length == kUndefinedLength || length <= source.size() - at - bytes.size());
+}
+
+}  // namespace
 
 bool readElement(SliceHeader& record, ElementStream& stream) {
     if (stream.isAtEnd()) {
-        throw ElementFailure(failure_text::kFoundEof);
+        // Between elements: the data set ended without Pixel Data, unless the stream failed
+        // before its first element.
+        failWithText(stream.hasFailed() ? Kind::kTruncated : Kind::kNoPixelData,
+                     failure_text::kFoundEof, stream.position());
     }
-    const ElementHeader header = readElementHeader(stream);
+    const ElementHeader header = readHeader(stream, false);
     if (header.tag == kPixelData) {
         record.pixelDataOffset = stream.position();
         record.isPixelDataEncapsulated = header.length == kUndefinedLength;
         record.pixelDataLength = header.length;
         return false;
     }
+    // A stray item or delimiter at the top level is stepped over, as is an attribute that is not
+    // decoded; an undefined-length item's content is read on as top-level elements.
+    const bool isDelimiter = groupOf(header.tag) == kDelimiterGroup;
+    const TagEntry* entry = isDelimiter ? nullptr : findTagEntry(header.tag);
+    if (entry == nullptr && header.length != kUndefinedLength) {
+        skipDefinedLength(stream, header);
+        return true;
+    }
+    if (isDelimiter) {
+        return true;
+    }
     try {
-        if (groupOf(header.tag) == kDelimiterGroup) {
-            // A stray item or delimiter at the top level: an undefined-length item's content is
-            // read on as top-level elements.
-            if (header.length != kUndefinedLength) {
-                stream.skip(header.length);
-            }
-        } else if (const TagEntry* entry = findTagEntry(header.tag)) {
-            decodeValue(*entry, header.length, stream, record);
-        } else if (header.length == kUndefinedLength) {
-            skipUndefinedLength(stream, header.vr);
+        if (entry != nullptr) {
+            decodeValue(*entry, header, stream, record);
         } else {
-            stream.skip(header.length);
+            skipUndefinedLength(stream, header);
         }
     } catch (const ElementFailure& failure) {
+        ReadFailure named = failure.failure();
+        named.group = groupOf(header.tag);
+        named.element = elementOf(header.tag);
         if (!failure.hasText()) {
-            throw ElementFailure();
+            throw ElementFailure(named);
         }
-        throw ElementFailure(std::string(failure.what()) + " : (" +
-                             std::to_string(groupOf(header.tag)) + "," +
-                             std::to_string(elementOf(header.tag)) + ") ERROR.");
+        throw ElementFailure(named, std::string(failure.what()) + " : (" +
+                                        std::to_string(named.group) + "," +
+                                        std::to_string(named.element) + ") ERROR.");
     } catch (const std::bad_alloc&) {
-        throw ElementFailure();
+        fail(Kind::kTagReadError, header.offset, header.tag);
     }
     return true;
 }
 
-bool parseDicomBytes(SliceHeader& record, ByteSource& source) {
+std::optional<ReadFailure> parseDicomBytesFailure(SliceHeader& record, ByteSource& source) {
     ElementStream stream(source);
+    bool isMarked = false;
+    std::uint64_t firstElementAt = 0;
+    std::optional<ReadFailure> failure;
     try {
-        findFirstElement(stream, source);
+        isMarked = findFirstElement(stream, source);
+        firstElementAt = stream.position();
         while (readElement(record, stream)) {
         }
-        return true;
-    } catch (const ElementFailure&) {
-        return false;
+        return std::nullopt;
+    } catch (const ElementFailure& thrown) {
+        failure = thrown.failure();
     } catch (const std::bad_alloc&) {
-        return false;
+        failure = ReadFailure{Kind::kTagReadError, 0, 0, stream.position()};
     }
+    if (!isMarked && !startsWithAnElement(source, firstElementAt)) {
+        failure->kind = Kind::kNotDicom;
+    }
+    return failure;
+}
+
+bool parseDicomBytes(SliceHeader& record, ByteSource& source) {
+    return !parseDicomBytesFailure(record, source).has_value();
 }
 
 }  // namespace pelorin

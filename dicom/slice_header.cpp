@@ -19,20 +19,32 @@ void SliceHeader::setPresent(int bit, bool present) {
 }
 
 bool SliceHeader::parseDicomFile() {
+    return !parseDicomFileFailure().has_value();
+}
+
+std::optional<ReadFailure> SliceHeader::parseDicomFileFailure() {
     InputFile file(path);
     if (!file.isOpen()) {
-        return false;
+        return ReadFailure{file.openFailure() == OpenFailure::kNotRegular
+                               ? ReadFailureKind::kNotRegularFile
+                               : ReadFailureKind::kCannotOpen};
     }
     fileSize = file.size();
     FileSource source(file);
-    return parseDicomBytes(*this, source);
+    std::optional<ReadFailure> failure = parseDicomBytesFailure(*this, source);
+    if (failure && file.hasFailed()) {
+        // The walk ended where a read of the file failed, not where its bytes said so.
+        failure->kind = ReadFailureKind::kCannotOpen;
+    }
+    return failure;
 }
 
 std::uint64_t SliceHeader::readPixelData(char* buffer, std::uint64_t count,
                                          std::uint64_t from) const {
     InputFile file(path);
     if (!file.isOpen()) {
-        throw ElementFailure(failure_text::kFileOpenFault);
+        throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen},
+                             failure_text::kFileOpenFault);
     }
     if (from >= file.size() || pixelDataOffset >= file.size() - from) {
         return 0;
@@ -40,7 +52,9 @@ std::uint64_t SliceHeader::readPixelData(char* buffer, std::uint64_t count,
     const std::size_t got =
         file.readAt(pixelDataOffset + from, buffer, static_cast<std::size_t>(count));
     if (file.hasFailed()) {
-        throw ElementFailure(failure_text::kFileOpenFault);
+        throw ElementFailure(
+            ReadFailure{ReadFailureKind::kCannotOpen, 0, 0, pixelDataOffset + from},
+            failure_text::kFileOpenFault);
     }
     return got;
 }

@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "dicom/read_failure.h"
 
 namespace pelorin {
 
@@ -17,6 +20,8 @@ class SliceHeader {
     // Reads the file's header up to its first top-level Pixel Data element. True when that element
     // was reached; every failure inside (unreadable file, broken element) gives false.
     bool parseDicomFile();
+    // The same reading; empty when Pixel Data was reached, otherwise why the file is no slice.
+    std::optional<ReadFailure> parseDicomFileFailure();
 
     // Reads up to `count` bytes from pixelDataOffset + `from` into `buffer`. Bytes past the end of
     // the file leave the buffer as it was. Returns how many bytes were read. Throws ElementFailure

@@ -37,7 +37,7 @@ constexpr std::array<TagEntry, 32> kTagTable = {{
     {makeTag(0x0028, 0x0010), readUShortValue<&H::rows>, bit::kRows, nullptr},
     {makeTag(0x0028, 0x0011), readUShortValue<&H::columns>, bit::kColumns, nullptr},
     {makeTag(0x0028, 0x0030), readPairValue, bit::kPixelSpacing, "WARNNING: Pixel Spacing Tag NOT read"},
-    {makeTag(0x0028, 0x0100), readUShortValue<&H::bitsAllocated>, bit::kBitsAllocated, nullptr},
+    {makeTag(0x0028, 0x0100), readBitsAllocatedValue, bit::kBitsAllocated, nullptr},
     {makeTag(0x0028, 0x0101), readUShortValue<&H::bitsStored>, bit::kBitsStored, nullptr},
     {makeTag(0x0028, 0x0102), readUShortValue<&H::highBit>, bit::kHighBit, nullptr},
     {makeTag(0x0028, 0x0103), readUShortValue<&H::pixelRepresentation>, bit::kPixelRepresentation, nullptr},

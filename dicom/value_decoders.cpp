@@ -61,6 +61,12 @@ std::string formatDateValue(std::string_view value, bool& isComplete) {
     return text.substr(begin, end - begin);
 }
 
+bool readBitsAllocatedValue(std::string_view value, SliceHeader& record) {
+    const bool isComplete = readUShortValue<&SliceHeader::bitsAllocated>(value, record);
+    record.bytesPerPixel = static_cast<std::uint16_t>(record.bitsAllocated / 8);
+    return isComplete;
+}
+
 bool readCharValue(std::string_view value, SliceHeader& record) {
     record.patientSex = value.empty() ? '\0' : value.front();
     return !value.empty();

@@ -50,21 +50,21 @@ bool readIntegerValue(std::string_view value, SliceHeader& record) {
 }
 
 // The first two bytes as a little-endian number; further values are ignored. A value of fewer
-// than two bytes gives 0 with the bit clear. Bits Allocated also sets bytesPerPixel.
+// than two bytes gives 0 with the bit clear.
 template <std::uint16_t SliceHeader::*Field>
 bool readUShortValue(std::string_view value, SliceHeader& record) {
     const bool isComplete = value.size() >= 2;
-    const auto number =
+    record.*Field =
         isComplete
             ? static_cast<std::uint16_t>(std::uint32_t{static_cast<unsigned char>(value[0])} |
                                          (std::uint32_t{static_cast<unsigned char>(value[1])} << 8))
             : std::uint16_t{0};
-    record.*Field = number;
-    if constexpr (Field == &SliceHeader::bitsAllocated) {
-        record.bytesPerPixel = static_cast<std::uint16_t>(number / 8);
-    }
     return isComplete;
 }
+
+// Bits Allocated as readUShortValue reads it, and with it bytesPerPixel: the whole bytes of a
+// sample, bitsAllocated / 8.
+bool readBitsAllocatedValue(std::string_view value, SliceHeader& record);
 
 // The first byte; an empty value gives the zero byte with the bit clear.
 bool readCharValue(std::string_view value, SliceHeader& record);

@@ -38,10 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     pelorin::MemorySource source(bytes);
     pelorin::SliceHeader record("fuzz-input");
-    const bool isAccepted = pelorin::parseDicomBytes(record, source);
+    const auto failure = pelorin::parseDicomBytesFailure(record, source);
     // An accepted file's pixel data begin after a Pixel Data header inside the input; a writer
     // seeks there, so an offset outside the file would be a reader bug, not a file's fault.
-    if (isAccepted && (record.pixelDataOffset == 0 || record.pixelDataOffset > size)) {
+    if (!failure && (record.pixelDataOffset == 0 || record.pixelDataOffset > size)) {
+        std::abort();
+    }
+    // A failure names a header inside the input, or its end.
+    if (failure && failure->offset > size) {
         std::abort();
     }
     // The slice size multiplies three 16-bit fields of the file: it must not wrap.

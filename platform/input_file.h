@@ -6,8 +6,13 @@
 
 namespace pelorin {
 
+// Why an InputFile is closed: the path names no regular file (a folder, a pipe, a device), or a
+// regular file that cannot be opened; kNone while it is open.
+enum class OpenFailure : std::uint8_t { kNone, kNotRegular, kCannotOpen };
+
 // A file opened for binary reading at explicit offsets; closed when the object goes. Folders and
-// files that cannot be opened leave it closed.
+// files that cannot be opened leave it closed, and openFailure() tells which. A path that cannot
+// even be examined (missing, a dangling link, a link loop, no search permission) cannot be opened.
 class InputFile {
   public:
     explicit InputFile(const std::filesystem::path& path);
@@ -16,6 +21,7 @@ class InputFile {
     InputFile& operator=(const InputFile&) = delete;
 
     bool isOpen() const { return isOpen_; }
+    OpenFailure openFailure() const { return openFailure_; }
     std::uint64_t size() const { return size_; }
     // Copies up to n bytes from `offset` into dst and returns how many it copied: fewer than n
     // only where the file ends or a read fails (then hasFailed() tells which).
@@ -24,6 +30,7 @@ class InputFile {
 
   private:
     bool isOpen_ = false;
+    OpenFailure openFailure_ = OpenFailure::kCannotOpen;
     bool hasFailed_ = false;
     std::uint64_t size_ = 0;
     // The platform's handle: a FILE* and its position on Windows, a descriptor elsewhere.

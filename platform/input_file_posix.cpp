@@ -15,7 +15,11 @@ InputFile::InputFile(const std::filesystem::path& path) {
     // on the descriptor, so nothing swapped in between is read. On a regular file O_NONBLOCK
     // changes nothing about reads, so it stays set.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::stat(path.c_str(), &info) != 0) {
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        openFailure_ = OpenFailure::kNotRegular;
         return;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -24,11 +28,13 @@ InputFile::InputFile(const std::filesystem::path& path) {
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        openFailure_ = OpenFailure::kNotRegular;
         return;
     }
     descriptor_ = fd;
     size_ = static_cast<std::uint64_t>(info.st_size);
     isOpen_ = true;
+    openFailure_ = OpenFailure::kNone;
 }
 
 InputFile::~InputFile() {

@@ -8,7 +8,11 @@ namespace pelorin {
 
 InputFile::InputFile(const std::filesystem::path& path) {
     struct _stat64 info {};
-    if (_wstat64(path.c_str(), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    if (_wstat64(path.c_str(), &info) != 0) {
+        return;
+    }
+    if ((info.st_mode & _S_IFMT) != _S_IFREG) {
+        openFailure_ = OpenFailure::kNotRegular;
         return;
     }
     std::FILE* file = _wfopen(path.c_str(), L"rb");
@@ -18,6 +22,7 @@ InputFile::InputFile(const std::filesystem::path& path) {
     stream_ = file;
     size_ = static_cast<std::uint64_t>(info.st_size);
     isOpen_ = true;
+    openFailure_ = OpenFailure::kNone;
 }
 
 InputFile::~InputFile() {

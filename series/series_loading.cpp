@@ -8,7 +8,7 @@
 namespace pelorin {
 
 void loadSeries(DicomSeries& series) {
-    parseSliceFiles(series.filePaths, series.slices);
+    parseSliceFiles(series.filePaths, series.slices, series.skipped);
     if (series.slices.empty()) {
         throw std::runtime_error("DICOM File Not Found");
     }

@@ -4,8 +4,8 @@
 
 namespace pelorin {
 
-// Builds series.slices from series.filePaths; throws std::runtime_error("DICOM File Not Found")
-// when no file parsed.
+// Builds series.slices and series.skipped from series.filePaths; throws
+// std::runtime_error("DICOM File Not Found") when no file parsed.
 void loadSeries(DicomSeries& series);
 
 // Stable order by Instance Number.

@@ -24,13 +24,15 @@ constexpr std::size_t kClaim = 8;
 
 struct ParsedFile {
     std::unique_ptr<SliceHeader> slice;  // null when the file is no slice
+    ReadFailure failure;                 // why not, then
     std::string warnings;
 };
 
 }  // namespace
 
 void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
-                     std::vector<std::unique_ptr<SliceHeader>>& slices) {
+                     std::vector<std::unique_ptr<SliceHeader>>& slices,
+                     std::vector<SkippedEntry>& skipped) {
     const std::size_t n = paths.size();
     std::vector<ParsedFile> parsed(n);
     std::atomic<std::size_t> next{0};
@@ -48,7 +50,9 @@ void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
             for (std::size_t i = from; i < std::min(n, from + kClaim); ++i) {
                 try {
                     auto slice = std::make_unique<SliceHeader>(paths[i]);
-                    if (slice->parseDicomFile()) {
+                    if (const auto failure = slice->parseDicomFileFailure()) {
+                        parsed[i].failure = *failure;
+                    } else {
                         parsed[i].slice = std::move(slice);
                     }
                     parsed[i].warnings = collected.take();
@@ -88,9 +92,11 @@ void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
     if (failure) {
         std::rethrow_exception(failure);
     }
-    for (auto& file : parsed) {
-        if (file.slice) {
-            slices.push_back(std::move(file.slice));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (parsed[i].slice) {
+            slices.push_back(std::move(parsed[i].slice));
+        } else {
+            skipped.push_back({paths[i], parsed[i].failure});
         }
     }
 }

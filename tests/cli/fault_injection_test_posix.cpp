@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +22,6 @@
 #include "tests/support/dicom_builder.h"
 #include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace pelorin {
 namespace {
@@ -62,49 +59,26 @@ void ignoreAlarm(int) {}
 class BackgroundConverter {
   public:
     BackgroundConverter(const std::vector<std::string>& arguments, const fs::path& capture)
-        : out_(capture / "out"), err_(capture / "err") {
-        std::vector<std::string> argv = {kConvert};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> pointers;
-        for (auto& a : argv) {
-            pointers.push_back(a.data());
-        }
-        pointers.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (posix_spawn(&pid_, kConvert.c_str(), &actions, nullptr, pointers.data(), environ) !=
-            0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~BackgroundConverter() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool isRunning() const { return pid_ > 0; }
+        : out_(capture / "out"),
+          err_(capture / "err"),
+          child_(withConvert(arguments), out_, err_) {}
+    bool isRunning() const { return child_.isRunning(); }
 
     // The exit status (-1 when it did not exit normally).
-    int wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int wait() { return child_.wait().status; }
     std::string out() const { return test::readFile(out_); }
     std::string err() const { return test::readFile(err_); }
 
   private:
+    static std::vector<std::string> withConvert(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {kConvert};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    }
+
     fs::path out_;
     fs::path err_;
-    pid_t pid_ = -1;
+    test::ChildProcess child_;
 };
 
 // Opens a pipe for reading, which waits until the converter opens it for writing; gives up

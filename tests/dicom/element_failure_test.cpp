@@ -6,13 +6,13 @@
 
 #include "dicom/dicom_parser.h"
 #include "dicom/element_failure.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
 
 namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
-using test::kUndefined;
 
 struct FailureCase {
     const char* name;
@@ -25,35 +25,35 @@ const FailureCase kFailureCases[] = {
     {"non-zero Sequence Delimitation length",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).sequenceDelimiter(4);
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).sequenceDelimiter(4);
          return b;
      },
      "SQ tag read error - #1 : (8,4416) ERROR."},
     {"non-zero Item Delimitation length",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined().itemDelimiter(1);
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined().itemDelimiter(1);
          return b;
      },
      "SQ tag read error - #2 : (8,4416) ERROR."},
     {"sequence cut by the end of the file",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).item("abc");
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).item("abc");
          return b;
      },
      "Found EOF : (8,4416) ERROR."},
     {"undefined-length OB",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0009, 0x0010, "OB", kUndefined).sequenceDelimiter();
+         b.explicitHeader(0x0009, 0x0010, "OB", kUndefinedLength).sequenceDelimiter();
          return b;
      },
      "Tag Read Error."},
     {"decoded attribute of undefined length",
      [] {
          DicomBuilder b;
-         b.implicitHeader(0x0028, 0x0010, kUndefined);
+         b.implicitHeader(0x0028, 0x0010, kUndefinedLength);
          return b;
      },
      "Tag Read Error."},
@@ -67,7 +67,7 @@ const FailureCase kFailureCases[] = {
     {"non-item inside a sequence",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .explicitElement(0x0008, 0x0060, "CS", "CT");
          return b;
      },
@@ -95,13 +95,7 @@ TEST_P(ElementFailureText, IsReportedWithItsTag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ElementFailureText, testing::ValuesIn(kFailureCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         test::NamedAfterCase());
 
 TEST(ElementFailureText, TextlessFailureReadsTagReadError) {
     EXPECT_STREQ(ElementFailure().what(), "Tag Read Error.");

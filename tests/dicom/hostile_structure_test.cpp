@@ -7,25 +7,22 @@
 #include <vector>
 
 #include "dicom/dicom_parser.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_forms.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
-using test::kUndefined;
 using test::u16;
-using test::u32;
 
 constexpr std::string_view kPixels = "\x01\x02\x03\x04\x05\x06\x07\x08";
 
 // A slice's geometry and its Pixel Data, which an accepted file ends with.
 DicomBuilder& geometryAndPixels(DicomBuilder& b) {
-    return b.explicitElement(0x0028, 0x0010, "US", u16(2))
-        .explicitElement(0x0028, 0x0011, "US", u16(2))
-        .explicitElement(0x0028, 0x0100, "US", u16(16))
-        .explicitElement(0x7FE0, 0x0010, "OW", kPixels);
+    return test::geometry(b, 2, 2, 16).explicitElement(0x7FE0, 0x0010, "OW", kPixels);
 }
 
 bool isAccepted(const std::string& bytes, SliceHeader* out = nullptr) {
@@ -36,14 +33,6 @@ bool isAccepted(const std::string& bytes, SliceHeader* out = nullptr) {
         *out = record;
     }
     return accepted;
-}
-
-std::string sanitizedName(const char* name) {
-    std::string text;
-    for (char c : std::string(name)) {
-        text += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -84,7 +73,7 @@ const LengthSite kLengthSites[] = {
          // The sequence delimiter after it is only reached when the item's length is believed
          // to be small.
          return DicomBuilder()
-             .explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+             .explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .implicitHeader(0xFFFE, 0xE000, n)
              .sequenceDelimiter()
              .bytes();
@@ -92,7 +81,7 @@ const LengthSite kLengthSites[] = {
     {"element in an undefined-length item",
      [](std::uint32_t n) {
          return DicomBuilder()
-             .explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+             .explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .itemUndefined()
              .implicitHeader(0x0008, 0x1150, n)
              .itemDelimiter()
@@ -150,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Sites, LyingLength,
                          testing::Combine(testing::ValuesIn(kLengthSites),
                                           testing::ValuesIn(kHostileLengths)),
                          [](const auto& info) {
-                             return sanitizedName(std::get<0>(info.param).name) + "_" +
-                                    sanitizedName(std::get<1>(info.param).name);
+                             return test::caseName(std::get<0>(info.param).name) + "_" +
+                                    test::caseName(std::get<1>(info.param).name);
                          });
 
 TEST(OddLength, IsFollowedExactlyWithoutRounding) {
@@ -160,7 +149,7 @@ TEST(OddLength, IsFollowedExactlyWithoutRounding) {
     DicomBuilder b;
     b.implicitElement(0x0009, 0x1001, "abc")
         .explicitElement(0x0010, 0x0010, "PN", "Doe")
-        .explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+        .explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
         .item("odd")
         .itemUndefined()
         .implicitElement(0x0008, 0x1150, "1.2.3")
@@ -187,7 +176,7 @@ TEST_P(UndefinedPlainValue, RejectsTheFile) {
         // (0009,1001) is skipped, (0028,0010) Rows would be decoded.
         const std::uint16_t group = element == 0x1001 ? 0x0009 : 0x0028;
         DicomBuilder b;
-        b.explicitHeader(group, element, vr, kUndefined).item("ab").sequenceDelimiter();
+        b.explicitHeader(group, element, vr, kUndefinedLength).item("ab").sequenceDelimiter();
         geometryAndPixels(b);
         EXPECT_FALSE(isAccepted(b.bytes())) << vr << " on (" << group << "," << element << ")";
     }
@@ -204,10 +193,7 @@ INSTANTIATE_TEST_SUITE_P(LongFormVrs, UndefinedPlainValue,
 TEST(PixelDataPastTheEnd, IsAcceptedAndReadsOnlyWhatIsThere) {
     for (const std::uint32_t length : {0xFFFFFFF0u, 0x80000000u, 9u}) {
         DicomBuilder b;
-        b.preamble()
-            .explicitElement(0x0028, 0x0010, "US", u16(2))
-            .explicitElement(0x0028, 0x0011, "US", u16(2))
-            .explicitElement(0x0028, 0x0100, "US", u16(16))
+        test::geometry(b.preamble(), 2, 2, 16)
             .explicitHeader(0x7FE0, 0x0010, "OW", length)
             .raw("ABCD");
         test::TempDir dir;
@@ -235,32 +221,33 @@ struct StructureCase {
 const StructureCase kStructureCases[] = {
     {"UN without delimiter",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0009, 0x1010, "UN", kUndefined).itemUndefined().itemDelimiter();
+         b.explicitHeader(0x0009, 0x1010, "UN", kUndefinedLength).itemUndefined().itemDelimiter();
      },
      false},
     {"implicit sequence without delimiter",
-     [](DicomBuilder& b) { b.implicitHeader(0x0008, 0x1140, kUndefined).item("abcd"); }, false},
+     [](DicomBuilder& b) { b.implicitHeader(0x0008, 0x1140, kUndefinedLength).item("abcd"); },
+     false},
     {"inner sequence closed, outer not",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .itemUndefined()
-             .explicitHeader(0x0008, 0x1155, "SQ", kUndefined)
+             .explicitHeader(0x0008, 0x1155, "SQ", kUndefinedLength)
              .sequenceDelimiter()
              .itemDelimiter();
      },
      false},
     {"encapsulated icon pixels without delimiter inside an item",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0088, 0x0200, "SQ", kUndefined)
+         b.explicitHeader(0x0088, 0x0200, "SQ", kUndefinedLength)
              .itemUndefined()
-             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefined)
+             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength)
              .item("frag");
      },
      false},
     {"Pixel Data as a sequence's item",
      [](DicomBuilder& b) {
          // Inside a sequence only items and delimiters may stand.
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .explicitElement(0x7FE0, 0x0010, "OW", kPixels);
      },
      false},
@@ -283,7 +270,7 @@ const StructureCase kStructureCases[] = {
      true},
     {"ten thousand items of length 0",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined);
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength);
          for (int i = 0; i < 10000; ++i) {
              b.item("");
          }
@@ -292,7 +279,7 @@ const StructureCase kStructureCases[] = {
      true},
     {"empty undefined items and an empty defined sequence",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .itemUndefined()
              .itemDelimiter()
              .item("")
@@ -323,7 +310,7 @@ TEST_P(SequenceStructure, EndsAsTheRulesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SequenceStructure, testing::ValuesIn(kStructureCases),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 // ---------------------------------------------------------------------------------------------
 // Nesting 10,000 deep. The skip descends one level per undefined-length sequence; without its
@@ -338,16 +325,22 @@ struct NestingForm {
 
 const NestingForm kNestingForms[] = {
     {"explicit SQ",
-     [](DicomBuilder& b) { b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined(); },
+     [](DicomBuilder& b) {
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
+     },
      [](DicomBuilder& b) { b.itemDelimiter().sequenceDelimiter(); }},
     {"implicit sequence",
-     [](DicomBuilder& b) { b.implicitHeader(0x0008, 0x1140, kUndefined).itemUndefined(); },
+     [](DicomBuilder& b) { b.implicitHeader(0x0008, 0x1140, kUndefinedLength).itemUndefined(); },
      [](DicomBuilder& b) { b.itemDelimiter().sequenceDelimiter(); }},
     {"UN",
-     [](DicomBuilder& b) { b.explicitHeader(0x0009, 0x1010, "UN", kUndefined).itemUndefined(); },
+     [](DicomBuilder& b) {
+         b.explicitHeader(0x0009, 0x1010, "UN", kUndefinedLength).itemUndefined();
+     },
      [](DicomBuilder& b) { b.itemDelimiter().sequenceDelimiter(); }},
     {"encapsulated Pixel Data in items",
-     [](DicomBuilder& b) { b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefined).itemUndefined(); },
+     [](DicomBuilder& b) {
+         b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength).itemUndefined();
+     },
      [](DicomBuilder& b) { b.itemDelimiter().sequenceDelimiter(); }},
 };
 
@@ -360,7 +353,7 @@ class DeepNesting : public testing::TestWithParam<NestingForm> {};
 std::string nested(const NestingForm& form, int depth, bool isClosed) {
     DicomBuilder b;
     // The outermost level is a plain sequence, so that nested Pixel Data is never top-level.
-    b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined();
+    b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
     for (int i = 0; i < depth; ++i) {
         form.open(b);
     }
@@ -384,7 +377,7 @@ TEST_P(DeepNesting, OrdinaryDepthsAreRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DeepNesting, testing::ValuesIn(kNestingForms),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 TEST(DeepNesting, DefinedLengthsAreSkippedWithoutDescending) {
     // Ten thousand sequences of defined length, each the only item of the one outside it: skipped
@@ -431,15 +424,10 @@ const TruncatedForm kTruncatedForms[] = {
      }},
     {"UN and implicit sequences",
      [](DicomBuilder& b) {
-         b.explicitHeader(0x0009, 0x1010, "UN", kUndefined)
+         test::forms::unknownHoldingItems(b)
+             .implicitHeader(0x0008, 0x1140, kUndefinedLength)
              .itemUndefined()
-             .implicitElement(0x0009, 0x1011, "abcd")
-             .itemDelimiter()
-             .item("xy")
-             .sequenceDelimiter()
-             .implicitHeader(0x0008, 0x1140, kUndefined)
-             .itemUndefined()
-             .implicitHeader(0x0008, 0x1155, kUndefined)
+             .implicitHeader(0x0008, 0x1155, kUndefinedLength)
              .item("")
              .sequenceDelimiter()
              .itemDelimiter()
@@ -448,11 +436,9 @@ const TruncatedForm kTruncatedForms[] = {
      }},
     {"TIFF preamble and encapsulated Pixel Data",
      [](DicomBuilder& b) {
-         b.raw(std::string("II*\0", 4))
-             .raw(std::string(124, 'x'))
-             .raw("DICM")
+         test::tiffPreamble(b)
              .explicitElement(0x0028, 0x0010, "US", u16(2))
-             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefined)
+             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength)
              .item("")
              .item("JPEG")
              .sequenceDelimiter();
@@ -483,7 +469,7 @@ TEST_P(EveryTruncation, IsRejectedUntilPixelDataBegins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EveryTruncation, testing::ValuesIn(kTruncatedForms),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 }  // namespace
 }  // namespace pelorin

@@ -7,8 +7,11 @@
 #include <limits>
 #include <string>
 
-#include "dicom/dicom_parser.h"
+#include "dicom/slice_header.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_forms.h"
+#include "tests/support/parsed_header.h"
 
 namespace pelorin {
 namespace {
@@ -20,26 +23,7 @@ constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
 const double kInf = std::numeric_limits<double>::infinity();
 
-// Parses the elements followed by Pixel Data; the file must be accepted whatever the values.
-SliceHeader parse(const DicomBuilder& elements, std::string& warnings) {
-    DicomBuilder b = elements;
-    b.explicitElement(0x7FE0, 0x0010, "OW", "pixels");
-    MemorySource source(b.bytes());
-    SliceHeader record("memory");
-    testing::internal::CaptureStderr();
-    const bool isAccepted = parseDicomBytes(record, source);
-    warnings = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(isAccepted);
-    return record;
-}
-
-std::string sanitizedName(const char* name) {
-    std::string text;
-    for (char c : std::string(name)) {
-        text += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return text;
-}
+using test::parseWithPixelData;
 
 // ---------------------------------------------------------------------------------------------
 // Geometry at 0 and at its largest. The slice size multiplies three 16-bit fields: 65535 x 65535
@@ -68,11 +52,9 @@ class ExtremeGeometry : public testing::TestWithParam<GeometryCase> {};
 TEST_P(ExtremeGeometry, SliceSizeDoesNotWrap) {
     const GeometryCase& c = GetParam();
     DicomBuilder b;
-    b.explicitElement(0x0028, 0x0010, "US", u16(c.rows))
-        .explicitElement(0x0028, 0x0011, "US", u16(c.columns))
-        .explicitElement(0x0028, 0x0100, "US", u16(c.bitsAllocated));
+    test::geometry(b, c.rows, c.columns, c.bitsAllocated);
     std::string warnings;
-    const SliceHeader h = parse(b, warnings);
+    const SliceHeader h = parseWithPixelData(b, warnings);
     EXPECT_EQ(h.rows, c.rows);
     EXPECT_EQ(h.columns, c.columns);
     EXPECT_EQ(h.bytesPerPixel, c.bytesPerPixel);
@@ -93,12 +75,9 @@ TEST(SamplesPerPixel, AboveOneIsKeptButIsNoFactorOfTheSliceSize) {
     // a sample count taken into the size would let a file multiply a buffer by up to 65535.
     for (const std::uint16_t samples : {std::uint16_t{3}, std::uint16_t{65535}}) {
         DicomBuilder b;
-        b.explicitElement(0x0028, 0x0002, "US", u16(samples))
-            .explicitElement(0x0028, 0x0010, "US", u16(4))
-            .explicitElement(0x0028, 0x0011, "US", u16(4))
-            .explicitElement(0x0028, 0x0100, "US", u16(8));
+        test::geometry(b.explicitElement(0x0028, 0x0002, "US", u16(samples)), 4, 4, 8);
         std::string warnings;
-        const SliceHeader h = parse(b, warnings);
+        const SliceHeader h = parseWithPixelData(b, warnings);
         EXPECT_EQ(h.samplesPerPixel, samples);
         EXPECT_TRUE(h.isPresent(presence::kSamplesPerPixel));
         EXPECT_EQ(h.sliceBytes(), 16u);
@@ -191,12 +170,12 @@ class HostileNumber : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(HostileNumber, IsReadAsTheCLibraryWouldWithoutUndefinedBehaviour) {
     std::string warnings;
-    GetParam().check(parse(GetParam().elements, warnings));
+    GetParam().check(parseWithPixelData(GetParam().elements, warnings));
     EXPECT_EQ(warnings, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HostileNumber, testing::ValuesIn(kNumberCases),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 // ---------------------------------------------------------------------------------------------
 // Multi-valued attributes with too few values. A split that assumes its backslashes are there
@@ -271,7 +250,7 @@ TEST_P(TooFewValues, WarnKeepTheEarlierValueAndClearTheBit) {
     DicomBuilder b;
     b.implicitElement(a.group, a.element, a.complete).implicitElement(a.group, a.element, c.value);
     std::string warnings;
-    const SliceHeader h = parse(b, warnings);
+    const SliceHeader h = parseWithPixelData(b, warnings);
     EXPECT_EQ(warnings, c.splits ? "" : a.warning);
     EXPECT_EQ(h.isPresent(a.bit), c.splits);
     // Empty parts convert to 0; a failed split keeps the 1 of the complete value.
@@ -279,7 +258,7 @@ TEST_P(TooFewValues, WarnKeepTheEarlierValueAndClearTheBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TooFewValues, testing::ValuesIn(kTooFewCases),
-                         [](const auto& info) { return sanitizedName(info.param.name); });
+                         test::NamedAfterCase());
 
 }  // namespace
 }  // namespace pelorin

@@ -5,35 +5,27 @@
 #include <string>
 
 #include "dicom/dicom_parser.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_forms.h"
 
 namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
-using test::kUndefined;
 using test::u16;
-using test::u32;
 
 constexpr std::string_view kPixels = "\x01\x02\x03\x04\x05\x06\x07\x08";
 
 // Rows 2, Columns 2, Bits Allocated 16 in explicit VR.
 DicomBuilder& explicitGeometry(DicomBuilder& b) {
-    return b
-        .explicitElement(0x0028, 0x0010, "US", u16(2))    // Rows = 2
-        .explicitElement(0x0028, 0x0011, "US", u16(2))    // Columns = 2
-        .explicitElement(0x0028, 0x0100, "US", u16(16));  // Bits Allocated = 16
+    return test::geometry(b, 2, 2, 16);
 }
 
 DicomBuilder& implicitGeometry(DicomBuilder& b) {
     return b.implicitElement(0x0028, 0x0010, u16(2))
         .implicitElement(0x0028, 0x0011, u16(2))
         .implicitElement(0x0028, 0x0100, u16(16));
-}
-
-DicomBuilder& explicitMeta(DicomBuilder& b) {
-    return b.explicitElement(0x0002, 0x0000, "UL", u32(28))
-        .explicitElement(0x0002, 0x0010, "UI", std::string("1.2.840.10008.1.2\0", 18));
 }
 
 // Ends the data set with explicit Pixel Data; the offset of its first value byte is the size
@@ -54,12 +46,24 @@ DicomBuilder withPixels(DicomBuilder b) {
     return pixelData(b);
 }
 
+// A shared form that the walk reads through, then the geometry and Pixel Data.
+std::function<DicomBuilder()> readThrough(
+    DicomBuilder& (*form)(DicomBuilder&),
+    DicomBuilder& (*addGeometry)(DicomBuilder&) = explicitGeometry) {
+    return [form, addGeometry] {
+        DicomBuilder b;
+        form(b);
+        addGeometry(b);
+        return withPixels(b);
+    };
+}
+
 const WalkCase kWalkCases[] = {
     {"standard preamble",
      [] {
          DicomBuilder b;
          b.preamble();
-         explicitMeta(b);
+         test::fileMeta(b);
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -98,8 +102,8 @@ const WalkCase kWalkCases[] = {
     {"TIFF header in the preamble",
      [] {
          DicomBuilder b;
-         b.raw(std::string("II*\0", 4)).raw(std::string(124, 'x')).raw("DICM");
-         explicitMeta(b);
+         test::tiffPreamble(b);
+         test::fileMeta(b);
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -108,7 +112,7 @@ const WalkCase kWalkCases[] = {
      [] {
          DicomBuilder b;
          b.preamble();
-         explicitMeta(b);
+         test::fileMeta(b);
          implicitGeometry(b);
          return withPixels(b);
      },
@@ -128,122 +132,22 @@ const WalkCase kWalkCases[] = {
          return withPixels(b);
      },
      true},
-    {"long-form UT and OF are not implicit lengths",
-     [] {
-         DicomBuilder b;
-         b.explicitElement(0x0008, 0x0119, "UT", "long text ")
-             .explicitElement(0x0009, 0x1001, "OF", std::string(8, '\x7f'))
-             .explicitElement(0x0009, 0x1002, "UC", "uc");
-         explicitGeometry(b);
-         return withPixels(b);
-     },
-     true},
-    {"SQ of defined-length items",
-     [] {
-         DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
-             .item(DicomBuilder().explicitElement(0x0008, 0x1150, "UI", "1.2").bytes())
-             .item("odd")
-             .sequenceDelimiter();
-         explicitGeometry(b);
-         return withPixels(b);
-     },
-     true},
-    {"SQ of undefined-length items",
-     [] {
-         DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
-             .itemUndefined()
-             .explicitElement(0x0008, 0x1150, "UI", "1.2.3")
-             .itemDelimiter()
-             .itemUndefined()
-             .itemDelimiter()
-             .sequenceDelimiter();
-         explicitGeometry(b);
-         return withPixels(b);
-     },
-     true},
-    {"empty SQ",
-     [] {
-         DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).sequenceDelimiter();
-         explicitGeometry(b);
-         return withPixels(b);
-     },
-     true},
-    {"SQ of defined length holding anything",
-     [] {
-         DicomBuilder b;
-         b.explicitElement(0x0008, 0x1140, "SQ", std::string("\xFE\xFF\xDD\xE0junk", 8));
-         explicitGeometry(b);
-         return withPixels(b);
-     },
+    {"long-form UT and OF are not implicit lengths", readThrough(test::forms::longFormVrs), true},
+    {"SQ of defined-length items", readThrough(test::forms::sequenceOfDefinedItems), true},
+    {"SQ of undefined-length items", readThrough(test::forms::sequenceOfUndefinedItems), true},
+    {"empty SQ", readThrough(test::forms::emptySequence), true},
+    {"SQ of defined length holding anything", readThrough(test::forms::sequenceOfDefinedLength),
      true},
     {"implicit SQ of undefined length",
-     [] {
-         DicomBuilder b;
-         b.implicitHeader(0x0008, 0x1140, kUndefined)
-             .itemUndefined()
-             .implicitElement(0x0008, 0x1150, "1.2")
-             .itemDelimiter()
-             .sequenceDelimiter();
-         implicitGeometry(b);
-         return withPixels(b);
-     },
-     true},
-    {"UN of undefined length holding items",
-     [] {
-         DicomBuilder b;
-         b.explicitHeader(0x0009, 0x1010, "UN", kUndefined)
-             .itemUndefined()
-             .implicitElement(0x0009, 0x1011, "abcd")
-             .itemDelimiter()
-             .item("xy")
-             .sequenceDelimiter();
-         explicitGeometry(b);
-         return withPixels(b);
-     },
-     true},
-    {"icon image inside a nested sequence",
-     [] {
-         DicomBuilder b;
-         b.explicitHeader(0x0088, 0x0200, "SQ", kUndefined)
-             .itemUndefined()
-             .explicitElement(0x0028, 0x0010, "US", u16(64))
-             .explicitHeader(0x0008, 0x9215, "SQ", kUndefined)
-             .itemUndefined()
-             .explicitElement(0x0028, 0x0011, "US", u16(64))
-             .itemDelimiter()
-             .sequenceDelimiter()
-             .explicitElement(0x7FE0, 0x0010, "OB", "icon")
-             .explicitHeader(0x7FE1, 0x0010, "SQ", kUndefined)
-             .sequenceDelimiter()
-             .explicitHeader(0x7FE0, 0x0010, "OB", kUndefined)
-             .item("")
-             .item("frag")
-             .sequenceDelimiter()
-             .itemDelimiter()
-             .sequenceDelimiter();
-         explicitGeometry(b);
-         return withPixels(b);
-     },
-     true},
-    {"stray delimiters at the top level",
-     [] {
-         DicomBuilder b;
-         b.itemDelimiter().sequenceDelimiter();
-         explicitGeometry(b);
-         return withPixels(b);
-     },
-     true},
+     readThrough(test::forms::implicitSequence, implicitGeometry), true},
+    {"UN of undefined length holding items", readThrough(test::forms::unknownHoldingItems), true},
+    {"icon image inside a nested sequence", readThrough(test::forms::iconInNestedSequences), true},
+    {"stray delimiters at the top level", readThrough(test::forms::strayDelimiters), true},
     {"encapsulated Pixel Data",
      [] {
          DicomBuilder b;
          explicitGeometry(b);
-         b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefined)
-             .item("")
-             .item("JPEGDATA")
-             .sequenceDelimiter();
+         test::encapsulatedPixelData(b);
          return b;
      },
      true, 8 + 8 + 8 + 8},
@@ -282,7 +186,7 @@ const WalkCase kWalkCases[] = {
      [] {
          DicomBuilder b;
          b.preamble();
-         explicitMeta(b);
+         test::fileMeta(b);
          explicitGeometry(b);
          return b;
      },
@@ -305,7 +209,7 @@ const WalkCase kWalkCases[] = {
     {"SQ without delimiter",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).item("ab");
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).item("ab");
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -313,7 +217,7 @@ const WalkCase kWalkCases[] = {
     {"item without delimiter",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined();
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -321,7 +225,7 @@ const WalkCase kWalkCases[] = {
     {"non-zero Sequence Delimitation length",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).sequenceDelimiter(4);
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).sequenceDelimiter(4);
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -329,7 +233,7 @@ const WalkCase kWalkCases[] = {
     {"non-zero Item Delimitation length",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+         b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
              .itemUndefined()
              .itemDelimiter(2)
              .sequenceDelimiter();
@@ -340,7 +244,7 @@ const WalkCase kWalkCases[] = {
     {"undefined-length OB that is not Pixel Data",
      [] {
          DicomBuilder b;
-         b.explicitHeader(0x0009, 0x1010, "OB", kUndefined).sequenceDelimiter();
+         b.explicitHeader(0x0009, 0x1010, "OB", kUndefinedLength).sequenceDelimiter();
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -348,7 +252,7 @@ const WalkCase kWalkCases[] = {
     {"decoded attribute of undefined length",
      [] {
          DicomBuilder b;
-         b.implicitHeader(0x0020, 0x0013, kUndefined);
+         b.implicitHeader(0x0020, 0x0013, kUndefinedLength);
          explicitGeometry(b);
          return withPixels(b);
      },
@@ -364,7 +268,7 @@ const WalkCase kWalkCases[] = {
      [] {
          DicomBuilder b;
          for (int i = 0; i < kMaxSequenceDepth + 1; ++i)
-             b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined).itemUndefined();
+             b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength).itemUndefined();
          for (int i = 0; i < kMaxSequenceDepth + 1; ++i)
              b.itemDelimiter().sequenceDelimiter();
          explicitGeometry(b);
@@ -392,18 +296,12 @@ TEST_P(ParseWalk, AcceptsOrRejectsAndFindsPixelData) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ParseWalk, testing::ValuesIn(kWalkCases), [](const auto& info) {
-    std::string name;
-    for (char c : std::string(info.param.name)) {
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Layouts, ParseWalk, testing::ValuesIn(kWalkCases), test::NamedAfterCase());
 
 TEST(ParseWalk, NestedAttributesAndThoseAfterPixelDataAreNotDecoded) {
     DicomBuilder b;
     b.explicitElement(0x0028, 0x0010, "US", u16(512))
-        .explicitHeader(0x0088, 0x0200, "SQ", kUndefined)
+        .explicitHeader(0x0088, 0x0200, "SQ", kUndefinedLength)
         .itemUndefined()
         .explicitElement(0x0028, 0x0010, "US", u16(64))
         .explicitElement(0x0020, 0x0013, "IS", "99")
@@ -421,7 +319,7 @@ TEST(ParseWalk, NestedAttributesAndThoseAfterPixelDataAreNotDecoded) {
 
 TEST(ParseWalk, EncapsulatedPixelDataIsFlagged) {
     DicomBuilder b;
-    b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefined).item("").sequenceDelimiter();
+    b.explicitHeader(0x7FE0, 0x0010, "OB", kUndefinedLength).item("").sequenceDelimiter();
     MemorySource source(b.bytes());
     SliceHeader record("memory");
     ASSERT_TRUE(parseDicomBytes(record, source));
@@ -444,8 +342,8 @@ TEST(ParseWalk, ImplicitLengthThatSpellsAVrIsReadAsExplicit) {
 TEST(ParseWalk, EveryTruncationOfAHeaderEndsWithoutCrashOrHang) {
     DicomBuilder b;
     b.preamble();
-    explicitMeta(b);
-    b.explicitHeader(0x0008, 0x1140, "SQ", kUndefined)
+    test::fileMeta(b);
+    b.explicitHeader(0x0008, 0x1140, "SQ", kUndefinedLength)
         .itemUndefined()
         .explicitElement(0x0008, 0x1150, "UI", "1.2")
         .itemDelimiter()

@@ -1,14 +1,14 @@
 // The reader on files that no one here wrote, against what pydicom reads of them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "dicom/slice_header.h"
+#include "tests/support/case_name.h"
+#include "tests/support/child_process.h"
 
 namespace pelorin {
 namespace {
@@ -17,19 +17,16 @@ const std::filesystem::path kPydicomFiles =
     "/usr/lib/python3/dist-packages/pydicom/data/test_files";
 
 std::map<std::string, std::string> pydicomReference(const std::filesystem::path& file) {
-    const std::string command = std::string("/usr/bin/python3 ") + PELORIN_SOURCE_DIR +
-                                "/tests/dicom/pydicom_reference.py '" + file.string() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    const auto run = test::runProgram(
+        "/usr/bin/python3",
+        {std::string(PELORIN_SOURCE_DIR) + "/tests/dicom/pydicom_reference.py", file.string()});
     std::map<std::string, std::string> values;
-    if (!pipe) {
-        return values;
-    }
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe.get()) != nullptr) {
-        std::string text(line);
+    std::istringstream lines(run.out);
+    std::string text;
+    while (std::getline(lines, text)) {
         const auto space = text.find(' ');
         if (space != std::string::npos) {
-            values[text.substr(0, space)] = text.substr(space + 1, text.find('\n') - space - 1);
+            values[text.substr(0, space)] = text.substr(space + 1);
         }
     }
     return values;
@@ -81,13 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Files, PydicomSample,
                                          "SC_rgb_small_odd.dcm", "JPEG2000.dcm",
                                          "ExplVR_LitEndNoMeta.dcm", "no_meta.dcm", "reportsi.dcm",
                                          "rtplan.dcm", "image_dfl.dcm"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return test::caseName(info.param); });
 
 }  // namespace
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "dicom/element_failure.h"
@@ -15,13 +16,17 @@ namespace {
 using test::DicomBuilder;
 using test::u16;
 
-std::filesystem::path writeSlice(const test::TempDir& dir, const std::string& name,
-                                 const std::string& pixels) {
+std::string writeSliceBytes(const std::string& pixels) {
     DicomBuilder b;
     b.preamble()
         .explicitElement(0x0028, 0x0010, "US", u16(2))
         .explicitElement(0x7FE0, 0x0010, "OW", pixels);
-    b.writeTo(dir / name);
+    return b.bytes();
+}
+
+std::filesystem::path writeSlice(const test::TempDir& dir, const std::string& name,
+                                 const std::string& pixels) {
+    test::writeFile(dir / name, writeSliceBytes(pixels));
     return dir / name;
 }
 
@@ -40,6 +45,20 @@ TEST(SliceFile, WhatCannotBeOpenedIsRejected) {
     std::filesystem::create_directory(dir / "sub");
     EXPECT_FALSE(SliceHeader(dir / "sub").parseDicomFile());
     EXPECT_FALSE(SliceHeader(dir / "missing.dcm").parseDicomFile());
+}
+
+TEST(SliceFile, SaysWhyAFileIsNoSlice) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    test::writeFile(dir / "cut.dcm", writeSliceBytes("ABCDEFGH").substr(0, 136));  // in Rows
+    const auto kindOf = [](const std::filesystem::path& file) -> std::optional<ReadFailureKind> {
+        const auto failure = SliceHeader(file).parseDicomFileFailure();
+        return failure ? std::optional(failure->kind) : std::nullopt;
+    };
+    EXPECT_EQ(kindOf(dir / "sub"), ReadFailureKind::kNotRegularFile);
+    EXPECT_EQ(kindOf(dir / "missing.dcm"), ReadFailureKind::kCannotOpen);
+    EXPECT_EQ(kindOf(dir / "cut.dcm"), ReadFailureKind::kTruncated);
+    EXPECT_EQ(kindOf(writeSlice(dir, "slice.dcm", "ABCDEFGH")), std::nullopt);
 }
 
 TEST(SliceFile, ReadPixelDataFillsOnlyWhatTheFileCovers) {

@@ -10,25 +10,22 @@
 
 #include "dicom/element_failure.h"
 #include "dicom/slice_header.h"
+#include "tests/support/case_name.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_forms.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
-using test::u16;
 
 namespace fs = std::filesystem;
 
 void writeSlice(const fs::path& file) {
     DicomBuilder b;
-    b.preamble()
-        .explicitElement(0x0028, 0x0010, "US", u16(2))
-        .explicitElement(0x0028, 0x0011, "US", u16(2))
-        .explicitElement(0x0028, 0x0100, "US", u16(16))
-        .explicitElement(0x7FE0, 0x0010, "OW", "ABCDEFGH");
+    test::geometry(b.preamble(), 2, 2, 16).explicitElement(0x7FE0, 0x0010, "OW", "ABCDEFGH");
     b.writeTo(file);
 }
 
@@ -47,6 +44,8 @@ struct SpecialEntry {
     const char* name;
     // Makes the entry `file` inside `dir`.
     std::function<void(const fs::path& dir, const fs::path& file)> make;
+    // Why it is no slice: no regular file, or a path that cannot even be examined.
+    ReadFailureKind reason = ReadFailureKind::kNotRegularFile;
 };
 
 const SpecialEntry kSpecialEntries[] = {
@@ -75,9 +74,11 @@ const SpecialEntry kSpecialEntries[] = {
      [](const fs::path& d, const fs::path& f) {
          fs::create_symlink(d / "b", f);
          fs::create_symlink(f, d / "b");
-     }},
+     },
+     ReadFailureKind::kCannotOpen},
     {"dangling link",
-     [](const fs::path& d, const fs::path& f) { fs::create_symlink(d / "gone", f); }},
+     [](const fs::path& d, const fs::path& f) { fs::create_symlink(d / "gone", f); },
+     ReadFailureKind::kCannotOpen},
 };
 
 void PrintTo(const SpecialEntry& c, std::ostream* os) {
@@ -91,6 +92,16 @@ TEST_P(SpecialFolderEntry, IsRejectedAtOnce) {
     const fs::path entry = dir / "slice.dcm";
     GetParam().make(dir.path(), entry);
     EXPECT_TRUE(finishesInTime([&] { return !SliceHeader(entry).parseDicomFile(); }));
+}
+
+TEST_P(SpecialFolderEntry, SaysWhy) {
+    test::TempDir dir;
+    const fs::path entry = dir / "slice.dcm";
+    GetParam().make(dir.path(), entry);
+    EXPECT_TRUE(finishesInTime([&] {
+        const auto failure = SliceHeader(entry).parseDicomFileFailure();
+        return failure && *failure == ReadFailure{GetParam().reason};
+    }));
 }
 
 TEST_P(SpecialFolderEntry, ReplacingALoadedSliceFailsItsPixelRead) {
@@ -115,13 +126,7 @@ TEST_P(SpecialFolderEntry, ReplacingALoadedSliceFailsItsPixelRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFolderEntry, ::testing::ValuesIn(kSpecialEntries),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         test::NamedAfterCase());
 
 TEST(SpecialFolderEntry, LinkToASliceIsRead) {
     // Links to regular files stay readable: series are often assembled from links.
@@ -141,7 +146,7 @@ TEST(UnreadableFile, IsRejectedAndReadingItsPixelsFails) {
     SliceHeader loaded(dir / "closed.dcm");
     ASSERT_TRUE(loaded.parseDicomFile());
     fs::permissions(dir / "closed.dcm", fs::perms::none);
-    const auto outcome = test::runInChild(
+    test::expectPassesInChild(
         [&] {
             std::string buffer(8, '#');
             bool pixelReadFailed = false;
@@ -151,16 +156,11 @@ TEST(UnreadableFile, IsRejectedAndReadingItsPixelsFails) {
                 pixelReadFailed = true;
             }
             // The readable slice beside it shows that the folder itself could be read.
-            return SliceHeader(dir / "open.dcm").parseDicomFile() &&
-                   !SliceHeader(dir / "closed.dcm").parseDicomFile() && pixelReadFailed &&
-                   buffer == "########";
+            EXPECT_TRUE(SliceHeader(dir / "open.dcm").parseDicomFile() &&
+                        !SliceHeader(dir / "closed.dcm").parseDicomFile() && pixelReadFailed &&
+                        buffer == "########");
         },
         {.dropRoot = true});
-    if (outcome == test::ChildOutcome::kCannotDropRoot) {
-        GTEST_SKIP() << "running as root and cannot change to user 65534, so a file of mode 000 "
-                        "stays readable here";
-    }
-    EXPECT_EQ(outcome, test::ChildOutcome::kPassed);
 }
 
 }  // namespace

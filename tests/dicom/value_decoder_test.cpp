@@ -5,30 +5,16 @@
 #include <functional>
 #include <string>
 
-#include "dicom/dicom_parser.h"
+#include "dicom/slice_header.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/parsed_header.h"
 
 namespace pelorin {
 namespace {
 
 using test::DicomBuilder;
 using test::u16;
-
-// Parses a data set of the given elements followed by Pixel Data.
-SliceHeader parse(const DicomBuilder& elements, std::string* warnings = nullptr) {
-    DicomBuilder b = elements;
-    b.explicitElement(0x7FE0, 0x0010, "OW", "pixels");
-    MemorySource source(b.bytes());
-    SliceHeader record("memory");
-    testing::internal::CaptureStderr();
-    const bool isAccepted = parseDicomBytes(record, source);
-    const std::string output = testing::internal::GetCapturedStderr();
-    if (warnings != nullptr) {
-        *warnings = output;
-    }
-    EXPECT_TRUE(isAccepted);
-    return record;
-}
 
 DicomBuilder one(std::uint16_t group, std::uint16_t element, const char* vr, std::string value) {
     DicomBuilder b;
@@ -195,19 +181,13 @@ class ValueDecoder : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(ValueDecoder, FillsFieldAndBit) {
     std::string warnings;
-    const SliceHeader record = parse(GetParam().elements, &warnings);
+    const SliceHeader record = test::parseWithPixelData(GetParam().elements, warnings);
     GetParam().check(record);
     EXPECT_EQ(warnings, GetParam().warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValueDecoder, testing::ValuesIn(kDecodeCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         test::NamedAfterCase());
 
 TEST(SliceHeaderRecord, StartsEmpty) {
     const SliceHeader h("some/path");

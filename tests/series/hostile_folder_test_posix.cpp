@@ -63,24 +63,6 @@ void addHostileEntries(const fs::path& in, const fs::path& outside) {
 }
 constexpr int kHostileEntries = 8;
 
-// Runs a conversion in a child process with a time limit: a reader that blocks on the pipe
-// would otherwise hang the whole test run. The child's failed expectations print as usual and
-// fail the test through the child's result.
-void convertInChild(const std::function<void()> body, test::ChildOptions options = {}) {
-    const auto outcome = test::runInChild(
-        [&] {
-            body();
-            return !::testing::Test::HasFailure();
-        },
-        options);
-    if (outcome == test::ChildOutcome::kCannotDropRoot) {
-        GTEST_SKIP() << "running as root and cannot change to user 65534, so permission bits "
-                        "do not apply here";
-    }
-    EXPECT_NE(outcome, test::ChildOutcome::kTimedOut) << "the conversion blocked";
-    EXPECT_EQ(outcome, test::ChildOutcome::kPassed);
-}
-
 TEST(HostileFolder, OnlyTheSlicesConvertAndNothingBlocks) {
     test::TempDir dir;
     const auto options = smallSeries();
@@ -88,7 +70,8 @@ TEST(HostileFolder, OnlyTheSlicesConvertAndNothingBlocks) {
     const fs::path in = dir / "\xE5\x85\xA5\xE5\x8A\x9B \xFF";
     renameOutsideAscii(sample::writeSeries(in, options));
     addHostileEntries(in, dir / "elsewhere");
-    convertInChild([&] {
+    // In a child with a time limit: a reader that blocks on the pipe would hang the test run.
+    test::expectPassesInChild([&] {
         DicomSeries series;
         listDirectory(in.string() + "/", nativeFromAscii("*.*"), series.filePaths);
         EXPECT_EQ(series.filePaths.size(), 4u + kHostileEntries);
@@ -121,7 +104,7 @@ TEST(HostileFolder, ASliceWithoutReadPermissionIsSkipped) {
     fs::permissions(dir / "out", fs::perms::all);
     auto withoutTwo = options;
     withoutTwo.gaps.push_back(2);
-    convertInChild(
+    test::expectPassesInChild(
         [&] {
             test::RecordingSink progress;
             test::RecordingReporter errors;

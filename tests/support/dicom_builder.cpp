@@ -1,6 +1,5 @@
 #include "tests/support/dicom_builder.h"
 
-#include <array>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -8,17 +7,6 @@
 namespace pelorin::test {
 
 namespace {
-
-bool isLongFormVr(std::string_view vr) {
-    static constexpr std::array<std::string_view, 13> kLongForm = {
-        "OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
-    for (auto candidate : kLongForm) {
-        if (candidate == vr) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string tag(std::uint16_t group, std::uint16_t element) {
     return u16(group) + u16(element);
@@ -90,7 +78,7 @@ DicomBuilder& DicomBuilder::item(std::string_view content) {
 }
 
 DicomBuilder& DicomBuilder::itemUndefined() {
-    return implicitHeader(0xFFFE, 0xE000, kUndefined);
+    return implicitHeader(0xFFFE, 0xE000, kUndefinedLength);
 }
 
 DicomBuilder& DicomBuilder::itemDelimiter(std::uint32_t length) {

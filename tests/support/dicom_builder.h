@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "dicom/element_encoding.h"
+
 namespace pelorin::test {
 
 // Little-endian byte helpers for writing DICOM by hand.
 std::string u16(std::uint16_t value);
 std::string u32(std::uint32_t value);
-
-inline constexpr std::uint32_t kUndefined = 0xFFFFFFFFu;
 
 // Writes DICOM bytes element by element, so that a test case reads like the file it makes:
 //   DicomBuilder().preamble().explicitElement(0x0028, 0x0010, "US", u16(512))  // Rows = 512
@@ -22,13 +22,14 @@ class DicomBuilder {
     // Arbitrary bytes, as they stand.
     DicomBuilder& raw(std::string_view bytes);
     // An explicit-VR element in the standard's form for its VR: the long form (2 reserved bytes,
-    // 4-byte length) for OB OD OF OL OV OW SQ SV UC UN UR UT UV, the short form otherwise.
+    // 4-byte length) for the VRs of kLongFormVrs, the short form otherwise.
     DicomBuilder& explicitElement(std::uint16_t group, std::uint16_t element, std::string_view vr,
                                   std::string_view value);
     // An implicit-VR element: tag, 4-byte length, value.
     DicomBuilder& implicitElement(std::uint16_t group, std::uint16_t element,
                                   std::string_view value);
-    // Element headers only, with a length of the caller's choosing (0xFFFFFFFF for undefined).
+    // Element headers only, with a length of the caller's choosing (kUndefinedLength for
+    // undefined).
     DicomBuilder& explicitHeader(std::uint16_t group, std::uint16_t element, std::string_view vr,
                                  std::uint32_t length);
     DicomBuilder& implicitHeader(std::uint16_t group, std::uint16_t element, std::uint32_t length);
