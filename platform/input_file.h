@@ -34,9 +34,9 @@ class InputFile {
     bool hasFailed_ = false;
     std::uint64_t size_ = 0;
     // The platform's handle: a FILE* and its position on Windows, a descriptor elsewhere.
-    void* stream_ = nullptr;
-    std::uint64_t streamPosition_ = 0;
-    int descriptor_ = -1;
+    [[maybe_unused]] void* stream_ = nullptr;
+    [[maybe_unused]] std::uint64_t streamPosition_ = 0;
+    [[maybe_unused]] int descriptor_ = -1;
 };
 
 }  // namespace pelorin

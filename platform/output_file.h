@@ -53,8 +53,8 @@ class OutputFile {
     std::uint64_t bytesWritten_ = 0;
     bool acceptsWritesAt_ = false;
     // The platform's handle: a FILE* on Windows, a descriptor elsewhere; released once closed.
-    void* handle_ = nullptr;
-    int descriptor_ = -1;
+    [[maybe_unused]] void* handle_ = nullptr;
+    [[maybe_unused]] int descriptor_ = -1;
 };
 
 }  // namespace pelorin
