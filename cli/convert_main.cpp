@@ -14,6 +14,7 @@
 #include "cli/terminal_progress.h"
 #include "cli/terminal_test.h"
 #include "job/conversion_job.h"
+#include "series/position_order.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ int convertFolder(const ConvertCommand& command) {
     if (!loadFolderSeries(command.inputFolder, series, std::cerr) ||
         !chooseSeries(series, command.series, command.inputFolder, std::cerr)) {
         return kExitFailure;
+    }
+    if (command.order == SliceOrder::Position) {
+        orderByPosition(series);
     }
     WrittenFiles written;
     int result =
@@ -86,7 +90,8 @@ int runConvertProgram(std::span<const NativeText> arguments) {
                           << kConvertProgram << " --help'.\n";
                 return kExitUsage;
             case ConvertAction::Info:
-                return printSeriesInfo(command.inputFolder, command.series, std::cout, std::cerr);
+                return printSeriesInfo(command.inputFolder, command.series, command.order,
+                                       std::cout, std::cerr);
             case ConvertAction::Convert:
                 return convertFolder(command);
         }

@@ -87,6 +87,21 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command) {
              command.series = std::string(value);
              return {};
          }},
+        {"--order", "ORDER",
+         "instance (default): the slices in Instance Number order\n"
+         "position: the slices in order of their position along the slice normal, for series\n"
+         "whose Instance Numbers are missing or disagree with their positions",
+         [&command](std::string_view value) -> std::string {
+             if (value == "instance") {
+                 command.order = SliceOrder::InstanceNumber;
+             } else if (value == "position") {
+                 command.order = SliceOrder::Position;
+             } else {
+                 return "unknown order '" + std::string(value) +
+                        "' (expected instance or position)";
+             }
+             return {};
+         }},
         {"--info", "", "write nothing: print the series as a conversion would load it",
          [&command](std::string_view) {
              // --help and --version win over everything else, as users reach for them when lost.
@@ -193,18 +208,21 @@ std::string convertHelpText() {
     ConvertCommand unused;
     const std::string options = describeOptions(optionTable(unused));
     return std::string() +
-           "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID] [--quiet]\n"
-           "                       INPUT_FOLDER OUTPUT_BASE\n"
-           "       pelorin-convert --info [--series N|UID] INPUT_FOLDER\n"
+           "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID]\n"
+           "                       [--order ORDER] [--quiet] INPUT_FOLDER OUTPUT_BASE\n"
+           "       pelorin-convert --info [--series N|UID] [--order ORDER] INPUT_FOLDER\n"
            "       pelorin-convert --help | --version\n"
            "\n"
            "Converts the DICOM slices of INPUT_FOLDER (one slice per file) into plain pixel data.\n"
            "Every entry of the folder is tried; files that are not DICOM image slices are "
            "skipped.\n"
-           "Slices are ordered by Instance Number. A trailing separator on INPUT_FOLDER is added\n"
-           "when missing. OUTPUT_BASE is a path without extension to which the suffixes are\n"
-           "appended directly: BASE0001.raw, BASE0002.raw, ... (mode raw); BASE.vol and BASE.vif\n"
-           "(modes volume and filled); BASE_1.vol, BASE_1.vif, BASE_2.vol, ... (mode runs).\n"
+           "Slices are ordered by Instance Number (or, with --order position, by their position).\n"
+           "A gap is a step between neighbouring slices that leaves at least one slice position\n"
+           "empty, measured along the slice normal by the typical step between slices.\n"
+           "A trailing separator on INPUT_FOLDER is added when missing. OUTPUT_BASE is a path\n"
+           "without extension to which the suffixes are appended directly: BASE0001.raw,\n"
+           "BASE0002.raw, ... (mode raw); BASE.vol and BASE.vif (modes volume and filled);\n"
+           "BASE_1.vol, BASE_1.vif, BASE_2.vol, ... (mode runs).\n"
            "With --header, BASE0001.nhdr or BASE.mhd and the like stand beside them. Without\n"
            "--series every slice of the folder is converted, whatever series it belongs to.\n"
            "Existing files of those names are overwritten.\n"
@@ -218,8 +236,9 @@ std::string convertHelpText() {
            "names them (all of up to five, else the first and the last).\n"
            "\n"
            "--info prints the entries listed, slices loaded and entries skipped, the geometry of\n"
-           "the first slice, the Instance Number range and the runs that the modes filled and\n"
-           "runs would cut, with a warning for each thing that would make the output surprising.\n"
+           "the first slice, the slice normal, the typical step and the spacing used, the\n"
+           "Instance Number range, the gaps and the runs that the modes filled and runs would\n"
+           "cut, with a warning for each thing that would make the output surprising.\n"
            "It lists every series found (UID, Series Number, Modality, slices, rows x columns).\n"
            "\n"
            "Exit status:\n"

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "output/detached_header.h"
-
+#include "cli/slice_order.h"
 #include "job/conversion_job.h"
+#include "output/detached_header.h"
 #include "output/output_path.h"
 
 namespace pelorin::cli {
@@ -28,9 +28,10 @@ struct ConvertCommand {
     bool quiet = false;
     std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
     std::optional<std::string> series;  // a Series Instance UID or Series Number
-    NativeText inputFolder;             // always ends with a separator
-    NativeText outputBase;              // as given: suffixes are appended to it
-    std::string error;                  // what is wrong, for a usage error
+    SliceOrder order = SliceOrder::InstanceNumber;
+    NativeText inputFolder;  // always ends with a separator
+    NativeText outputBase;   // as given: suffixes are appended to it
+    std::string error;       // what is wrong, for a usage error
 };
 
 // `arguments` as the program was given them, its own name first, in the platform's own form

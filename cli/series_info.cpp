@@ -11,7 +11,9 @@
 #include "cli/utf8_text.h"
 #include "job/conversion_job.h"
 #include "output/volume_descriptor.h"
+#include "series/position_order.h"
 #include "series/series_selection.h"
+#include "series/slice_geometry.h"
 #include "series/slice_runs.h"
 
 namespace pelorin::cli {
@@ -25,23 +27,19 @@ const SliceHeader& firstOf(const DicomSeries& series) {
     return *series.slices.front();
 }
 
+// As the .vif writes its pitches; a negative zero (a direction's part) is written as 0.
 std::string number(double value) {
-    return formatPitch(value);
+    return formatPitch(value + 0.0);
+}
+
+std::string numbers(const Vector3& v) {
+    return number(v[0]) + " " + number(v[1]) + " " + number(v[2]);
 }
 
 std::size_t countIf(const DicomSeries& series,
                     const std::function<bool(const SliceHeader&)>& test) {
     return static_cast<std::size_t>(std::count_if(series.slices.begin(), series.slices.end(),
                                                   [&](const auto& s) { return test(*s); }));
-}
-
-// The fall of z from each slice to the next, in series order.
-std::vector<double> zSteps(const DicomSeries& series) {
-    std::vector<double> steps;
-    for (std::size_t i = 0; i + 1 < series.slices.size(); ++i) {
-        steps.push_back(zOf(*series.slices[i]) - zOf(*series.slices[i + 1]));
-    }
-    return steps;
 }
 
 Warning ifCounted(std::size_t count, const std::string& text) {
@@ -108,37 +106,77 @@ Warning noBytesPerPixel(const DicomSeries& series, const SliceRuns&) {
            std::to_string(firstOf(series).bitsAllocated) + "): every output block is empty";
 }
 
-Warning risingZ(const DicomSeries& series, const SliceRuns&) {
-    const auto steps = zSteps(series);
-    const auto rising = std::count_if(steps.begin(), steps.end(), [](double d) { return d < 0; });
-    if (rising == 0) {
+// Positions that go both ways along the slice order: the Instance Numbers do not follow the
+// slices' places (ordered by position, the steps all go one way).
+Warning orderAgainstPositions(const DicomSeries& series, const SliceRuns&) {
+    const SeriesGeometry geometry = seriesGeometry(series);
+    const auto& p = geometry.positions;
+    std::size_t rising = 0;
+    std::size_t falling = 0;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+        rising += p[i + 1] > p[i] ? 1 : 0;
+        falling += p[i + 1] < p[i] ? 1 : 0;
+    }
+    if (rising == 0 || falling == 0) {
         return std::nullopt;
     }
-    return "z rises at " + std::to_string(rising) + " of " + std::to_string(steps.size()) +
-           " steps along the Instance Number order; gaps are only found where z falls";
+    return "the Instance Number order disagrees with the slice positions: they rise at " +
+           std::to_string(rising) + " and fall at " + std::to_string(falling) + " of " +
+           std::to_string(p.size() - 1) + " steps; steps against the series' direction (" +
+           (geometry.isRising ? "rising" : "falling") +
+           ") are never gaps, and --order position orders the slices by position";
 }
 
-Warning stepOtherThanThickness(const DicomSeries& series, const SliceRuns&) {
-    auto steps = zSteps(series);
-    if (steps.empty()) {
+Warning sheared(const DicomSeries& series, const SliceRuns&) {
+    const SeriesGeometry geometry = seriesGeometry(series);
+    if (!geometry.isSheared()) {
         return std::nullopt;
     }
-    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-    const double typical = std::fabs(steps[steps.size() / 2]);
-    const double thickness = firstOf(series).sliceThickness;
-    if (std::fabs(typical - thickness) <= kSpacingTolerance * std::fabs(thickness)) {
-        return std::nullopt;
-    }
-    return "the typical step between slices (" + number(typical) +
-           ") differs from the first slice's Slice Thickness (" + number(thickness) +
-           "), by which gaps are measured: " +
-           (typical > thickness ? "every such step counts as a gap"
-                                : "a missing slice may not be found");
+    return "the slice positions do not lie along the slice normal but lean from it by " +
+           number(geometry.tiltDegrees) +
+           " degrees (a tilted gantry): the slices are stacked as stored, so the volume is "
+           "sheared by that angle";
 }
 
-constexpr std::array<Check, 8> kChecks = {severalSeries,  encapsulated,          otherGeometry,
-                                          shortPixelData, severalSamples,        noBytesPerPixel,
-                                          risingZ,        stepOtherThanThickness};
+constexpr std::array<Check, 8> kChecks = {severalSeries,         encapsulated,   otherGeometry,
+                                          shortPixelData,        severalSamples, noBytesPerPixel,
+                                          orderAgainstPositions, sheared};
+
+void printGeometry(const DicomSeries& series, const SeriesGeometry& geometry, std::ostream& out) {
+    const SliceHeader& first = firstOf(series);
+    out << "slice normal: " << numbers(geometry.axes.normal)
+        << (geometry.axes.hasOrientation ? "" : " (no usable Image Orientation)") << "\n"
+        << "positions: "
+        << (geometry.usesSliceLocation ? "Slice Location (no Image Position on the first slice)"
+                                       : "Image Position along the slice normal")
+        << ", " << (geometry.isRising ? "rising" : "falling") << "\n"
+        << "typical step: "
+        << (geometry.hasTypicalStep()  ? number(geometry.typicalStep)
+            : series.slices.size() < 3 ? std::string("- (fewer than three slices)")
+                                       : std::string("- (no positive step)"))
+        << "\n"
+        << "spacing: " << number(geometry.spacing)
+        << (geometry.hasTypicalStep() ? " (the typical step)" : " (the Slice Thickness)") << "\n"
+        << "tilt: " << number(geometry.tiltDegrees) << " degrees\n"
+        << "rescale slope: " << number(first.rescaleSlope) << "\n"
+        << "rescale intercept: " << number(first.rescaleIntercept) << "\n";
+}
+
+void printGaps(const DicomSeries& series, const SeriesGeometry& geometry, const SliceRuns& runs,
+               std::ostream& out) {
+    const auto gaps = std::count_if(runs.begin(), runs.end(),
+                                    [](const SliceRun& run) { return run.missing != 0; });
+    out << "gaps: " << gaps << "\n";
+    for (const auto& run : runs) {
+        if (run.missing == 0) {
+            continue;
+        }
+        const std::size_t last = run.end - 1;
+        out << "  after instance " << series.slices[last]->instanceNumber << " (position "
+            << number(geometry.positions[last]) << "): step " << number(geometry.stepAfter(last))
+            << ", " << run.missing << " absent slice" << (run.missing == 1 ? "" : "s") << "\n";
+    }
+}
 
 void printRuns(const DicomSeries& series, const SliceRuns& runs, std::ostream& out) {
     out << "runs: " << runs.size() << " (filled volume depth " << filledVolumeDepth(runs) << ")\n";
@@ -162,8 +200,8 @@ void printSeriesList(const DicomSeries& series, std::ostream& out) {
     }
 }
 
-void printSeries(const NativeText& folder, const DicomSeries& series, const SliceRuns& runs,
-                 std::ostream& out) {
+void printSeries(const NativeText& folder, const DicomSeries& series,
+                 const SeriesGeometry& geometry, const SliceRuns& runs, std::ostream& out) {
     const SliceHeader& first = firstOf(series);
     const auto [lowest, highest] = std::minmax_element(
         series.slices.begin(), series.slices.end(),
@@ -181,9 +219,11 @@ void printSeries(const NativeText& folder, const DicomSeries& series, const Slic
         << "bytes per slice: " << first.sliceBytes() << "\n"
         << "slice thickness: " << number(first.sliceThickness) << "\n"
         << "pixel spacing: " << number(first.pixelSpacing[0]) << " "
-        << number(first.pixelSpacing[1]) << "\n"
-        << "instance numbers: " << (*lowest)->instanceNumber << " to " << (*highest)->instanceNumber
+        << number(first.pixelSpacing[1]) << "\n";
+    printGeometry(series, geometry, out);
+    out << "instance numbers: " << (*lowest)->instanceNumber << " to " << (*highest)->instanceNumber
         << "\n";
+    printGaps(series, geometry, runs, out);
     printRuns(series, runs, out);
 }
 
@@ -200,7 +240,7 @@ std::vector<std::string> seriesWarnings(const DicomSeries& series, const SliceRu
 }
 
 int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& selector,
-                    std::ostream& out, std::ostream& err) {
+                    SliceOrder order, std::ostream& out, std::ostream& err) {
     DicomSeries series;
     if (!loadFolderSeries(folder, series, err)) {
         return kExitFailure;
@@ -213,9 +253,13 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
         out << "chosen series: " << withoutPadding(series.slices.front()->seriesInstanceUid)
             << "\n";
     }
+    if (order == SliceOrder::Position) {
+        orderByPosition(series);
+    }
+    const SeriesGeometry geometry = seriesGeometry(series);
     SliceRuns runs;
-    findSliceRuns(series, runs);
-    printSeries(folder, series, runs, out);
+    findSliceRuns(series, geometry, runs);
+    printSeries(folder, series, geometry, runs, out);
     for (const auto& warning : seriesWarnings(series, runs)) {
         out << "warning: " << warning << "\n";
     }

@@ -54,6 +54,18 @@ double parseLeadingDecimal(std::string_view text) {
     return isNegative ? -value : value;
 }
 
+bool startsWithNumber(std::string_view text) {
+    text = afterSpace(untilZeroByte(text));
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        text.remove_prefix(1);
+    }
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!text.empty() && text.front() == '.') {
+        text.remove_prefix(1);
+    }
+    return !text.empty() && isDigit(text.front());
+}
+
 std::int32_t parseLeadingInteger(std::string_view text) {
     text = afterSpace(untilZeroByte(text));
     bool isNegative = false;

@@ -11,6 +11,10 @@ namespace pelorin {
 // range values give +-HUGE_VAL or 0 as strtod does.
 double parseLeadingDecimal(std::string_view text);
 
+// Whether the text, after its leading white space and an optional sign, begins with a decimal
+// digit or with a full stop and a digit: whether parseLeadingDecimal finds a number in it.
+bool startsWithNumber(std::string_view text);
+
 // The leading integer of a value text, as atoi reads it (white space, an optional sign, decimal
 // digits; 0 when there are none). Values beyond 32 bits saturate instead of being undefined.
 std::int32_t parseLeadingInteger(std::string_view text);

@@ -41,6 +41,8 @@ class SliceHeader {
     std::int32_t rescaleSlope = 0;
     char patientSex = '\0';
     std::array<double, 3> imagePosition{};
+    // Image Orientation (Patient): the row direction cosines, then the column direction cosines.
+    std::array<double, 6> imageOrientation{};
     double sliceThickness = 0.0;
     double spacingBetweenSlices = 0.0;
     std::array<double, 2> pixelSpacing{};
@@ -66,7 +68,7 @@ class SliceHeader {
     std::uint16_t samplesPerPixel = 0;
     std::uint16_t highBit = 0;
     std::uint16_t pixelRepresentation = 0;
-    std::array<std::uint8_t, 4> presentFlags{};
+    std::array<std::uint8_t, 8> presentFlags{};
 
     // Not header attributes: what the walk learnt of the file itself.
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
@@ -121,6 +123,7 @@ inline constexpr int kBitsStored = 28;
 inline constexpr int kSamplesPerPixel = 29;
 inline constexpr int kHighBit = 30;
 inline constexpr int kPixelRepresentation = 31;
+inline constexpr int kImageOrientation = 32;
 }  // namespace presence
 
 }  // namespace pelorin

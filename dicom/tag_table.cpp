@@ -12,7 +12,7 @@ namespace bit = presence;
 
 // Sorted by tag, so that a lookup is a binary search.
 // clang-format off
-constexpr std::array<TagEntry, 32> kTagTable = {{
+constexpr std::array<TagEntry, 33> kTagTable = {{
     {makeTag(0x0008, 0x0005), readTextValue<&H::specificCharacterSet>, bit::kSpecificCharacterSet, nullptr},
     {makeTag(0x0008, 0x0020), readDateValue<&H::studyDate>, bit::kStudyDate, nullptr},
     {makeTag(0x0008, 0x0050), readTextValue<&H::accessionNumber>, bit::kAccessionNumber, nullptr},
@@ -31,6 +31,7 @@ constexpr std::array<TagEntry, 32> kTagTable = {{
     {makeTag(0x0020, 0x0011), readIntegerValue<&H::seriesNumber>, bit::kSeriesNumber, nullptr},
     {makeTag(0x0020, 0x0013), readIntegerValue<&H::instanceNumber>, bit::kInstanceNumber, nullptr},
     {makeTag(0x0020, 0x0032), readTripleValue<&H::imagePosition>, bit::kImagePosition, "WARNNING: Image Position Tag NOT read"},
+    {makeTag(0x0020, 0x0037), readOrientationValue, bit::kImageOrientation, nullptr},
     {makeTag(0x0020, 0x1041), readDecimalValue<&H::sliceLocation>, bit::kSliceLocation, nullptr},
     {makeTag(0x0028, 0x0002), readUShortValue<&H::samplesPerPixel>, bit::kSamplesPerPixel, nullptr},
     {makeTag(0x0028, 0x0004), readTextValue<&H::photometricInterpretation>, bit::kPhotometricInterpretation, nullptr},

@@ -80,6 +80,25 @@ bool readTripleIntegerValue(std::string_view value, std::array<std::int32_t, 3>&
     return readTriple<std::int32_t, parseLeadingInteger>(value, field);
 }
 
+bool readOrientationValue(std::string_view value, SliceHeader& record) {
+    std::array<double, 6> cosines{};
+    std::string_view rest = value;
+    for (std::size_t k = 0; k < cosines.size(); ++k) {
+        std::string_view part = rest;
+        const bool isLast = k + 1 == cosines.size();
+        if (isLast ? rest.find('\\') != std::string_view::npos
+                   : !splitAtBackslash(rest, part, rest)) {
+            return false;
+        }
+        if (!startsWithNumber(part)) {
+            return false;
+        }
+        cosines[k] = parseLeadingDecimal(part);
+    }
+    record.imageOrientation = cosines;
+    return true;
+}
+
 bool readPairValue(std::string_view value, SliceHeader& record) {
     std::string_view first;
     std::string_view second;

@@ -85,4 +85,8 @@ bool readTripleValue(std::string_view value, SliceHeader& record) {
 // Two backslash-separated decimals; false (field unchanged) without a backslash.
 bool readPairValue(std::string_view value, SliceHeader& record);
 
+// Image Orientation (Patient): exactly six backslash-separated numbers; any other value (fewer or
+// more parts, a part that holds no number) leaves the field unchanged and gives false.
+bool readOrientationValue(std::string_view value, SliceHeader& record);
+
 }  // namespace pelorin

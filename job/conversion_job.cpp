@@ -20,8 +20,8 @@ namespace pelorin {
 
 namespace {
 
-using Writer = void (*)(const DicomSeries&, const SliceRuns&, const NativeText&, ProgressSink&,
-                        WrittenFiles&);
+using Writer = void (*)(const DicomSeries&, const SeriesGeometry&, const SliceRuns&,
+                        const NativeText&, ProgressSink&, WrittenFiles&);
 
 struct Conversion {
     ConversionMode mode;
@@ -31,11 +31,11 @@ struct Conversion {
 
 constexpr std::array<Conversion, 4> kConversions = {{
     {kMultiRaw, false,
-     [](const DicomSeries& s, const SliceRuns&, const NativeText& base, ProgressSink& p,
-        WrittenFiles& w) { writeRawSlices(s, base, p, w); }},
+     [](const DicomSeries& s, const SeriesGeometry&, const SliceRuns&, const NativeText& base,
+        ProgressSink& p, WrittenFiles& w) { writeRawSlices(s, base, p, w); }},
     {kSingleVolume, false,
-     [](const DicomSeries& s, const SliceRuns&, const NativeText& base, ProgressSink& p,
-        WrittenFiles& w) { writeSingleVolume(s, base, p, w); }},
+     [](const DicomSeries& s, const SeriesGeometry& g, const SliceRuns&, const NativeText& base,
+        ProgressSink& p, WrittenFiles& w) { writeSingleVolume(s, g, base, p, w); }},
     {kFilledVolume, true, writeFilledVolume},
     {kRunVolumes, true, writeRunVolumes},
 }};
@@ -92,11 +92,13 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeTe
         return -1;
     }
     const bool isDone = reportingFailures(errors, [&] {
+        // Measured once: the runs and the writer's pitches and placements share it.
+        const SeriesGeometry geometry = seriesGeometry(series);
         SliceRuns runs;
         if (conversion->needsRuns) {
-            findSliceRuns(series, runs);
+            findSliceRuns(series, geometry, runs);
         }
-        conversion->write(series, runs, outputBase, progress, written);
+        conversion->write(series, geometry, runs, outputBase, progress, written);
     });
     return isDone ? 0 : -1;
 }

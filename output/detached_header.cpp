@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace pelorin {
@@ -34,26 +35,141 @@ const SampleType* findSampleType(const DataFileLayout& layout) {
     return nullptr;
 }
 
-// The shortest text that reads back as the same double, with a full stop in any locale.
+// The shortest text that reads back as the same double, with a full stop in any locale; a
+// negative zero (a direction's part) is written as 0.
 std::string number(double value) {
     std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value + 0.0);
     return std::string(text.data(), result.ptr);
 }
 
+bool isUsableSpacing(double spacing) {
+    return spacing > 0.0 && std::isfinite(spacing);
+}
+
+double usableSpacing(double spacing) {
+    return isUsableSpacing(spacing) ? spacing : 1.0;
+}
+
+struct Axis {
+    const char* name;
+    double spacing;
+    Vector3 direction;
+};
+
 // The axes in the file's own order: columns, rows, then slices for a volume.
-template <typename Value>
-std::string axisList(const DataFileLayout& layout, Value column, Value row, Value slice,
-                     std::string (*format)(Value)) {
-    std::string text = format(column) + " " + format(row);
+std::vector<Axis> axesOf(const DataFileLayout& layout) {
+    const VolumePlacement& placed = layout.placement;
+    std::vector<Axis> axes = {{"column", layout.columnPitch, placed.alongRow},
+                              {"row", layout.rowPitch, placed.alongColumn}};
     if (layout.slices > 0) {
-        text += " " + format(slice);
+        axes.push_back({"slice", placed.sliceStep, placed.acrossSlices});
+    }
+    return axes;
+}
+
+std::string joined(const std::vector<std::string>& words, const char* separator) {
+    std::string text;
+    for (const auto& word : words) {
+        text += (text.empty() ? "" : separator) + word;
     }
     return text;
 }
 
-std::string count(std::uint32_t value) {
-    return std::to_string(value);
+std::string vectorText(const Vector3& v, const char* separator) {
+    return number(v[0]) + separator + number(v[1]) + separator + number(v[2]);
+}
+
+// Where an axis of growing index starts, as MetaImage names a direction: the index of an axis
+// along +x (to the patient's left) grows from the right, R; the letters of the axes' strongest
+// parts, or nothing where two axes share one.
+std::string anatomicalOrientation(const std::vector<Axis>& axes) {
+    constexpr std::array<std::array<char, 2>, 3> kFrom = {{{'R', 'L'}, {'A', 'P'}, {'I', 'S'}}};
+    std::string letters;
+    std::array<bool, 3> isTaken{};
+    for (const Axis& axis : axes) {
+        std::size_t strongest = 0;
+        for (std::size_t c = 1; c < 3; ++c) {
+            if (std::fabs(axis.direction[c]) > std::fabs(axis.direction[strongest])) {
+                strongest = c;
+            }
+        }
+        if (isTaken[strongest]) {
+            return {};
+        }
+        isTaken[strongest] = true;
+        letters += kFrom[strongest][axis.direction[strongest] < 0 ? 1 : 0];
+    }
+    return letters;
+}
+
+std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
+                     const std::string& dataFileName) {
+    const auto axes = axesOf(layout);
+    std::vector<std::string> sizes = {std::to_string(layout.columns), std::to_string(layout.rows)};
+    std::string text = std::string("NRRD0004\n") + "type: " + (type ? type->nrrd : "unknown") +
+                       "\n" + "dimension: " + std::to_string(axes.size()) + "\n";
+    if (layout.slices == 0) {
+        std::vector<std::string> spacings;
+        for (const Axis& axis : axes) {
+            spacings.push_back(number(usableSpacing(axis.spacing)));
+        }
+        return text + "sizes: " + joined(sizes, " ") + "\n" +
+               "endian: little\n"
+               "encoding: raw\n"
+               "spacings: " +
+               joined(spacings, " ") + "\n" + "data file: " + dataFileName + "\n";
+    }
+    sizes.push_back(std::to_string(layout.slices));
+    // Each space direction is the axis' unit direction times its spacing; NRRD forbids a
+    // spacings line beside them.
+    std::vector<std::string> directions;
+    for (const Axis& axis : axes) {
+        directions.push_back("(" + vectorText(usableSpacing(axis.spacing) * axis.direction, ",") +
+                             ")");
+    }
+    return text +
+           "space: left-posterior-superior\n"
+           "sizes: " +
+           joined(sizes, " ") + "\n" + "space directions: " + joined(directions, " ") + "\n" +
+           "kinds: domain domain domain\n"
+           "endian: little\n"
+           "encoding: raw\n"
+           "space origin: (" +
+           vectorText(layout.placement.origin, ",") + ")\n" + "data file: " + dataFileName + "\n";
+}
+
+std::string metaImageText(const DataFileLayout& layout, const SampleType* type,
+                          const std::string& dataFileName) {
+    const auto axes = axesOf(layout);
+    std::vector<std::string> sizes = {std::to_string(layout.columns), std::to_string(layout.rows)};
+    if (layout.slices > 0) {
+        sizes.push_back(std::to_string(layout.slices));
+    }
+    std::vector<std::string> spacings;
+    for (const Axis& axis : axes) {
+        spacings.push_back(number(usableSpacing(axis.spacing)));
+    }
+    std::string text = "ObjectType = Image\nNDims = " + std::to_string(axes.size()) + "\n" +
+                       "DimSize = " + joined(sizes, " ") + "\n" +
+                       "ElementSpacing = " + joined(spacings, " ") + "\n";
+    if (layout.slices > 0) {
+        // TransformMatrix holds the axes' directions one after the other.
+        std::vector<std::string> matrix;
+        for (const Axis& axis : axes) {
+            matrix.push_back(vectorText(axis.direction, " "));
+        }
+        text += "Offset = " + vectorText(layout.placement.origin, " ") + "\n" +
+                "TransformMatrix = " + joined(matrix, " ") + "\n";
+        if (const std::string letters = anatomicalOrientation(axes); !letters.empty()) {
+            text += "AnatomicalOrientation = " + letters + "\n";
+        }
+    }
+    return text + "ElementType = " + (type ? type->metaImage : "MET_OTHER") + "\n" +
+           "BinaryData = True\n"
+           "ElementByteOrderMSB = False\n"
+           "ElementDataFile = " +
+           dataFileName + "\n";
 }
 
 }  // namespace
@@ -72,49 +188,21 @@ const char* headerExtension(HeaderFormat format) {
     return format == HeaderFormat::Nrrd ? ".nhdr" : ".mhd";
 }
 
+std::vector<std::string> axesWithoutSpacing(const DataFileLayout& layout) {
+    std::vector<std::string> names;
+    for (const Axis& axis : axesOf(layout)) {
+        if (!isUsableSpacing(axis.spacing)) {
+            names.push_back(axis.name);
+        }
+    }
+    return names;
+}
+
 std::string detachedHeaderText(HeaderFormat format, const DataFileLayout& layout,
                                const std::string& dataFileName) {
     const SampleType* type = findSampleType(layout);
-    const std::string dimension = layout.slices > 0 ? "3" : "2";
-    const std::string sizes = axisList(layout, layout.columns, layout.rows, layout.slices, count);
-    const std::string spacings =
-        axisList(layout, layout.columnPitch, layout.rowPitch, layout.slicePitch, number);
-    if (format == HeaderFormat::Nrrd) {
-        return "NRRD0004\n"
-               "type: " +
-               std::string(type ? type->nrrd : "unknown") +
-               "\n"
-               "dimension: " +
-               dimension +
-               "\n"
-               "sizes: " +
-               sizes +
-               "\n"
-               "endian: little\n"
-               "encoding: raw\n"
-               "spacings: " +
-               spacings +
-               "\n"
-               "data file: " +
-               dataFileName + "\n";
-    }
-    return "ObjectType = Image\n"
-           "NDims = " +
-           dimension +
-           "\n"
-           "DimSize = " +
-           sizes +
-           "\n"
-           "ElementSpacing = " +
-           spacings +
-           "\n"
-           "ElementType = " +
-           std::string(type ? type->metaImage : "MET_OTHER") +
-           "\n"
-           "BinaryData = True\n"
-           "ElementByteOrderMSB = False\n"
-           "ElementDataFile = " +
-           dataFileName + "\n";
+    return format == HeaderFormat::Nrrd ? nrrdText(layout, type, dataFileName)
+                                        : metaImageText(layout, type, dataFileName);
 }
 
 }  // namespace pelorin

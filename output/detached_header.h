@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "series/volume_geometry.h"
 
 namespace pelorin {
 
@@ -12,14 +15,17 @@ namespace pelorin {
 enum class HeaderFormat { Nrrd, MetaImage };
 
 // What the header says of the data file: its dimensions in the file's own order (columns
-// fastest, then rows, then slices), the pitches, and the sample type.
+// fastest, then rows, then slices), the pitches, where a volume lies, and the sample type.
 struct DataFileLayout {
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
     std::uint32_t slices = 0;  // 0 for a single 2-D slice (.raw)
     double columnPitch = 0.0;
     double rowPitch = 0.0;
-    double slicePitch = 0.0;
+    // A volume's origin, axis directions and block step in the patient space (DICOM's LPS); a
+    // 2-D slice has none, as neither format's readers in ITK take a 2-D image placed in 3-D
+    // space: its header gives the pixel spacings only.
+    VolumePlacement placement;
     std::uint16_t bytesPerPixel = 0;
     std::uint16_t pixelRepresentation = 0;  // 1: signed samples
     std::uint16_t samplesPerPixel = 1;
@@ -28,9 +34,16 @@ struct DataFileLayout {
 // Why no header can describe the layout ("samples per pixel is 3"), or nothing when one can.
 std::optional<std::string> describeUnsupportedLayout(const DataFileLayout& layout);
 
-// The header's text, pointing at `dataFileName` relative to the header's folder.
+// The header's text, pointing at `dataFileName` relative to the header's folder. A volume's
+// header places it in the patient space: NRRD's space, space directions and space origin,
+// MetaImage's Offset, TransformMatrix and AnatomicalOrientation. A spacing that is zero,
+// negative or not finite is written as 1.
 std::string detachedHeaderText(HeaderFormat format, const DataFileLayout& layout,
                                const std::string& dataFileName);
+
+// The axes of the layout that have no usable spacing ("column", "row", "slice"), which its
+// header gives as 1.
+std::vector<std::string> axesWithoutSpacing(const DataFileLayout& layout);
 
 // ".nhdr" or ".mhd".
 const char* headerExtension(HeaderFormat format);

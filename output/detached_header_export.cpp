@@ -21,7 +21,7 @@ DataFileLayout layoutOf(const WrittenFile& file) {
     layout.slices = file.kind == WrittenKind::Volume ? static_cast<std::uint32_t>(file.slices) : 0;
     layout.columnPitch = file.columnPitch;
     layout.rowPitch = file.rowPitch;
-    layout.slicePitch = file.slicePitch;
+    layout.placement = file.placement;
     layout.bytesPerPixel = file.samples.bytesPerSample;
     layout.pixelRepresentation = file.samples.isSigned ? 1 : 0;
     layout.samplesPerPixel = file.samples.samplesPerPixel;
@@ -48,6 +48,48 @@ std::string fileNameOf(const std::filesystem::path& path) {
     return std::string(reinterpret_cast<const char*>(name.data()), name.size());
 }
 
+// The data files whose headers give a spacing of 1 for want of one, grouped by the axes
+// concerned: one note per group, naming its first file, not one per slice of a raw series.
+class UnknownSpacings {
+  public:
+    void add(const WrittenFile& data, const DataFileLayout& layout) {
+        const auto axes = axesWithoutSpacing(layout);
+        if (axes.empty()) {
+            return;
+        }
+        std::string names;
+        for (std::size_t k = 0; k < axes.size(); ++k) {
+            names += (k == 0 ? "" : k + 1 == axes.size() ? " and " : ", ") + axes[k];
+        }
+        auto group = std::find_if(groups_.begin(), groups_.end(),
+                                  [&](const Group& g) { return g.axes == names; });
+        if (group == groups_.end()) {
+            groups_.push_back({names, fileNameOf(data.path), 0});
+            group = groups_.end() - 1;
+        }
+        ++group->files;
+    }
+
+    void tell(HeaderFormat format, std::vector<std::string>& notes) const {
+        for (const Group& group : groups_) {
+            const bool isOne = group.files == 1;
+            notes.push_back(group.firstFile +
+                            (isOne ? "" : " and " + std::to_string(group.files - 1) + " more") +
+                            ": no " + group.axes + " spacing is known; " +
+                            (isOne ? "its " : "their ") + formatName(format) + " header" +
+                            (isOne ? " gives" : "s give") + " 1");
+        }
+    }
+
+  private:
+    struct Group {
+        std::string axes;
+        std::string firstFile;
+        std::size_t files;
+    };
+    std::vector<Group> groups_;
+};
+
 }  // namespace
 
 void writeDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink& progress,
@@ -63,6 +105,7 @@ void writeDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSi
     }
     // Every note is told before any header is written, as a failure ends the writing.
     std::vector<std::size_t> described;
+    UnknownSpacings unknown;
     for (std::size_t i = 0; i < written.size(); ++i) {
         const WrittenFile& data = written[i];
         if (!isDataFile(data)) {
@@ -75,8 +118,10 @@ void writeDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSi
                             " while its blocks hold the first slice's size; no header written");
             continue;
         }
+        unknown.add(data, layoutOf(data));
         described.push_back(i);
     }
+    unknown.tell(format, notes);
     for (const std::size_t i : described) {
         WrittenFile header = written[i];  // a copy, as the list grows below
         header.kind = WrittenKind::Header;

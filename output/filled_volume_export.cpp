@@ -87,8 +87,8 @@ IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& 
     return range;
 }
 
-void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
-                       const NativeText& outputBase, ProgressSink& progress,
+void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry,
+                       const SliceRuns& runs, const NativeText& outputBase, ProgressSink& progress,
                        WrittenFiles& written) {
     const std::uint64_t blockBytes = seriesBlockBytes(series);
     const std::uint32_t width = seriesSampleWidth(series);
@@ -114,8 +114,7 @@ void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
         }
     }
     finishVolume(
-        volume,
-        volumeOf(series, *series.slices.front(), *series.slices.back(), filledVolumeDepth(runs), 0),
+        volume, volumeOf(series, geometry, 0, series.slices.size() - 1, filledVolumeDepth(runs), 0),
         outputBase, written, progress);
 }
 

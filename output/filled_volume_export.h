@@ -8,6 +8,7 @@
 #include "output/slice_copier.h"
 #include "output/written_file.h"
 #include "series/dicom_series.h"
+#include "series/slice_geometry.h"
 #include "series/slice_run.h"
 
 namespace pelorin {
@@ -24,11 +25,14 @@ IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& 
 
 // Conversion 2: the runs' slices in one outputBase + ".vol", each run followed by `missing`
 // fill blocks of the series' smallest masked sample, then outputBase + ".vif" with a depth of
-// filledVolumeDepth(runs), each described in `written` once complete. Fill blocks hold
+// filledVolumeDepth(runs), each described in `written` once complete. The fill blocks stand at
+// the absent positions, so the slice pitch spans the series' first to last slice in depth - 1
+// steps (`geometry` is the series' own). Fill blocks hold
 // S / width samples of the series' sample width; a width above 8 bytes is not searched and
 // fills with zero bytes, a width of 0 gives empty blocks. Throws SliceReadError,
 // OutputWriteError or ScratchMemoryError; a failure in the value pass leaves no file behind.
-void writeFilledVolume(const DicomSeries& series, const SliceRuns& runs,
-                       const NativeText& outputBase, ProgressSink& progress, WrittenFiles& written);
+void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry,
+                       const SliceRuns& runs, const NativeText& outputBase, ProgressSink& progress,
+                       WrittenFiles& written);
 
 }  // namespace pelorin

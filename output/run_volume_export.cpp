@@ -6,8 +6,9 @@
 
 namespace pelorin {
 
-void writeRunVolumes(const DicomSeries& series, const SliceRuns& runs, const NativeText& outputBase,
-                     ProgressSink& progress, WrittenFiles& written) {
+void writeRunVolumes(const DicomSeries& series, const SeriesGeometry& geometry,
+                     const SliceRuns& runs, const NativeText& outputBase, ProgressSink& progress,
+                     WrittenFiles& written) {
     const auto copier = makeSliceCopier(seriesBlockBytes(series));
     progress.setProgressRange(progressRangeOf(series));
     std::int64_t runNumber = 0;
@@ -17,8 +18,7 @@ void writeRunVolumes(const DicomSeries& series, const SliceRuns& runs, const Nat
         copier->appendBlocks(series, run.first, run.end, volume, progress,
                              AdvanceTiming::AfterEachSlice);
         finishVolume(volume,
-                     volumeOf(series, *series.slices[run.first], *series.slices[run.end - 1],
-                              run.count, runNumber),
+                     volumeOf(series, geometry, run.first, run.end - 1, run.count, runNumber),
                      outputBase, written, progress);
     }
 }

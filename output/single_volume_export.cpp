@@ -6,17 +6,16 @@
 
 namespace pelorin {
 
-void writeSingleVolume(const DicomSeries& series, const NativeText& outputBase,
-                       ProgressSink& progress, WrittenFiles& written) {
+void writeSingleVolume(const DicomSeries& series, const SeriesGeometry& geometry,
+                       const NativeText& outputBase, ProgressSink& progress,
+                       WrittenFiles& written) {
     const auto copier = makeSliceCopier(seriesBlockBytes(series));
     progress.setProgressRange(progressRangeOf(series));
     OutputFile volume(outputPath(outputBase, volumeSuffix(0, ".vol")));
     copier->appendBlocks(series, 0, series.slices.size(), volume, progress,
                          AdvanceTiming::BeforeEachSlice);
-    finishVolume(
-        volume,
-        volumeOf(series, *series.slices.front(), *series.slices.back(), series.slices.size(), 0),
-        outputBase, written, progress);
+    const std::size_t n = series.slices.size();
+    finishVolume(volume, volumeOf(series, geometry, 0, n - 1, n, 0), outputBase, written, progress);
 }
 
 }  // namespace pelorin

@@ -4,14 +4,16 @@
 #include "output/progress_sink.h"
 #include "output/written_file.h"
 #include "series/dicom_series.h"
+#include "series/slice_geometry.h"
 
 namespace pelorin {
 
 // Conversion 1: every slice's block of S bytes, in series order, in outputBase + ".vol", then
-// its descriptor outputBase + ".vif", each described in `written` once complete. Throws
+// its descriptor outputBase + ".vif", each described in `written` once complete; `geometry` is
+// the series' own, measured once for the conversion. Throws
 // SliceReadError, OutputWriteError or ScratchMemoryError; no descriptor is written for an
 // incomplete volume.
-void writeSingleVolume(const DicomSeries& series, const NativeText& outputBase,
-                       ProgressSink& progress, WrittenFiles& written);
+void writeSingleVolume(const DicomSeries& series, const SeriesGeometry& geometry,
+                       const NativeText& outputBase, ProgressSink& progress, WrittenFiles& written);
 
 }  // namespace pelorin

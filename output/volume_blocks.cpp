@@ -1,6 +1,5 @@
 #include "output/volume_blocks.h"
 
-#include <cmath>
 #include <limits>
 
 #include "output/volume_descriptor.h"
@@ -35,15 +34,17 @@ WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t 
     return file;
 }
 
-WrittenFile volumeOf(const DicomSeries& series, const SliceHeader& first, const SliceHeader& last,
-                     std::uint64_t depth, std::int64_t run) {
+WrittenFile volumeOf(const DicomSeries& series, const SeriesGeometry& geometry, std::size_t first,
+                     std::size_t last, std::uint64_t depth, std::int64_t run) {
+    const SliceHeader& firstSlice = *series.slices[first];
     WrittenFile volume = blocksOf(series, WrittenKind::Volume, depth);
-    volume.describedRows = first.rows;
-    volume.describedColumns = first.columns;
-    volume.columnPitch = first.pixelSpacing[1];
-    volume.rowPitch = first.pixelSpacing[0];
-    volume.slicePitch =
-        std::fabs(first.sliceLocation - last.sliceLocation) / static_cast<double>(depth);
+    volume.describedRows = firstSlice.rows;
+    volume.describedColumns = firstSlice.columns;
+    volume.columnPitch = firstSlice.pixelSpacing[1];
+    volume.rowPitch = firstSlice.pixelSpacing[0];
+    const VolumeGeometry placed = volumeGeometry(series, geometry, first, last, depth);
+    volume.slicePitch = placed.slicePitch;
+    volume.placement = placed.placement;
     volume.run = run;
     return volume;
 }

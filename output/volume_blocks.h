@@ -9,6 +9,7 @@
 #include "output/written_file.h"
 #include "platform/output_file.h"
 #include "series/dicom_series.h"
+#include "series/slice_geometry.h"
 
 namespace pelorin {
 
@@ -28,12 +29,12 @@ void appendSliceBlock(SliceBlockReader& reader, const SliceHeader& slice, Output
 // samples of the series' first slice, and so do the described rows and columns.
 WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t slices);
 
-// The description of a volume of `depth` blocks whose first and last slices are given, holding
-// run `run` (0 for none): their distance in Slice Location divided by the depth (not the depth
-// minus one) is the slice pitch; the described rows and columns and the pixel pitch come from
-// the first slice.
-WrittenFile volumeOf(const DicomSeries& series, const SliceHeader& first, const SliceHeader& last,
-                     std::uint64_t depth, std::int64_t run);
+// The description of a volume of `depth` blocks whose first and last blocks hold slices `first`
+// and `last` of the series, holding run `run` (0 for none): its slice pitch and placement as
+// volumeGeometry gives them; the described rows and columns and the pixel pitch come from the
+// first slice.
+WrittenFile volumeOf(const DicomSeries& series, const SeriesGeometry& geometry, std::size_t first,
+                     std::size_t last, std::uint64_t depth, std::int64_t run);
 
 // Closes the complete `volume` and records it as `description` says, then writes and records
 // its descriptor.

@@ -7,6 +7,7 @@
 
 #include "output/progress_sink.h"
 #include "platform/output_file.h"
+#include "series/volume_geometry.h"
 
 namespace pelorin {
 
@@ -42,6 +43,8 @@ struct WrittenFile {
     double columnPitch = 0.0;
     double rowPitch = 0.0;
     double slicePitch = 0.0;
+    // Where a volume's blocks lie in the patient space; a .raw has no placement of its own.
+    VolumePlacement placement;
     // The rows and columns a volume's .vif gives: those of the volume's first slice, which differ
     // from the blocks' only where a run's first slice has a size of its own. A .raw's are its
     // blocks'.

@@ -11,7 +11,8 @@ struct SliceRun {
     std::size_t first = 0;
     std::size_t end = 0;
     std::uint32_t count = 0;
-    // Slice spacings from this run's last slice to the next run's first; 0 for the last run.
+    // The slice positions left empty between this run's last slice and the next run's first: the
+    // fill blocks that follow the run in the filled volume; 0 for the last run.
     std::uint32_t missing = 0;
 };
 

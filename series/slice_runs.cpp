@@ -5,30 +5,19 @@
 
 namespace pelorin {
 
-namespace {
-
-// Only a fall of z counts. A NaN difference is no gap, and with a spacing of 0 every strict
-// fall is one.
-bool isGap(double d, double spacing) {
-    return d - spacing > kSpacingTolerance * std::fabs(spacing);
-}
-
-}  // namespace
-
-double zOf(const SliceHeader& slice) {
-    return slice.imagePosition[2];
-}
-
-std::uint32_t spacingSteps(double d, double spacing) {
-    const double quotient = d / spacing * (1.0 + kSpacingTolerance);
-    constexpr double kLargest = std::numeric_limits<std::uint32_t>::max();
-    if (!std::isfinite(quotient) || quotient <= 0.0) {
+std::uint32_t absentSlices(double d, double spacing) {
+    if (!(spacing > 0.0) || !std::isfinite(spacing) || !(d > 0.0) || !std::isfinite(d)) {
         return 0;
     }
-    if (quotient >= kLargest) {
-        return std::numeric_limits<std::uint32_t>::max();
+    const double steps = std::round(d / spacing);
+    constexpr auto kMost = std::numeric_limits<std::uint32_t>::max();
+    if (!(steps >= 2.0)) {
+        return 0;
     }
-    return static_cast<std::uint32_t>(quotient);
+    if (steps - 1.0 >= static_cast<double>(kMost)) {
+        return kMost;
+    }
+    return static_cast<std::uint32_t>(steps - 1.0);
 }
 
 std::uint64_t filledVolumeDepth(const SliceRuns& runs) {
@@ -39,9 +28,8 @@ std::uint64_t filledVolumeDepth(const SliceRuns& runs) {
     return depth;
 }
 
-void findSliceRuns(const DicomSeries& series, SliceRuns& runs) {
+void findSliceRuns(const DicomSeries& series, const SeriesGeometry& geometry, SliceRuns& runs) {
     const auto& slices = series.slices;
-    const double spacing = slices.front()->sliceThickness;
     SliceRun open;
     for (std::size_t cur = 0; cur < slices.size(); ++cur) {
         ++open.count;
@@ -49,16 +37,20 @@ void findSliceRuns(const DicomSeries& series, SliceRuns& runs) {
         if (next == slices.size()) {
             break;
         }
-        const double d = zOf(*slices[cur]) - zOf(*slices[next]);
-        if (isGap(d, spacing)) {
+        const std::uint32_t absent = absentSlices(geometry.stepAfter(cur), geometry.spacing);
+        if (absent != 0) {
             open.end = next;
-            open.missing = spacingSteps(d, spacing);
+            open.missing = absent;
             runs.push_back(open);
             open = SliceRun{next, next, 0, 0};
         }
     }
     open.end = slices.size();
     runs.push_back(open);
+}
+
+void findSliceRuns(const DicomSeries& series, SliceRuns& runs) {
+    findSliceRuns(series, seriesGeometry(series), runs);
 }
 
 }  // namespace pelorin
