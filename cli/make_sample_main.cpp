@@ -1,8 +1,11 @@
 // pelorin-make-sample: writes a synthetic CT-like series of DICOM files for demos, tests and
 // benchmarks.
+#include <array>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/option_table.h"
@@ -74,6 +77,33 @@ std::string instanceList(std::string_view text, std::vector<std::int32_t>& gaps)
     return {};
 }
 
+// "A,B,C,D,E,F": six numbers.
+std::string realSix(std::string_view text, std::optional<std::array<double, 6>>& field) {
+    std::array<double, 6> values{};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const std::size_t comma = text.find(',');
+        const bool isLast = k + 1 == values.size();
+        if ((comma == std::string_view::npos) != isLast ||
+            !parseReal(text.substr(0, comma), values[k])) {
+            return "expects six numbers separated by commas";
+        }
+        text = isLast ? std::string_view() : text.substr(comma + 1);
+    }
+    field = values;
+    return {};
+}
+
+std::string instancePair(std::string_view text,
+                         std::vector<std::pair<std::int32_t, std::int32_t>>& pairs) {
+    long long first = 0;
+    long long second = 0;
+    if (!integerPair(text, first, second).empty()) {
+        return "expects two instance numbers separated by a comma";
+    }
+    pairs.emplace_back(static_cast<std::int32_t>(first), static_cast<std::int32_t>(second));
+    return {};
+}
+
 struct Command {
     SeriesOptions series;
     bool help = false;
@@ -142,8 +172,31 @@ std::vector<OptionSpec> optionTable(Command& c) {
              c.hasZStep = true;
              return parseReal(text, c.zStep) ? std::string() : std::string("expects a number");
          }},
-        {"--first-z", "Z", "z position and Slice Location of the first position (default 0)",
+        {"--first-z", "Z",
+         "position along the slice normal (z for the default orientation) and Slice Location\n"
+         "of the first position (default 0)",
          realInto(s.firstZ)},
+        {"--orientation", "RX,RY,RZ,CX,CY,CZ",
+         "Image Orientation (Patient): row and column direction cosines (default 1,0,0,0,1,0);\n"
+         "the positions lie along the slice normal, their cross product",
+         [&s](std::string_view text) { return realSix(text, s.orientation); }},
+        {"--jitter", "E",
+         "move every Image Position value and Slice Location by up to E either way, from the\n"
+         "seed, as positions rounded to a few digits are (default 0)",
+         realInto(s.positionJitter)},
+        {"--no-slice-location", "", "write no Slice Location",
+         [&s](std::string_view) {
+             s.sliceLocation = false;
+             return std::string();
+         }},
+        {"--tilt", "DEGREES",
+         "a gantry tilt: shift position k along the column direction by k x z step x\n"
+         "tan(DEGREES), so the positions lean from the slice normal (default 0)",
+         realInto(s.tiltDegrees)},
+        {"--swap-instances", "I,J",
+         "exchange the positions of Instance Numbers I and J, so that the Instance Number order\n"
+         "disagrees with the positions; may be given more than once",
+         [&s](std::string_view text) { return instancePair(text, s.swappedInstances); }},
         {"--pixel-spacing", "P[,Q]", "Pixel Spacing between rows and between columns (default 0.5)",
          [&s](std::string_view text) {
              return realPair(text, s.pixelSpacing[0], s.pixelSpacing[1]);
@@ -188,7 +241,8 @@ void printHelp(const std::vector<OptionSpec>& table) {
         "Writes a synthetic CT-like series into OUTPUT_FOLDER (created when missing), one DICOM\n"
         "file per slice: 128-byte preamble, \"DICM\", a file meta group in explicit VR and the\n"
         "data set in explicit or implicit VR little-endian. Instance Numbers count up from the\n"
-        "first; z (Image Position and Slice Location) falls by the z step per Instance Number.\n"
+        "first; the position along the slice normal (z for the default orientation, in Image\n"
+        "Position and Slice Location) falls by the z step per Instance Number.\n"
         "The pixel values follow a pattern from the seed, so equal options give equal bytes.\n\n"
         "Options:\n%s\n"
         "Exit status: 0 written, 1 a file could not be written, 2 usage error.\n",

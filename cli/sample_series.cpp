@@ -50,6 +50,7 @@ std::string u16(std::uint16_t v) {
 
 // A decimal string of at most 16 characters, the longest a DS value may be.
 std::string decimalText(double value) {
+    value += 0.0;  // no "-0"
     for (int precision = 10; precision > 0; --precision) {
         char text[32];
         const auto r =
@@ -96,6 +97,54 @@ class Encoder {
     bool implicit_;
     std::string bytes_;
 };
+
+double readBack(const std::string& text) {
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+using Vector = std::array<double, 3>;
+
+Vector normalOf(const std::array<double, 6>& c) {
+    const Vector n = {c[1] * c[5] - c[2] * c[4], c[2] * c[3] - c[0] * c[5],
+                      c[0] * c[4] - c[1] * c[3]};
+    const double size = std::hypot(n[0], n[1], n[2]);
+    return size > 0 ? Vector{n[0] / size, n[1] / size, n[2] / size} : Vector{0, 0, 1};
+}
+
+// Up to `amplitude` either way, the same for equal seeds, slices and parts.
+double jitterOf(const SeriesOptions& options, const SliceSpec& slice, std::uint64_t part) {
+    if (options.positionJitter == 0.0) {
+        return 0.0;
+    }
+    const std::uint64_t noise = mix(options.seed ^ mix(slice.ordinal * 4 + part + 0x5157));
+    return options.positionJitter * (static_cast<double>(noise % 2001) - 1000.0) / 1000.0;
+}
+
+// The Image Position as its text is written: the image centred on the normal through z, the
+// tilt's shift along the column direction, and the jitter.
+std::array<std::string, 3> imagePositionTexts(const SeriesOptions& options,
+                                              const SliceSpec& slice) {
+    const auto c = orientationOf(options);
+    const Vector row = {c[0], c[1], c[2]};
+    const Vector column = {c[3], c[4], c[5]};
+    const Vector n = normalOf(c);
+    const double x = -options.columns * options.pixelSpacing[1] / 2;
+    const double shift =
+        slice.ordinal * zStepOf(options) * std::tan(options.tiltDegrees * std::acos(-1.0) / 180);
+    const double y = -options.rows * options.pixelSpacing[0] / 2 + shift;
+    std::array<std::string, 3> texts;
+    for (std::size_t k = 0; k < 3; ++k) {
+        texts[k] =
+            decimalText(x * row[k] + y * column[k] + slice.z * n[k] + jitterOf(options, slice, k));
+    }
+    return texts;
+}
+
+std::string sliceLocationText(const SeriesOptions& options, const SliceSpec& slice) {
+    return decimalText(slice.z + jitterOf(options, slice, 3));
+}
 
 std::string uidOf(const SeriesOptions& options, int part, std::uint64_t index = 0) {
     // "2.25." roots need no registered organisation: they take any decimal number.
@@ -216,13 +265,32 @@ std::string validate(const SeriesOptions& options) {
 std::vector<SliceSpec> seriesSlices(const SeriesOptions& options) {
     std::vector<SliceSpec> slices;
     for (std::uint32_t p = 0; p < options.positions; ++p) {
-        const std::int32_t instance = options.firstInstance + static_cast<std::int32_t>(p);
+        std::int32_t instance = options.firstInstance + static_cast<std::int32_t>(p);
         if (std::find(options.gaps.begin(), options.gaps.end(), instance) != options.gaps.end()) {
             continue;
         }
+        for (const auto& [a, b] : options.swappedInstances) {
+            instance = instance == a ? b : instance == b ? a : instance;
+        }
         slices.push_back({instance, options.firstZ - p * zStepOf(options), p});
     }
+    std::stable_sort(slices.begin(), slices.end(), [](const SliceSpec& a, const SliceSpec& b) {
+        return a.instanceNumber < b.instanceNumber;
+    });
     return slices;
+}
+
+std::array<double, 6> orientationOf(const SeriesOptions& options) {
+    return options.orientation.value_or(std::array<double, 6>{1, 0, 0, 0, 1, 0});
+}
+
+std::array<double, 3> writtenImagePosition(const SeriesOptions& options, const SliceSpec& slice) {
+    const auto texts = imagePositionTexts(options, slice);
+    return {readBack(texts[0]), readBack(texts[1]), readBack(texts[2])};
+}
+
+double writtenSliceLocation(const SeriesOptions& options, const SliceSpec& slice) {
+    return readBack(sliceLocationText(options, slice));
 }
 
 std::string pixelBytes(const SeriesOptions& options, const SliceSpec& slice) {
@@ -278,8 +346,14 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     Encoder group(false);
     group.element(0x0002, 0x0000, "UL", le(meta.bytes().size(), 4));
 
-    const double x = -options.columns * options.pixelSpacing[1] / 2;
-    const double y = -options.rows * options.pixelSpacing[0] / 2;
+    const auto position = imagePositionTexts(options, slice);
+    std::string orientation = "1\\0\\0\\0\\1\\0";
+    if (options.orientation) {
+        orientation = decimalText((*options.orientation)[0]);
+        for (std::size_t k = 1; k < 6; ++k) {
+            orientation += "\\" + decimalText((*options.orientation)[k]);
+        }
+    }
     Encoder data(options.implicitVr);
     data.element(0x0008, 0x0005, "CS", "ISO_IR 100");
     data.element(0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL");
@@ -297,10 +371,11 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     data.element(0x0020, 0x000E, "UI", seriesUidOf(options));
     data.element(0x0020, 0x0011, "IS", std::to_string(options.seriesNumber));
     data.element(0x0020, 0x0013, "IS", std::to_string(slice.instanceNumber));
-    data.element(0x0020, 0x0032, "DS",
-                 decimalText(x) + "\\" + decimalText(y) + "\\" + decimalText(slice.z));
-    data.element(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0");
-    data.element(0x0020, 0x1041, "DS", decimalText(slice.z));
+    data.element(0x0020, 0x0032, "DS", position[0] + "\\" + position[1] + "\\" + position[2]);
+    data.element(0x0020, 0x0037, "DS", orientation);
+    if (options.sliceLocation) {
+        data.element(0x0020, 0x1041, "DS", sliceLocationText(options, slice));
+    }
     data.us(0x0028, 0x0002, options.samplesPerPixel);
     data.element(0x0028, 0x0004, "CS", "MONOCHROME2");
     data.us(0x0028, 0x0010, options.rows);

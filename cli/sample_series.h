@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelorin::sample {
@@ -25,10 +26,24 @@ struct SeriesOptions {
     bool encapsulated = false;  // Pixel Data as undefined-length fragments
     bool shuffledNames = true;
     std::vector<std::int32_t> gaps;  // instance numbers left out of the series
+    // Pairs of instance numbers whose positions are exchanged, so that the Instance Number order
+    // disagrees with the positions.
+    std::vector<std::pair<std::int32_t, std::int32_t>> swappedInstances;
     std::int32_t firstInstance = 1;
     double thickness = 1.25;
     std::optional<double> zStep;  // fall of z per instance; the thickness when not given
     double firstZ = 0.0;
+    // Image Orientation (Patient): row, then column direction cosines; 1\0\0\0\1\0 when not
+    // given. The positions lie along the slice normal (their cross product, normalised): z,
+    // as firstZ and zStep name it, is the position along it.
+    std::optional<std::array<double, 6>> orientation;
+    // Each Image Position value and the Slice Location are off by up to this much, from the seed,
+    // as positions that a scanner rounds to a few digits are.
+    double positionJitter = 0.0;
+    bool sliceLocation = true;  // write Slice Location
+    // A gantry tilt: slice k is shifted along the column direction by k zStep tan(tilt), so the
+    // positions lean from the normal by this angle.
+    double tiltDegrees = 0.0;
     std::array<double, 2> pixelSpacing{0.5, 0.5};
     std::optional<std::int64_t> low;   // smallest sample; from the bits when not given
     std::optional<std::int64_t> high;  // largest sample
@@ -38,7 +53,9 @@ struct SeriesOptions {
     std::string modality = "CT";
 };
 
-// One file of the series. `ordinal` picks the file's pixel pattern and name.
+// One file of the series. `ordinal` picks the file's pixel pattern, name and jitter, and is the
+// slice's place in the series (the tilt shifts slice `ordinal` by ordinal steps); z is its
+// position along the slice normal.
 struct SliceSpec {
     std::int32_t instanceNumber = 1;
     double z = 0.0;
@@ -54,6 +71,14 @@ double zStepOf(const SeriesOptions& options);
 
 // The slices of the series in Instance Number order, left-out ones skipped.
 std::vector<SliceSpec> seriesSlices(const SeriesOptions& options);
+
+// The Image Orientation (Patient) the files hold.
+std::array<double, 6> orientationOf(const SeriesOptions& options);
+
+// The Image Position (Patient) and the Slice Location the slice's file holds, each as its decimal
+// text reads back.
+std::array<double, 3> writtenImagePosition(const SeriesOptions& options, const SliceSpec& slice);
+double writtenSliceLocation(const SeriesOptions& options, const SliceSpec& slice);
 
 // rows x columns x samples per pixel samples of bitsAllocated / 8 bytes each, little-endian.
 // Sample 0 is always the lowest value and the middle sample the highest.

@@ -13,8 +13,8 @@ VolumeGeometry volumeGeometry(const DicomSeries& series, const SeriesGeometry& g
 
     VolumeGeometry volume;
     VolumePlacement& placement = volume.placement;
-    placement.origin = geometry.usesSliceLocation ? geometry.positions[first] * n
-                                                  : firstSlice.imagePosition;
+    placement.origin =
+        geometry.usesSliceLocation ? geometry.positions[first] * n : firstSlice.imagePosition;
     placement.alongRow = geometry.axes.alongRow;
     placement.alongColumn = geometry.axes.alongColumn;
     placement.acrossSlices = n;

@@ -105,9 +105,9 @@ TEST_F(ConvertCliTest, QuietPrintsNothingOnSuccess) {
 TEST_F(ConvertCliTest, DescriptorsKeepAFullStopUnderACommaLocale) {
     const auto run = runProgram(kConvert, {"--mode", "volume", in(), base()}, "LC_ALL=de_DE.UTF-8");
     ASSERT_EQ(run.status, 0) << run.err;
-    // 7 slices from z 0 to -10: a slice pitch of 10 / 7.
+    // 7 slices from z 0 to -10: a slice pitch of 10 / 6.
     EXPECT_EQ(test::readFile(base() + ".vif"), test::expectedOutputs(options, 1, 0).at(".vif"));
-    EXPECT_NE(test::readFile(base() + ".vif").find("pitch 0.5 0.5 1.42857\r\n"), std::string::npos);
+    EXPECT_NE(test::readFile(base() + ".vif").find("pitch 0.5 0.5 1.66667\r\n"), std::string::npos);
 }
 
 TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {

@@ -36,7 +36,7 @@ void PrintTo(const SampleKind& k, std::ostream* os) {
     *os << k.name;
 }
 
-// VTK's view of a volume: "dims", "spacing", "type" and "value I J K" lines.
+// VTK's view of a volume: "dims", "spacing", "origin", "type" and "value I J K" lines.
 std::map<std::string, std::string> readWithVtk(const std::filesystem::path& header,
                                                const std::vector<std::string>& voxels) {
     std::vector<std::string> arguments = {
@@ -106,8 +106,11 @@ TEST_P(DetachedHeaderCli, VtkReadsEachVolumeAsTheDicomHoldsIt) {
                    : std::vector<std::pair<std::string, int>>{{"", 0}};
         for (const auto& [suffix, firstSlice] : volumes) {
             const int depth = isRuns ? 3 : 6;
-            // Slice Location falls by the thickness per instance: the pitch the .vif gives.
-            const double slicePitch = (isRuns ? 2 * 2.0 : 6 * 2.0) / depth;
+            // z falls by the thickness per instance: the six slices span 12 in five steps (the
+            // absent one among them), each run 4 in two.
+            const double slicePitch = isRuns ? 4.0 / 2 : 12.0 / 5;
+            // The first slice's Image Position: the image centred on the z axis.
+            const std::string origin = "-4 -4.5 " + std::string(firstSlice == 0 ? "0" : "-8");
             for (const char* extension : {".nhdr", ".mhd"}) {
                 const auto seen =
                     readWithVtk(base + suffix + extension, {"0,0,0", "15,11,2", "3,5,1"});
@@ -119,6 +122,7 @@ TEST_P(DetachedHeaderCli, VtkReadsEachVolumeAsTheDicomHoldsIt) {
                 EXPECT_DOUBLE_EQ(column, 0.5);
                 EXPECT_DOUBLE_EQ(row, 0.75);
                 EXPECT_DOUBLE_EQ(slice, slicePitch);
+                EXPECT_EQ(seen.at("origin"), origin);
                 EXPECT_EQ(seen.at("type"), GetParam().vtkType);
                 EXPECT_EQ(seen.at("value 0 0 0"),
                           std::to_string(sampleAt(options, 0, 0, firstSlice)));

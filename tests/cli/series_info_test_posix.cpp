@@ -50,10 +50,20 @@ TEST(SeriesInfo, ListsTheSeriesAndItsRunsAndWritesNothing) {
                   "bytes per slice: 40\n"
                   "slice thickness: 1.25\n"
                   "pixel spacing: 0.5 0.5\n"
+                  "slice normal: 0 0 1\n"
+                  "positions: Image Position along the slice normal, falling\n"
+                  "typical step: 1.25\n"
+                  "spacing: 1.25 (the typical step)\n"
+                  "tilt: 0 degrees\n"
+                  "rescale slope: 1\n"
+                  "rescale intercept: 0\n"
                   "instance numbers: 1 to 9\n"
-                  "runs: 3 (filled volume depth 11)\n"
-                  "  run 1: instances 1 to 2, count 2, missing 2\n"
-                  "  run 2: instances 4 to 6, count 3, missing 2\n"
+                  "gaps: 2\n"
+                  "  after instance 2 (position -1.25): step 2.5, 1 absent slice\n"
+                  "  after instance 6 (position -6.25): step 2.5, 1 absent slice\n"
+                  "runs: 3 (filled volume depth 9)\n"
+                  "  run 1: instances 1 to 2, count 2, missing 1\n"
+                  "  run 2: instances 4 to 6, count 3, missing 1\n"
                   "  run 3: instances 8 to 9, count 2, missing 0\n");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -126,19 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
                         o.bitsStored = 4;
                     },
                     "the first slice has 0 bytes per pixel (Bits Allocated 4)"},
-        WarningCase{"RisingZ",
+        WarningCase{"OrderAgainstPositions",
                     [](const auto&, auto& o) {
-                        o.zStep = -1.25;
+                        o.swappedInstances = {{4, 6}};
                         o.gaps = {};
                     },
-                    "z rises at 8 of 8 steps along the Instance Number order"},
-        WarningCase{"StepOtherThanThickness",
-                    [](const auto&, auto& o) {
-                        o.zStep = 0.625;
-                        o.gaps = {};
-                    },
-                    "the typical step between slices (0.625) differs from the first slice's "
-                    "Slice Thickness (1.25)"}),
+                    "the Instance Number order disagrees with the slice positions: they rise at 2 "
+                    "and fall at 6 of 8 steps; steps against the series' direction (falling) are "
+                    "never gaps, and --order position orders the slices by position"},
+        WarningCase{
+            "Sheared",
+            [](const auto&, auto& o) {
+                o.tiltDegrees = 12.5;
+                o.gaps = {};
+            },
+            "the slice positions do not lie along the slice normal but lean from it by 12.5 "
+            "degrees (a tilted gantry): the slices are stacked as stored, so the volume is "
+            "sheared by that angle"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SeriesInfo, AFolderWithoutSlicesFails) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reads a volume through its detached header with VTK's own readers and prints what VTK sees:
-'dims X Y Z', 'spacing X Y Z', 'type NAME' and one 'value I J K V' line per requested voxel.
+'dims X Y Z', 'spacing X Y Z', 'origin X Y Z', 'type NAME' and one 'value I J K V' line per requested voxel.
 Usage: vtk_read_volume.py HEADER [I,J,K ...]"""
 import sys
 
@@ -13,6 +13,7 @@ reader.Update()
 image = reader.GetOutput()
 print("dims", *image.GetDimensions())
 print("spacing", *(repr(s) for s in image.GetSpacing()))
+print("origin", *("%g" % v for v in image.GetOrigin()))
 print("type", image.GetScalarTypeAsString())
 for voxel in sys.argv[2:]:
     i, j, k = (int(v) for v in voxel.split(","))

@@ -103,6 +103,29 @@ const DecodeCase kDecodeCases[] = {
          EXPECT_FALSE(h.isPresent(presence::kImagePosition));
      },
      "WARNNING: Image Position Tag NOT read\n"},
+    {"image orientation of six cosines", one(0x0020, 0x0037, "DS", "1\\0\\0\\0\\0.9272\\-0.3746 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.imageOrientation, (std::array<double, 6>{1, 0, 0, 0, 0.9272, -0.3746}));
+         EXPECT_TRUE(h.isPresent(presence::kImageOrientation));
+     }},
+    // Any other value leaves the field and the bit clear, and warns of nothing.
+    {"image orientation of five", one(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.imageOrientation, (std::array<double, 6>{}));
+         EXPECT_FALSE(h.isPresent(presence::kImageOrientation));
+     }},
+    {"image orientation of seven", one(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0\\0 "),
+     [](const SliceHeader& h) { EXPECT_FALSE(h.isPresent(presence::kImageOrientation)); }},
+    {"image orientation with an empty part", one(0x0020, 0x0037, "DS", "1\\0\\0\\\\1\\0"),
+     [](const SliceHeader& h) { EXPECT_FALSE(h.isPresent(presence::kImageOrientation)); }},
+    {"image orientation with a word", one(0x0020, 0x0037, "DS", "1\\0\\0\\0\\one\\0"),
+     [](const SliceHeader& h) { EXPECT_FALSE(h.isPresent(presence::kImageOrientation)); }},
+    {"image orientation of signed and bare points",
+     one(0x0020, 0x0037, "DS", " +1\\-.0\\0\\0\\.5\\-1e0"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.imageOrientation, (std::array<double, 6>{1, 0, 0, 0, 0.5, -1}));
+         EXPECT_TRUE(h.isPresent(presence::kImageOrientation));
+     }},
     {"window center of three", one(0x0028, 0x1050, "DS", "40\\50\\60 "),
      [](const SliceHeader& h) {
          EXPECT_EQ(h.windowCenter, (std::array<std::int32_t, 3>{40, 50, 60}));
@@ -193,7 +216,7 @@ TEST(SliceHeaderRecord, StartsEmpty) {
     const SliceHeader h("some/path");
     EXPECT_EQ(h.path, "some/path");
     EXPECT_EQ(h.pixelDataOffset, 0u);
-    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 4>{}));
+    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 8>{}));
     EXPECT_EQ(h.rows + h.columns + h.bitsAllocated + h.bytesPerPixel + h.bitsStored, 0);
     EXPECT_TRUE(h.patientName.empty() && h.seriesInstanceUid.empty() && h.studyDate.empty());
     EXPECT_EQ(h.patientSex, '\0');
@@ -203,7 +226,8 @@ TEST(SliceHeaderRecord, PresenceBitsMapToBytes) {
     SliceHeader h("x");
     h.setPresent(presence::kPixelRepresentation, true);
     h.setPresent(presence::kSliceThickness, true);
-    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 4>{0, 0x01, 0, 0x80}));
+    h.setPresent(presence::kImageOrientation, true);
+    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 8>{0, 0x01, 0, 0x80, 0x01, 0, 0, 0}));
     h.setPresent(presence::kSliceThickness, false);
     EXPECT_EQ(h.presentFlags[1], 0);
 }

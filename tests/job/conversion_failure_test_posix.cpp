@@ -64,7 +64,7 @@ struct PartialOutput {
 const PartialOutput kPartialOutputs[] = {
     {kMultiRaw, {"0001.raw", "0002.raw", "0003.raw"}, "0004.raw", 0},
     {kSingleVolume, {}, ".vol", 3},
-    {kFilledVolume, {}, ".vol", 2 + 2 + 1},  // run, two fill blocks, one slice
+    {kFilledVolume, {}, ".vol", 2 + 1 + 1},  // run, one fill block, one slice
     {kRunVolumes, {"_1.vol", "_1.vif"}, "_2.vol", 1},
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace pelorin {
 namespace {
 
+// A head-first axial volume: the slices fall along z from the first block to the last.
 DataFileLayout volume(std::uint16_t bytesPerPixel, std::uint16_t representation) {
     DataFileLayout layout;
     layout.columns = 512;
@@ -21,42 +23,127 @@ DataFileLayout volume(std::uint16_t bytesPerPixel, std::uint16_t representation)
     layout.slices = 120;
     layout.columnPitch = 0.48828125;
     layout.rowPitch = 0.5;
-    layout.slicePitch = 1.25;
+    layout.placement.origin = {-125, -64.25, 40};
+    layout.placement.acrossSlices = {0, 0, -1};
+    layout.placement.sliceStep = 1.25;
     layout.bytesPerPixel = bytesPerPixel;
     layout.pixelRepresentation = representation;
     return layout;
 }
 
-TEST(DetachedHeader, NrrdDescribesTheVolumeInFileOrder) {
+TEST(DetachedHeader, NrrdPlacesTheVolumeInThePatientSpace) {
     EXPECT_EQ(detachedHeaderText(HeaderFormat::Nrrd, volume(2, 1), "scan.vol"),
               "NRRD0004\n"
               "type: int16\n"
               "dimension: 3\n"
+              "space: left-posterior-superior\n"
               "sizes: 512 256 120\n"
+              "space directions: (0.48828125,0,0) (0,0.5,0) (0,0,-1.25)\n"
+              "kinds: domain domain domain\n"
               "endian: little\n"
               "encoding: raw\n"
-              "spacings: 0.48828125 0.5 1.25\n"
+              "space origin: (-125,-64.25,40)\n"
               "data file: scan.vol\n");
 }
 
-TEST(DetachedHeader, MetaImageNamesItsDataFileLast) {
+TEST(DetachedHeader, MetaImagePlacesTheVolumeAndNamesItsDataFileLast) {
     EXPECT_EQ(detachedHeaderText(HeaderFormat::MetaImage, volume(1, 0), "scan_2.vol"),
               "ObjectType = Image\n"
               "NDims = 3\n"
               "DimSize = 512 256 120\n"
               "ElementSpacing = 0.48828125 0.5 1.25\n"
+              "Offset = -125 -64.25 40\n"
+              "TransformMatrix = 1 0 0 0 1 0 0 0 -1\n"
+              "AnatomicalOrientation = RAS\n"
               "ElementType = MET_UCHAR\n"
               "BinaryData = True\n"
               "ElementByteOrderMSB = False\n"
               "ElementDataFile = scan_2.vol\n");
 }
 
-TEST(DetachedHeader, ASliceIsTwoDimensional) {
+TEST(DetachedHeader, ObliqueAxesAndTheirOrientationLetters) {
+    struct Case {
+        const char* name;
+        Vector3 alongRow, alongColumn, acrossSlices;
+        const char* directions;  // NRRD's, with spacings 2, 4 and 8
+        const char* letters;     // MetaImage's AnatomicalOrientation; empty: no such line
+    };
+    const Case cases[] = {
+        {"sagittal", {0, 1, 0}, {0, 0, -1}, {1, 0, 0}, "(0,2,0) (0,0,-4) (8,0,0)", "ASR"},
+        {"coronal", {1, 0, 0}, {0, 0, -1}, {0, -1, 0}, "(2,0,0) (0,0,-4) (0,-8,0)", "RSP"},
+        {"oblique",
+         {1, 0, 0},
+         {0, 0.6, -0.8},
+         {0, 0.8, 0.6},
+         "(2,0,0) (0,2.4,-3.2) (0,6.4,4.8)",
+         "RSA"},
+        // Two axes closest to y: no three letters name them.
+        {"sheared",
+         {1, 0, 0},
+         {0, 0.8, -0.6},
+         {0, 0.8, 0.6},
+         "(2,0,0) (0,3.2,-2.4) (0,6.4,4.8)",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFileLayout layout = volume(2, 1);
+        layout.columnPitch = 2;
+        layout.rowPitch = 4;
+        layout.placement = {{1, 2, 3}, c.alongRow, c.alongColumn, c.acrossSlices, 8};
+        const std::string nrrd = detachedHeaderText(HeaderFormat::Nrrd, layout, "v");
+        EXPECT_NE(nrrd.find(std::string("\nspace directions: ") + c.directions + "\n"),
+                  std::string::npos)
+            << nrrd;
+        const std::string meta = detachedHeaderText(HeaderFormat::MetaImage, layout, "v");
+        EXPECT_NE(meta.find("\nElementSpacing = 2 4 8\nOffset = 1 2 3\n"), std::string::npos)
+            << meta;
+        EXPECT_EQ(meta.find("AnatomicalOrientation = " + std::string(c.letters) + "\n") !=
+                      std::string::npos,
+                  *c.letters != '\0')
+            << meta;
+        EXPECT_EQ(meta.find("AnatomicalOrientation") == std::string::npos, *c.letters == '\0')
+            << meta;
+    }
+}
+
+TEST(DetachedHeader, ASliceIsTwoDimensionalWithSpacingsOnly) {
     DataFileLayout slice = volume(4, 0);
     slice.slices = 0;
-    const std::string text = detachedHeaderText(HeaderFormat::Nrrd, slice, "scan0001.raw");
-    EXPECT_NE(text.find("type: uint32\ndimension: 2\nsizes: 512 256\n"), std::string::npos);
-    EXPECT_NE(text.find("spacings: 0.48828125 0.5\n"), std::string::npos);
+    EXPECT_EQ(detachedHeaderText(HeaderFormat::Nrrd, slice, "scan0001.raw"),
+              "NRRD0004\n"
+              "type: uint32\n"
+              "dimension: 2\n"
+              "sizes: 512 256\n"
+              "endian: little\n"
+              "encoding: raw\n"
+              "spacings: 0.48828125 0.5\n"
+              "data file: scan0001.raw\n");
+    const std::string meta = detachedHeaderText(HeaderFormat::MetaImage, slice, "scan0001.raw");
+    EXPECT_NE(meta.find("NDims = 2\nDimSize = 512 256\nElementSpacing = 0.48828125 0.5\n"
+                        "ElementType = MET_UINT\n"),
+              std::string::npos)
+        << meta;
+}
+
+TEST(DetachedHeader, NoSpacingIsEverZeroNegativeOrNotFinite) {
+    DataFileLayout layout = volume(2, 1);
+    layout.columnPitch = 0;
+    layout.rowPitch = -0.5;
+    layout.placement.sliceStep = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(axesWithoutSpacing(layout), (std::vector<std::string>{"column", "row", "slice"}));
+    EXPECT_NE(detachedHeaderText(HeaderFormat::Nrrd, layout, "v")
+                  .find("space directions: (1,0,0) (0,1,0) (0,0,-1)\n"),
+              std::string::npos);
+    EXPECT_NE(
+        detachedHeaderText(HeaderFormat::MetaImage, layout, "v").find("ElementSpacing = 1 1 1\n"),
+        std::string::npos);
+    layout.slices = 0;
+    layout.rowPitch = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(axesWithoutSpacing(layout), (std::vector<std::string>{"column", "row"}));
+    EXPECT_NE(detachedHeaderText(HeaderFormat::Nrrd, layout, "v").find("spacings: 1 1\n"),
+              std::string::npos);
+    EXPECT_TRUE(axesWithoutSpacing(volume(2, 1)).empty());
 }
 
 TEST(DetachedHeader, SampleTypesFollowWidthAndSign) {
@@ -101,14 +188,13 @@ WrittenFile dataFile(const std::filesystem::path& path, WrittenKind kind,
     file.samples = {layout.bytesPerPixel, layout.pixelRepresentation == 1, layout.samplesPerPixel};
     file.rowPitch = layout.rowPitch;
     file.columnPitch = layout.columnPitch;
-    file.slicePitch = layout.slicePitch;
+    file.placement = layout.placement;
     return file;
 }
 
 DataFileLayout slice() {
     DataFileLayout layout = volume(2, 1);
     layout.slices = 0;
-    layout.slicePitch = 0;
     return layout;
 }
 
@@ -160,6 +246,30 @@ TEST_F(HeaderExport, DescriptorsAndAVolumeOfAnotherDescribedSizeGetNone) {
     EXPECT_EQ(test::readFile(dir / "v_1.nhdr"),
               detachedHeaderText(HeaderFormat::Nrrd, volume(2, 1), "v_1.vol"));
     EXPECT_FALSE(std::filesystem::exists(dir / "v_2.nhdr"));
+}
+
+TEST_F(HeaderExport, SpacingsOfOneAreToldOncePerKind) {
+    DataFileLayout flat = volume(2, 1);
+    flat.placement.sliceStep = 0;
+    WrittenFiles written = {dataFile(dir / "v.vol", WrittenKind::Volume, flat),
+                            dataFile(dir / "v.vif", WrittenKind::Descriptor, flat)};
+    writeDetachedHeaders(HeaderFormat::Nrrd, written, progress, notes);
+    EXPECT_EQ(notes, std::vector<std::string>{"v.vol: no slice spacing is known; its NRRD header "
+                                              "gives 1"});
+    EXPECT_NE(test::readFile(dir / "v.nhdr").find("(0,0,-1)\n"), std::string::npos);
+
+    notes.clear();
+    DataFileLayout unspaced = slice();
+    unspaced.columnPitch = unspaced.rowPitch = 0;
+    WrittenFiles raws;
+    for (const char* name : {"s0001.raw", "s0002.raw", "s0003.raw"}) {
+        raws.push_back(dataFile(dir / name, WrittenKind::RawSlice, unspaced));
+    }
+    raws.push_back(dataFile(dir / "s0004.raw", WrittenKind::RawSlice, slice()));
+    writeDetachedHeaders(HeaderFormat::MetaImage, raws, progress, notes);
+    EXPECT_EQ(notes, std::vector<std::string>{"s0001.raw and 2 more: no column and row spacing is "
+                                              "known; their MetaImage headers give 1"});
+    EXPECT_EQ(raws.size(), 8u);
 }
 
 TEST_F(HeaderExport, UndescribableSamplesGetOneNoteAndNoHeader) {

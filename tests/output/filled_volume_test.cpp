@@ -45,7 +45,8 @@ TEST_P(FillValueTest, FillsTheGapWithTheSmallestMaskedSample) {
     const SliceRuns runs = {{0, 1, 1, 2}, {1, 2, 1, 0}};
     SilentProgress progress;
     WrittenFiles written;
-    writeFilledVolume(series, runs, (dir / "scan").native(), progress, written);
+    writeFilledVolume(series, seriesGeometry(series), runs, (dir / "scan").native(), progress,
+                      written);
 
     const std::uint64_t block = 3ull * c.width;
     std::string fill;
@@ -107,8 +108,8 @@ TEST(FilledVolume, ZeroBytesPerPixelGivesEmptyBlocks) {
     series.slices.push_back(test::handSlice(dir / "b", "EFGH", 2, 2, 0));
     SilentProgress progress;
     WrittenFiles written;
-    writeFilledVolume(series, {{0, 1, 1, 5}, {1, 2, 1, 0}}, (dir / "scan").native(), progress,
-                      written);
+    writeFilledVolume(series, seriesGeometry(series), {{0, 1, 1, 5}, {1, 2, 1, 0}},
+                      (dir / "scan").native(), progress, written);
     EXPECT_EQ(test::readFile(dir / "scan.vol"), "");
     EXPECT_NE(test::readFile(dir / "scan.vif").find("size 2 2 7\r\n"), std::string::npos);
 }
@@ -121,8 +122,8 @@ TEST(FilledVolume, ASliceUnreadableInTheValuePassLeavesNoFile) {
     std::filesystem::remove(dir / "b");
     SilentProgress progress;
     WrittenFiles written;
-    EXPECT_THROW(writeFilledVolume(series, {{0, 1, 1, 2}, {1, 2, 1, 0}}, (dir / "scan").native(),
-                                   progress, written),
+    EXPECT_THROW(writeFilledVolume(series, seriesGeometry(series), {{0, 1, 1, 2}, {1, 2, 1, 0}},
+                                   (dir / "scan").native(), progress, written),
                  SliceReadError);
     EXPECT_FALSE(std::filesystem::exists(dir / "scan.vol"));
     EXPECT_FALSE(std::filesystem::exists(dir / "scan.vif"));

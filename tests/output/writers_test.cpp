@@ -41,15 +41,19 @@ const WriterCase kWriters[] = {
      [](const auto& s, const auto&, const auto& b) { writeRawSlices(s, b, silent, written); },
      {"0001.raw", "0002.raw", "0003.raw"}},
     {"Single",
-     [](const auto& s, const auto&, const auto& b) { writeSingleVolume(s, b, silent, written); },
+     [](const auto& s, const auto&, const auto& b) {
+         writeSingleVolume(s, seriesGeometry(s), b, silent, written);
+     },
      {".vol"}},
     {"Filled",
      [](const auto& s, const auto& r, const auto& b) {
-         writeFilledVolume(s, r, b, silent, written);
+         writeFilledVolume(s, seriesGeometry(s), r, b, silent, written);
      },
      {".vol"}},
     {"Runs",
-     [](const auto& s, const auto& r, const auto& b) { writeRunVolumes(s, r, b, silent, written); },
+     [](const auto& s, const auto& r, const auto& b) {
+         writeRunVolumes(s, seriesGeometry(s), r, b, silent, written);
+     },
      {"_1.vol"}},
 };
 
@@ -180,29 +184,35 @@ DicomSeries threeRunsOfTheirOwnGeometry(const std::filesystem::path& dir) {
 }
 const SliceRuns kThreeRuns = {{0, 30, 30, 3}, {30, 31, 1, 1}, {31, 91, 60, 0}};
 
-TEST(Descriptors, SlicePitchIsTheLocationSpanOverTheNumberOfBlocks) {
+// The hand slices have no Image Position, so their positions are their Slice Locations: the
+// first run from 10 down to -19, one slice at -130, the last run from -131 down to -190.
+TEST(Descriptors, SlicePitchIsThePositionSpanOverTheStepsBetweenBlocks) {
     test::TempDir dir;
     const NativeText base = (dir / "scan").native();
-    const DicomSeries series = threeRunsOfTheirOwnGeometry(dir.path());
+    DicomSeries series = threeRunsOfTheirOwnGeometry(dir.path());
+    const SeriesGeometry geometry = seriesGeometry(series);
     const SliceRuns& runs = kThreeRuns;
 
-    writeRunVolumes(series, runs, base, silent, written);
+    writeRunVolumes(series, geometry, runs, base, silent, written);
     EXPECT_EQ(test::readFile(outputPath(base, "_1.vif")),
-              volumeDescriptorText(4, 5, 30, 0.5, 1, 29.0 / 30));
+              volumeDescriptorText(4, 5, 30, 0.5, 1, 29.0 / 29));
+    // One slice: its Slice Thickness.
+    series.slices[30]->sliceThickness = 2.5;
+    writeRunVolumes(series, geometry, runs, base, silent, written);
     EXPECT_EQ(test::readFile(outputPath(base, "_2.vif")),
-              volumeDescriptorText(7, 5, 1, 0.25, 0.5, 0));
+              volumeDescriptorText(7, 5, 1, 0.25, 0.5, 2.5));
     EXPECT_EQ(test::readFile(outputPath(base, "_3.vif")),
-              volumeDescriptorText(4, 9, 60, 0.5, 1, 59.0 / 60));
-    EXPECT_NE(test::readFile(outputPath(base, "_1.vif")).find("pitch 0.5 1 0.966667\r\n"),
+              volumeDescriptorText(4, 9, 60, 0.5, 1, 59.0 / 59));
+    EXPECT_NE(test::readFile(outputPath(base, "_1.vif")).find("pitch 0.5 1 1\r\n"),
               std::string::npos);
 
     // The single and the filled volume measure from the series' first to its last slice.
-    writeSingleVolume(series, base, silent, written);
+    writeSingleVolume(series, geometry, base, silent, written);
     EXPECT_EQ(test::readFile(outputPath(base, ".vif")),
-              volumeDescriptorText(4, 5, 91, 0.5, 1, (10.0 + 190.0) / 91));
-    writeFilledVolume(series, runs, base, silent, written);
+              volumeDescriptorText(4, 5, 91, 0.5, 1, (10.0 + 190.0) / 90));
+    writeFilledVolume(series, geometry, runs, base, silent, written);
     EXPECT_EQ(test::readFile(outputPath(base, ".vif")),
-              volumeDescriptorText(4, 5, 95, 0.5, 1, (10.0 + 190.0) / 95));
+              volumeDescriptorText(4, 5, 95, 0.5, 1, (10.0 + 190.0) / 94));
 }
 
 // A run volume's record keeps apart the size its blocks hold (the series' first slice's) and the
@@ -212,7 +222,7 @@ TEST(Descriptions, TellTheDescriptorsGeometryBesideTheBlocks) {
     const NativeText base = (dir / "scan").native();
     const DicomSeries series = threeRunsOfTheirOwnGeometry(dir.path());
     WrittenFiles runs;
-    writeRunVolumes(series, kThreeRuns, base, silent, runs);
+    writeRunVolumes(series, seriesGeometry(series), kThreeRuns, base, silent, runs);
     ASSERT_EQ(runs.size(), 6u);
     const struct {
         std::uint32_t describedRows, describedColumns;
@@ -234,7 +244,7 @@ TEST(Descriptions, TellTheDescriptorsGeometryBesideTheBlocks) {
     }
 
     WrittenFiles filled;
-    writeFilledVolume(series, kThreeRuns, base, silent, filled);
+    writeFilledVolume(series, seriesGeometry(series), kThreeRuns, base, silent, filled);
     ASSERT_EQ(filled.size(), 2u);
     EXPECT_EQ(filled[0].slices, 95u);
     EXPECT_EQ(filled[0].run, 0);

@@ -1,5 +1,6 @@
-// Cutting an ordered series into runs at the falls of z that exceed the first slice's
-// thickness, with the allowance for positions read from decimal text.
+// Cutting an ordered series into runs where a step along the series' direction leaves slice
+// positions empty, measured by the typical step (or, with fewer than three slices, the first
+// slice's thickness) and rounded to whole steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,11 +35,13 @@ void PrintTo(const RunsCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// Axial slices at Image Positions (0, 0, z), without an orientation: n is (0, 0, 1).
 DicomSeries seriesOf(const RunsCase& c) {
     DicomSeries series;
     for (std::size_t i = 0; i < c.z.size(); ++i) {
         auto slice = std::make_unique<SliceHeader>("slice" + std::to_string(i));
         slice->imagePosition[2] = c.z[i];
+        slice->setPresent(presence::kImagePosition, true);
         slice->sliceThickness = c.thickness[std::min(i, c.thickness.size() - 1)];
         series.slices.push_back(std::move(slice));
     }
@@ -52,6 +55,7 @@ double fromText(const char* text) {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
+constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
 
 class SliceRunsTest : public ::testing::TestWithParam<RunsCase> {};
 
@@ -79,51 +83,61 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RunsCase{"OneSlice", {5}, {2}, {{1, 0}}},
         RunsCase{"StepsEqualToTheSpacing", {10, 8, 6, 4}, {2}, {{4, 0}}},
-        RunsCase{"OneSliceMissingIsTwoSteps", {10, 8, 4, 2}, {2}, {{2, 2}, {2, 0}}},
-        RunsCase{"RisingZFindsNoGap", {2, 4, 8, 10}, {2}, {{4, 0}}},
-        RunsCase{"StepAndAHalf", {10, 8.5}, {1}, {{1, 1}, {1, 0}}},
-        RunsCase{"ZeroSpacingCutsEveryFall", {10, 8, 8, 6}, {0}, {{1, 0}, {2, 0}, {1, 0}}},
-        RunsCase{"NoImagePosition", {0, 0, 0}, {1.25}, {{3, 0}}},
-        RunsCase{"OnlyTheFirstThicknessCounts", {10, 8, 6}, {5, 1}, {{3, 0}}},
-        RunsCase{"ThreeRunsWithLongGaps", {40, 39, 30, 29, 28, 0}, {1}, {{2, 9}, {3, 28}, {1, 0}}},
-        // Floating-point noise: 3.0 - 2.4 is 0.6000000000000001, no gap.
+        // One position empty: one fill block, not one per step of thickness.
+        RunsCase{"OneSliceMissingIsOneAbsent", {10, 8, 4, 2}, {2}, {{2, 1}, {2, 0}}},
+        RunsCase{"ThreeSlicesMissing", {0, -1, -5, -6}, {1}, {{2, 3}, {2, 0}}},
+        // Feet first: z rises from the first slice to the last, and so does the series.
+        RunsCase{"RisingSeriesWithAGap", {2, 4, 8, 10}, {2}, {{2, 1}, {2, 0}}},
+        RunsCase{"AStepAgainstTheDirectionIsNoGap", {10, 12, 8, 6}, {2}, {{2, 1}, {2, 0}}},
+        // MR with slice gaps: thickness 5, step 6.
+        RunsCase{"TypicalStepAboveTheThickness", {0, -6, -12, -18}, {5}, {{4, 0}}},
+        // Overlapping CT: thickness 1.25, step 0.625, one slice missing.
+        RunsCase{"TypicalStepBelowTheThickness",
+                 {0, -0.625, -1.25, -2.5, -3.125},
+                 {1.25},
+                 {{3, 1}, {2, 0}}},
+        // The steps 2 and 4: their mean, 3, would hide the gap.
+        RunsCase{"LowerMedianOfAnEvenCount", {10, 8, 4}, {99}, {{2, 1}, {1, 0}}},
+        RunsCase{"TwoSlicesUseTheThickness", {10, 8.5}, {1}, {{1, 1}, {1, 0}}},
+        RunsCase{"TwoSlicesWithinTheThickness", {0, -6}, {5}, {{2, 0}}},
+        RunsCase{"OnlyTheFirstThicknessCounts", {10, 5}, {5, 1}, {{2, 0}}},
+        RunsCase{"HalfAStepBelowIsNoGap", {0, -1, -2, -3.49}, {1}, {{4, 0}}},
+        RunsCase{"HalfAStepRoundsUp", {0, -1, -2, -3.5}, {1}, {{3, 1}, {1, 0}}},
+        // Positions of a few digits: the steps are near 1.25, the gap near 2.5.
+        RunsCase{"JitterRoundsToWholeSteps",
+                 {fromText("3.0001"), fromText("1.7499"), fromText("0.5"), fromText("-0.7501"),
+                  fromText("-3.25")},
+                 {1.25},
+                 {{4, 1}, {1, 0}}},
         RunsCase{"PositionsFromTextAreNoGap",
                  {fromText("3.0"), fromText("2.4"), fromText("1.8"), fromText("1.2"),
                   fromText("0.6"), fromText("0")},
                  {0.6},
                  {{6, 0}}},
-        RunsCase{"NoiseAboveAWholeMultiple",
-                 {fromText("3.0"), fromText("1.2"), fromText("0.6")},
-                 {0.6},
-                 {{1, 3}, {2, 0}}},
-        RunsCase{"JustAboveTheSpacingIsAGap", {10, 10 - 1.0001}, {1}, {{1, 1}, {1, 0}}},
-        RunsCase{"WithinTheAllowanceIsNoGap", {10, 10 - 1.0000001}, {1}, {{2, 0}}},
-        RunsCase{
-            "QuotientJustBelowThreeCountsThree", {10, 10 - 2.9999999999}, {1}, {{1, 3}, {1, 0}}},
-        RunsCase{"QuotientWellBelowThreeCountsTwo", {10, 10 - 2.9999}, {1}, {{1, 2}, {1, 0}}},
-        RunsCase{"NotANumberIsNoGap", {10, kNaN, 8}, {1}, {{3, 0}}},
-        RunsCase{"InfiniteFallCountsZero", {kInf, 0}, {1}, {{1, 0}, {1, 0}}},
-        RunsCase{"NegativeSpacingCountsZero", {10, 10, 12}, {-1}, {{1, 0}, {2, 0}}},
-        RunsCase{"HugeQuotientSaturates",
-                 {1e10, 0},
-                 {1},
-                 {{1, std::numeric_limits<std::uint32_t>::max()}, {1, 0}}}),
+        RunsCase{"ThreeRunsWithLongGaps", {40, 39, 30, 29, 28, 0}, {1}, {{2, 8}, {3, 27}, {1, 0}}},
+        RunsCase{"EqualPositionsAreNoGap", {0, 0, 0}, {1.25}, {{3, 0}}},
+        RunsCase{"ZeroSpacingFindsNoGap", {10, 8}, {0}, {{2, 0}}},
+        RunsCase{"NegativeSpacingFindsNoGap", {10, 5}, {-1}, {{2, 0}}},
+        RunsCase{"NotANumberIsNoGap", {10, kNaN, 8, 6}, {1}, {{4, 0}}},
+        RunsCase{"InfiniteStepIsNoGap", {kInf, 1, 0}, {1}, {{3, 0}}},
+        RunsCase{"HugeStepSaturates", {1e10, 1, 0}, {1}, {{1, kMost}, {2, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SpacingSteps, CountsWholeSpacings) {
+TEST(AbsentSlices, RoundsTheStepToWholeSpacings) {
     struct Case {
         double d, spacing;
-        std::uint32_t steps;
+        std::uint32_t absent;
     };
-    for (const Case c : {Case{4, 2, 2}, Case{3.0 - 2.4, 0.6, 1}, Case{6, 2, 3}, Case{5.9, 2, 2},
-                         Case{-4, 2, 0}, Case{4, -2, 0}, Case{4, 0, 0}, Case{kNaN, 1, 0},
-                         Case{4294967295.0, 1, 4294967295u}, Case{1e20, 1, 4294967295u}}) {
-        EXPECT_EQ(spacingSteps(c.d, c.spacing), c.steps) << c.d << " / " << c.spacing;
+    for (const Case c :
+         {Case{2, 1, 1}, Case{1.49, 1, 0}, Case{1.5, 1, 1}, Case{3, 1, 2}, Case{3.0 - 2.4, 0.6, 0},
+          Case{1.2 - 0.0, 0.6, 1}, Case{-4, 1, 0}, Case{0, 1, 0}, Case{4, 0, 0}, Case{4, -1, 0},
+          Case{kNaN, 1, 0}, Case{kInf, 1, 0}, Case{4, kInf, 0}, Case{4, kNaN, 0},
+          Case{4294967295.0, 1, 4294967294u}, Case{4294967296.0, 1, kMost}, Case{1e20, 1, kMost}}) {
+        EXPECT_EQ(absentSlices(c.d, c.spacing), c.absent) << c.d << " / " << c.spacing;
     }
 }
 
 TEST(FilledVolumeDepth, SumsSlicesAndFillBlocksWithoutWrapping) {
-    constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
     EXPECT_EQ(filledVolumeDepth({{0, 30, 30, 3}, {30, 31, 1, 1}, {31, 91, 60, 0}}), 95u);
     // Saturated gaps: more blocks than 32 bits count.
     EXPECT_EQ(filledVolumeDepth({{0, 1, 1, kMost}, {1, 2, 1, kMost}, {2, 3, 1, 0}}),

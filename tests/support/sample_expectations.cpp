@@ -1,5 +1,7 @@
 #include "tests/support/sample_expectations.h"
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -42,30 +44,63 @@ std::string fillBlock(const sample::SeriesOptions& options, std::int64_t fillSam
 
 std::string descriptorOf(const sample::SeriesOptions& options, const sample::SliceSpec& first,
                          const sample::SliceSpec& last, unsigned long long depth) {
-    // Slice Location is z in a sample series.
     return expectedDescriptor(options.rows, options.columns, depth, options.pixelSpacing[0],
-                              options.pixelSpacing[1],
-                              std::fabs(first.z - last.z) / static_cast<double>(depth));
+                              options.pixelSpacing[1], expectedPitch(options, first, last, depth));
+}
+
+// The position of a slice along the unit normal of the written orientation.
+double positionOf(const sample::SeriesOptions& options, const sample::SliceSpec& slice) {
+    const auto c = sample::orientationOf(options);
+    const std::array<double, 3> n = {c[1] * c[5] - c[2] * c[4], c[2] * c[3] - c[0] * c[5],
+                                     c[0] * c[4] - c[1] * c[3]};
+    const double size = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const auto at = sample::writtenImagePosition(options, slice);
+    return (at[0] * n[0] + at[1] * n[1] + at[2] * n[2]) / size;
 }
 
 }  // namespace
 
-std::vector<ExpectedRun> expectedRuns(const sample::SeriesOptions& options) {
-    std::vector<ExpectedRun> runs;
-    for (const auto& slice : sample::seriesSlices(options)) {
-        if (!runs.empty()) {
-            const auto& previous = runs.back().slices.back();
-            const std::int32_t left = slice.instanceNumber - previous.instanceNumber - 1;
-            if (left > 0) {
-                runs.back().missing = static_cast<std::uint32_t>(left + 1);
+std::vector<sample::SliceSpec> expectedOrder(const sample::SeriesOptions& options,
+                                             bool byPosition) {
+    auto slices = sample::seriesSlices(options);
+    if (byPosition && sample::zStepOf(options) != 0) {
+        const bool isUp = slices.front().ordinal <= slices.back().ordinal;
+        std::stable_sort(slices.begin(), slices.end(), [isUp](const auto& a, const auto& b) {
+            return isUp ? a.ordinal < b.ordinal : a.ordinal > b.ordinal;
+        });
+    }
+    return slices;
+}
+
+std::vector<ExpectedRun> expectedRuns(const sample::SeriesOptions& options, bool byPosition) {
+    const auto slices = expectedOrder(options, byPosition);
+    // Slots along the series' direction, from its first slice to its last.
+    const double direction = slices.back().ordinal >= slices.front().ordinal ? 1.0 : -1.0;
+    const double step = std::fabs(sample::zStepOf(options));
+    const double slotsPerSpacing = slices.size() >= 3 ? 1.0 : options.thickness / step;
+    std::vector<ExpectedRun> runs(1);
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (i > 0 && step != 0) {
+            const double slots = direction * (static_cast<double>(slices[i].ordinal) -
+                                              static_cast<double>(slices[i - 1].ordinal));
+            const double spacings = std::round(slots / slotsPerSpacing);
+            if (spacings >= 2) {
+                runs.back().missing = static_cast<std::uint32_t>(spacings - 1);
                 runs.push_back({});
             }
-        } else {
-            runs.push_back({});
         }
-        runs.back().slices.push_back(slice);
+        runs.back().slices.push_back(slices[i]);
     }
     return runs;
+}
+
+double expectedPitch(const sample::SeriesOptions& options, const sample::SliceSpec& first,
+                     const sample::SliceSpec& last, std::uint64_t blocks) {
+    if (blocks <= 1) {
+        return options.thickness;
+    }
+    return std::fabs(positionOf(options, last) - positionOf(options, first)) /
+           static_cast<double>(blocks - 1);
 }
 
 std::string expectedDescriptor(unsigned rows, unsigned columns, unsigned long long depth,
@@ -83,9 +118,9 @@ std::string expectedDescriptor(unsigned rows, unsigned columns, unsigned long lo
 }
 
 std::map<std::string, std::string> expectedOutputs(const sample::SeriesOptions& options, int mode,
-                                                   std::int64_t fillSample) {
-    const auto slices = sample::seriesSlices(options);
-    const auto runs = expectedRuns(options);
+                                                   std::int64_t fillSample, bool byPosition) {
+    const auto slices = expectedOrder(options, byPosition);
+    const auto runs = expectedRuns(options, byPosition);
     std::map<std::string, std::string> outputs;
     switch (mode) {
         case 0: {
