@@ -26,6 +26,7 @@ TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
         std::vector<std::string> arguments;
         std::vector<std::string> dumped;  // lines of dcmdump's output, from their start
         bool isSecondLeftOut;
+        std::vector<std::string> absent = {};  // starts of lines dcmdump must not show
     };
     const Case cases[] = {
         {"ImplicitEightBitWithSequences",
@@ -66,8 +67,25 @@ TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
          {"--slices", "4", "--rows", "2", "--columns", "3", "--ordered-names", "--first-z", "10",
           "--z-step", "0.5"},
          {"# Used TransferSyntax: Little Endian Explicit", "(0020,0013) IS [4]",
-          "(0020,0032) DS [-0.75\\-0.5\\8.5]", "(0028,0010) US 2", "(0028,0100) US 16",
-          "(0028,0101) US 16", "(0028,0103) US 1", "(7fe0,0010) OW"},
+          "(0020,0032) DS [-0.75\\-0.5\\8.5]", "(0020,0037) DS [1\\0\\0\\0\\1\\0]",
+          "(0020,1041) DS [8.5]", "(0028,0010) US 2", "(0028,0100) US 16", "(0028,0101) US 16",
+          "(0028,0103) US 1", "(7fe0,0010) OW"},
+         false},
+        // Sagittal: row (0, 1, 0), column (0, 0, -1), normal (-1, 0, 0). Instance 4 lies at
+        // 10 - 3 x 2 = 4 along the normal, its corner -0.75 along the row and -0.5 along the
+        // column, shifted by 3 x 2 x tan(45 degrees) along the column.
+        {"SagittalTiltedWithoutSliceLocation",
+         {"--slices", "4", "--rows", "2", "--columns", "3", "--ordered-names", "--first-z", "10",
+          "--z-step", "2", "--orientation", "0,1,0,0,0,-1", "--tilt", "45", "--no-slice-location"},
+         {"(0020,0013) IS [4]", "(0020,0032) DS [-4\\-0.75\\-5.5]",
+          "(0020,0037) DS [0\\1\\0\\0\\0\\-1]"},
+         false,
+         {"(0020,1041)"}},
+        // Instances 2 and 4 exchange places: instance 4 lies where 2 would.
+        {"SwappedInstances",
+         {"--slices", "4", "--rows", "2", "--columns", "3", "--ordered-names", "--swap-instances",
+          "2,4"},
+         {"(0020,0013) IS [2]", "(0020,1041) DS [-3.75]"},
          false},
     };
     for (const Case& c : cases) {
@@ -82,6 +100,9 @@ TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
             EXPECT_NE(dump.out.find("\n" + line), std::string::npos)
                 << c.name << ": " << line << "\n"
                 << dump.out;
+        }
+        for (const auto& line : c.absent) {
+            EXPECT_EQ(dump.out.find("\n" + line), std::string::npos) << c.name << ": " << line;
         }
         EXPECT_NE(std::filesystem::exists(dir / "series" / "IM00002.dcm"), c.isSecondLeftOut);
     }
@@ -114,6 +135,9 @@ TEST(SampleMaker, RefusesOptionsThatMakeNoSeries) {
                                                {"--bits-stored", "8", "--range", "0,200", "out"},
                                                {"--slices", "0", "out"},
                                                {"--gaps", "x", "out"},
+                                               {"--orientation", "1,0,0,0,1", "out"},
+                                               {"--orientation", "1,0,0,0,1,0,0", "out"},
+                                               {"--swap-instances", "3", "out"},
                                                {}}) {
         const auto run = runProgram(kMakeSample, arguments);
         EXPECT_EQ(run.status, 2) << run.err;
@@ -124,14 +148,16 @@ TEST(SampleMaker, RefusesOptionsThatMakeNoSeries) {
 TEST(SampleMaker, HelpDocumentsEveryOption) {
     const auto run = runProgram(kMakeSample, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--slices",         "--rows",          "--columns",
-                               "--bits-allocated", "--bits-stored",   "--pixel-representation",
-                               "--range",          "--implicit",      "--sequences",
-                               "--encapsulated",   "--gaps",          "--first-instance",
-                               "--thickness",      "--z-step",        "--first-z",
-                               "--pixel-spacing",  "--seed",          "--ordered-names",
-                               "--series-uid",     "--series-number", "--modality",
-                               "--quiet",          "OUTPUT_FOLDER",   "Exit status"}) {
+    for (const char* option : {"--slices",         "--rows",           "--columns",
+                               "--bits-allocated", "--bits-stored",    "--pixel-representation",
+                               "--range",          "--implicit",       "--sequences",
+                               "--encapsulated",   "--gaps",           "--first-instance",
+                               "--thickness",      "--z-step",         "--first-z",
+                               "--pixel-spacing",  "--seed",           "--ordered-names",
+                               "--series-uid",     "--series-number",  "--modality",
+                               "--orientation",    "--jitter",         "--no-slice-location",
+                               "--tilt",           "--swap-instances", "--quiet",
+                               "OUTPUT_FOLDER",    "Exit status"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

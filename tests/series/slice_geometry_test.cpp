@@ -70,8 +70,10 @@ TEST(SliceAxes, TheNormalIsTheCrossProductOfTheFirstSlicesCosines) {
         {"axial", std::array<double, 6>{1, 0, 0, 0, 1, 0}, {0, 0, 1}, true},
         {"sagittal", std::array<double, 6>{0, 1, 0, 0, 0, -1}, {-1, 0, 0}, true},
         {"coronal", std::array<double, 6>{1, 0, 0, 0, 0, -1}, {0, 1, 0}, true},
-        {"cosines of other lengths are normalised", std::array<double, 6>{2, 0, 0, 0, 3, 0},
-         {0, 0, 1}, true},
+        {"cosines of other lengths are normalised",
+         std::array<double, 6>{2, 0, 0, 0, 3, 0},
+         {0, 0, 1},
+         true},
         {"absent", std::nullopt, {0, 0, 1}, false},
         {"parallel cosines", std::array<double, 6>{1, 0, 0, 1, 0, 0}, {0, 0, 1}, false},
         {"not finite", std::array<double, 6>{1, 0, 0, 0, HUGE_VAL, 0}, {0, 0, 1}, false},
@@ -90,9 +92,9 @@ TEST(SliceAxes, TheNormalIsTheCrossProductOfTheFirstSlicesCosines) {
 
 TEST(SeriesGeometry, PositionsLieAlongTheNormal) {
     // Sagittal: the normal is -x, so x falling from slice to slice is p rising.
-    const auto sagittal = seriesGeometry(seriesOf(
-        {{Vector3{10, -5, 7}}, {Vector3{8, -5, 7}}, {Vector3{4, -5, 7}}},
-        std::array<double, 6>{0, 1, 0, 0, 0, -1}));
+    const auto sagittal =
+        seriesGeometry(seriesOf({{Vector3{10, -5, 7}}, {Vector3{8, -5, 7}}, {Vector3{4, -5, 7}}},
+                                std::array<double, 6>{0, 1, 0, 0, 0, -1}));
     EXPECT_EQ(sagittal.positions, (std::vector<double>{-10, -8, -4}));
     EXPECT_TRUE(sagittal.isRising);
     EXPECT_EQ(sagittal.typicalStep, 2);
@@ -160,15 +162,15 @@ TEST(LowerMedian, TakesTheLowerMiddleValue) {
 TEST(SeriesGeometry, TiltIsTheLeanOfTheDisplacementFromTheNormal) {
     const double shift = std::tan(20.0 * std::acos(-1.0) / 180);
     // Each slice one step down and tan(20 degrees) of a step along y.
-    const auto tilted = seriesGeometry(seriesOf(
-        {{Vector3{0, 0, 0}}, {Vector3{0, shift, -1}}, {Vector3{0, 2 * shift, -2}}}));
+    const auto tilted = seriesGeometry(
+        seriesOf({{Vector3{0, 0, 0}}, {Vector3{0, shift, -1}}, {Vector3{0, 2 * shift, -2}}}));
     EXPECT_NEAR(tilted.tiltDegrees, 20, 1e-9);
     EXPECT_TRUE(tilted.isSheared());
     EXPECT_EQ(tilted.positions, (std::vector<double>{0, -1, -2}));
 
     // Positions of a few digits lean by a trace only.
-    const auto rounded = seriesGeometry(
-        seriesOf({{Vector3{-125.0001, -125, 0}}, {Vector3{-125, -124.9999, -150}}}));
+    const auto rounded =
+        seriesGeometry(seriesOf({{Vector3{-125.0001, -125, 0}}, {Vector3{-125, -124.9999, -150}}}));
     EXPECT_GT(rounded.tiltDegrees, 0);
     EXPECT_FALSE(rounded.isSheared());
     EXPECT_EQ(seriesGeometry(axial({5, 5})).tiltDegrees, 0);
@@ -191,8 +193,9 @@ TEST(PositionOrder, SortsAlongTheDirectionOfTheInstanceNumberOrder) {
     const Case cases[] = {
         {"falling", {0, -2, -1, -3}, {"slice0", "slice2", "slice1", "slice3"}},
         {"rising", {1, 3, 2, 4}, {"slice0", "slice2", "slice1", "slice3"}},
-        {"equal positions keep their order", {5, 4, 5, 4, 3}, {"slice0", "slice2", "slice1",
-                                                               "slice3", "slice4"}},
+        {"equal positions keep their order",
+         {5, 4, 5, 4, 3},
+         {"slice0", "slice2", "slice1", "slice3", "slice4"}},
         {"not a number last", {3, kNaN, 1, 2}, {"slice0", "slice3", "slice2", "slice1"}},
     };
     for (const Case& c : cases) {
