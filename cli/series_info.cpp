@@ -32,6 +32,11 @@ std::string number(double value) {
     return formatPitch(value + 0.0);
 }
 
+// "-" for an attribute the slice does not have.
+std::string presentNumber(const SliceHeader& slice, int bit, double value) {
+    return slice.isPresent(bit) ? number(value) : std::string("-");
+}
+
 std::string numbers(const Vector3& v) {
     return number(v[0]) + " " + number(v[1]) + " " + number(v[2]);
 }
@@ -158,8 +163,10 @@ void printGeometry(const DicomSeries& series, const SeriesGeometry& geometry, st
         << "spacing: " << number(geometry.spacing)
         << (geometry.hasTypicalStep() ? " (the typical step)" : " (the Slice Thickness)") << "\n"
         << "tilt: " << number(geometry.tiltDegrees) << " degrees\n"
-        << "rescale slope: " << number(first.rescaleSlope) << "\n"
-        << "rescale intercept: " << number(first.rescaleIntercept) << "\n";
+        << "rescale slope: " << presentNumber(first, presence::kRescaleSlope, first.rescaleSlope)
+        << "\n"
+        << "rescale intercept: "
+        << presentNumber(first, presence::kRescaleIntercept, first.rescaleIntercept) << "\n";
 }
 
 void printGaps(const DicomSeries& series, const SeriesGeometry& geometry, const SliceRuns& runs,

@@ -58,65 +58,169 @@ const auto kOblique = std::array<double, 6>{1, 0, 0, 0, 0.8660254038, -0.5};
 
 const GeometryCase kCases[] = {
     {"HeadFirstCtOneAbsent",
-     [](auto& o) {
-         o.positions = 12, o.thickness = 1.5, o.gaps = {6}, o.positionJitter = 0.0004;
-     },
-     false, {{5, 1}, {6, 0}}, {5}, 12, 16.5 / 10, 1.5, {1.5, 1.5}},
+     [](auto& o) { o.positions = 12, o.thickness = 1.5, o.gaps = {6}, o.positionJitter = 0.0004; },
+     false,
+     {{5, 1}, {6, 0}},
+     {5},
+     12,
+     16.5 / 10,
+     1.5,
+     {1.5, 1.5}},
     {"HeadFirstCtThreeAbsent",
-     [](auto& o) { o.positions = 12, o.thickness = 1.5, o.gaps = {4, 5, 6}; },
-     false, {{3, 3}, {6, 0}}, {3, 4, 5}, 12, 16.5 / 8, 1.5, {1.5, 1.5}},
+     [](auto& o) {
+         o.positions = 12, o.thickness = 1.5, o.gaps = {4, 5, 6};
+     },
+     false,
+     {{3, 3}, {6, 0}},
+     {3, 4, 5},
+     12,
+     16.5 / 8,
+     1.5,
+     {1.5, 1.5}},
     {"FeetFirstCtOneAbsent",
      [](auto& o) {
          o.positions = 12, o.thickness = 1.5, o.zStep = -1.5, o.gaps = {6};
          o.positionJitter = 0.0004;
      },
-     false, {{5, 1}, {6, 0}}, {5}, 12, 16.5 / 10, 1.5, {1.5, 1.5}},
+     false,
+     {{5, 1}, {6, 0}},
+     {5},
+     12,
+     16.5 / 10,
+     1.5,
+     {1.5, 1.5}},
     {"FeetFirstCtThreeAbsentApart",
-     [](auto& o) { o.positions = 12, o.thickness = 1.5, o.zStep = -1.5, o.gaps = {3, 7, 9}; },
-     false, {{2, 1}, {3, 1}, {1, 1}, {3, 0}}, {2, 6, 8}, 12, 16.5 / 8, 1.5,
+     [](auto& o) {
+         o.positions = 12, o.thickness = 1.5, o.zStep = -1.5, o.gaps = {3, 7, 9};
+     },
+     false,
+     {{2, 1}, {3, 1}, {1, 1}, {3, 0}},
+     {2, 6, 8},
+     12,
+     16.5 / 8,
+     1.5,
      {1.5, 1.5, 1.5, 1.5}},
     {"MrThickness5Step6",
      [](auto& o) { o.positions = 20, o.thickness = 5, o.zStep = 6, o.modality = "MR"; },
-     false, {{20, 0}}, {}, 20, 6, 6, {6}},
+     false,
+     {{20, 0}},
+     {},
+     20,
+     6,
+     6,
+     {6}},
     {"MrThickness5Step6OneAbsent",
      [](auto& o) {
          o.positions = 20, o.thickness = 5, o.zStep = 6, o.modality = "MR", o.gaps = {8};
      },
-     false, {{7, 1}, {12, 0}}, {7}, 20, 114.0 / 18, 6, {6, 6}},
+     false,
+     {{7, 1}, {12, 0}},
+     {7},
+     20,
+     114.0 / 18,
+     6,
+     {6, 6}},
     {"OverlappingCtOneAbsent",
      [](auto& o) { o.positions = 30, o.thickness = 1.25, o.zStep = 0.625, o.gaps = {10}; },
-     false, {{9, 1}, {20, 0}}, {9}, 30, 29 * 0.625 / 28, 0.625, {0.625, 0.625}},
+     false,
+     {{9, 1}, {20, 0}},
+     {9},
+     30,
+     29 * 0.625 / 28,
+     0.625,
+     {0.625, 0.625}},
     {"SagittalOneAbsent",
      [](auto& o) {
          o.positions = 10, o.orientation = kSagittal, o.gaps = {4}, o.positionJitter = 0.0004;
      },
-     false, {{3, 1}, {6, 0}}, {3}, 10, 9 * 1.25 / 8, 1.25, {1.25, 1.25}},
+     false,
+     {{3, 1}, {6, 0}},
+     {3},
+     10,
+     9 * 1.25 / 8,
+     1.25,
+     {1.25, 1.25}},
     {"ObliqueOneAbsent",
      [](auto& o) {
          o.positions = 10, o.orientation = kOblique, o.gaps = {4}, o.positionJitter = 0.0003;
      },
-     false, {{3, 1}, {6, 0}}, {3}, 10, 9 * 1.25 / 8, 1.25, {1.25, 1.25}},
-    {"NoSliceLocation", [](auto& o) { o.positions = 8, o.thickness = 2, o.sliceLocation = false; },
-     false, {{8, 0}}, {}, 8, 2, 2, {2}},
-    {"OneSlice", [](auto& o) { o.positions = 1, o.thickness = 3; }, false, {{1, 0}}, {}, 1, 3, 3,
+     false,
+     {{3, 1}, {6, 0}},
+     {3},
+     10,
+     9 * 1.25 / 8,
+     1.25,
+     {1.25, 1.25}},
+    {"NoSliceLocation",
+     [](auto& o) { o.positions = 8, o.thickness = 2, o.sliceLocation = false; },
+     false,
+     {{8, 0}},
+     {},
+     8,
+     2,
+     2,
+     {2}},
+    {"OneSlice",
+     [](auto& o) { o.positions = 1, o.thickness = 3; },
+     false,
+     {{1, 0}},
+     {},
+     1,
+     3,
+     3,
      {3}},
     {"TwoSlicesStepAboveThickness",
-     [](auto& o) { o.positions = 2, o.thickness = 5, o.zStep = 6; }, false, {{2, 0}}, {}, 2, 6,
-     6, {6}},
-    {"EqualPositions", [](auto& o) { o.positions = 5, o.zStep = 0; }, false, {{5, 0}}, {}, 5, 0,
-     0, {0}},
+     [](auto& o) { o.positions = 2, o.thickness = 5, o.zStep = 6; },
+     false,
+     {{2, 0}},
+     {},
+     2,
+     6,
+     6,
+     {6}},
+    {"EqualPositions",
+     [](auto& o) { o.positions = 5, o.zStep = 0; },
+     false,
+     {{5, 0}},
+     {},
+     5,
+     0,
+     0,
+     {0}},
     // Instance Numbers 3 and 6 at each other's place: in their order the positions go back and
     // forth, and the steps over three places count as gaps.
     {"InstanceNumbersAgainstPositions",
-     [](auto& o) { o.positions = 8, o.swappedInstances = {{3, 6}}; }, false,
-     {{2, 3}, {4, 3}, {2, 0}}, {2, 3, 4, 9, 10, 11}, 14, 1.25, 8.75 / 13, {1.25, 1.25, 1.25},
+     [](auto& o) {
+         o.positions = 8, o.swappedInstances = {{3, 6}};
+     },
+     false,
+     {{2, 3}, {4, 3}, {2, 0}},
+     {2, 3, 4, 9, 10, 11},
+     14,
+     1.25,
+     8.75 / 13,
+     {1.25, 1.25, 1.25},
      "the Instance Number order disagrees with the slice positions"},
     {"InstanceNumbersAgainstPositionsOrderedByPosition",
-     [](auto& o) { o.positions = 8, o.swappedInstances = {{3, 6}}; }, true, {{8, 0}}, {}, 8,
-     1.25, 1.25, {1.25}},
+     [](auto& o) {
+         o.positions = 8, o.swappedInstances = {{3, 6}};
+     },
+     true,
+     {{8, 0}},
+     {},
+     8,
+     1.25,
+     1.25,
+     {1.25}},
     {"TiltedGantryOneAbsent",
-     [](auto& o) { o.positions = 10, o.tiltDegrees = 20, o.gaps = {4}; }, false,
-     {{3, 1}, {6, 0}}, {3}, 10, 9 * 1.25 / 8, 1.25, {1.25, 1.25},
+     [](auto& o) { o.positions = 10, o.tiltDegrees = 20, o.gaps = {4}; },
+     false,
+     {{3, 1}, {6, 0}},
+     {3},
+     10,
+     9 * 1.25 / 8,
+     1.25,
+     {1.25, 1.25},
      "the slice positions do not lie along the slice normal but lean from it by 20 degrees"},
 };
 
@@ -195,9 +299,9 @@ TEST_P(SliceGeometryCli, RunsGapsPitchesAndFilesFollowThePositions) {
         SCOPED_TRACE(kModes[mode]);
         const std::filesystem::path out = dir / kModes[mode];
         std::filesystem::create_directory(out);
-        const auto run = runProgram(kConvert, withOrder({"--quiet", "--mode", kModes[mode],
-                                                         (dir / "in").string(),
-                                                         (out / "scan").string()}));
+        const auto run =
+            runProgram(kConvert, withOrder({"--quiet", "--mode", kModes[mode],
+                                            (dir / "in").string(), (out / "scan").string()}));
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(test::writtenOutputs(out, "scan"),
                   test::expectedOutputs(options, mode, sample::lowSample(options), c.byPosition));
@@ -230,8 +334,8 @@ TEST(SliceGeometryCliHeaders, ATiltedVolumeIsShearedInItsHeaders) {
     options.tiltDegrees = 30;
     sample::writeSeries(dir / "in", options);
     const std::string base = (dir / "scan").string();
-    const auto run = runProgram(kConvert, {"--quiet", "--mode", "volume", "--header", "nrrd",
-                                           (dir / "in").string(), base});
+    const auto run = runProgram(
+        kConvert, {"--quiet", "--mode", "volume", "--header", "nrrd", (dir / "in").string(), base});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string header = test::readFile(base + ".nhdr");
     const auto at = header.find("space directions: ");
@@ -246,8 +350,8 @@ TEST(SliceGeometryCliHeaders, ATiltedVolumeIsShearedInItsHeaders) {
         parts >> part;
     }
     // Each step: 1.25 down and 1.25 tan(30 degrees) along the column direction, y.
-    const std::vector<double> expected = {0.5, 0, 0, 0, 0.5, 0,
-                                          0, 1.25 * std::tan(std::acos(-1.0) / 6), -1.25};
+    const std::vector<double> expected = {
+        0.5, 0, 0, 0, 0.5, 0, 0, 1.25 * std::tan(std::acos(-1.0) / 6), -1.25};
     for (std::size_t k = 0; k < 9; ++k) {
         EXPECT_NEAR(seen[k], expected[k], 1e-9) << k << ": " << header;
     }
