@@ -70,11 +70,11 @@ Files reslicedCt(const std::filesystem::path& folder) {
         position.precision(10);
         position << -158.135803 << "\\" << -179.035797 - 3.0 * k << "\\" << -75.699997 - 4.0 * k;
         const auto run = runProgram(
-            "dcmodify", {"-nb", "-m", "(0020,0032)=" + position.str(), "-m",
-                         "(0020,0037)=1\\0\\0\\0\\0.8\\-0.6", "-m",
-                         "(0020,0013)=" + std::to_string(instance), "-m",
-                         "(0008,0018)=1.2.826.0.1.3680043.9.7.44." + std::to_string(instance),
-                         file.string()});
+            "dcmodify",
+            {"-nb", "-m", "(0020,0032)=" + position.str(), "-m",
+             "(0020,0037)=1\\0\\0\\0\\0.8\\-0.6", "-m", "(0020,0013)=" + std::to_string(instance),
+             "-m", "(0008,0018)=1.2.826.0.1.3680043.9.7.44." + std::to_string(instance),
+             file.string()});
         EXPECT_EQ(run.status, 0) << run.err;
         files.push_back(file);
     }
@@ -98,9 +98,17 @@ const ItkCase kCases[] = {
     {"CtSmall", ctSmall, "volume", "", {0}, {"0,0,0", "64,64,0", "127,100,0"}},
     {"MrSmall", mrSmall, "volume", "", {0}, {"0,0,0", "31,40,0", "63,63,0"}},
     {"NibabelShearedPair", nibabelPair, "volume", "", {0, 1}, {"0,0,0", "100,120,1", "128,128,0"}},
-    {"ReslicedObliqueVolume", reslicedCt, "volume", "", {0, 1, 2, 3, 4},
+    {"ReslicedObliqueVolume",
+     reslicedCt,
+     "volume",
+     "",
+     {0, 1, 2, 3, 4},
      {"0,0,0", "64,64,3", "127,127,4"}},
-    {"ReslicedObliqueFilled", reslicedCt, "filled", "", {0, 1, 2, -1, 3, 4},
+    {"ReslicedObliqueFilled",
+     reslicedCt,
+     "filled",
+     "",
+     {0, 1, 2, -1, 3, 4},
      {"0,0,0", "64,64,3", "10,20,4", "127,127,5"}},
     {"ReslicedObliqueSecondRun", reslicedCt, "runs", "_2", {3, 4}, {"5,6,0", "64,64,1"}},
 };
@@ -173,7 +181,9 @@ TEST_P(ItkReadsTheHeaders, AsPydicomPlacesTheSlices) {
             for (std::size_t k = 0; k < numbers.size(); ++k) {
                 const bool isExact = key == "size" || key.starts_with("value");
                 EXPECT_NEAR(seen.at(key)[k], numbers[k], isExact ? 0 : 1e-6)
-                    << "part " << k << "\n" << itk.out << "pydicom:\n" << pydicom.out;
+                    << "part " << k << "\n"
+                    << itk.out << "pydicom:\n"
+                    << pydicom.out;
             }
         }
     }

@@ -78,16 +78,18 @@ const ConversionCase kConversionCases[] = {
          EXPECT_EQ(bytesOf(out / "scan_1.vol"), series.pixels[0] + series.pixels[1]);
          EXPECT_EQ(bytesOf(out / "scan_2.vol"), series.pixels[2]);
      }},
-    // "Fill in the missing parts": one volume, with two fill blocks for the gap of two spacings.
+    // "Fill in the missing parts": one volume, with one fill block where z = 6 is empty.
     {"filled volume",
      {kVolumeOutputRadio, kSpaceSingleVolRadio},
      {"scan.vol", "scan.vif"},
      [](const std::filesystem::path& out, const GapSeries& series) {
          const std::string volume = bytesOf(out / "scan.vol");
-         ASSERT_EQ(volume.size(), 5 * kS);
+         ASSERT_EQ(volume.size(), 4 * kS);
          EXPECT_EQ(volume.substr(0, 2 * kS), series.pixels[0] + series.pixels[1]);
-         EXPECT_TRUE(isOneRepeatedWord(volume.substr(2 * kS, 2 * kS)));
-         EXPECT_EQ(volume.substr(4 * kS), series.pixels[2]);
+         EXPECT_TRUE(isOneRepeatedWord(volume.substr(2 * kS, kS)));
+         EXPECT_EQ(volume.substr(3 * kS), series.pixels[2]);
+         EXPECT_NE(bytesOf(out / "scan.vif").find("size 2 2 4\r\npitch 0 0 2\r\n"),
+                   std::string::npos);
      }},
     {"raw slices over a leftover inner radio",
      {kVolumeOutputRadio, kSpaceSingleVolRadio, kMultiRawRadio},
