@@ -1,4 +1,5 @@
-// Slices cut into runs per second, on a series of 100,000 slices.
+// Slices cut into runs per second, on a series of 100,000 slices: measuring the series (positions
+// along the normal, the typical step) and cutting it at its gaps.
 #include <benchmark/benchmark.h>
 
 #include "series/slice_runs.h"
@@ -18,6 +19,7 @@ DicomSeries seriesWithGaps(std::size_t gapEvery) {
         slice->instanceNumber = static_cast<std::int32_t>(i + 1);
         slice->sliceThickness = 1.25;
         slice->imagePosition = {-125.0, -125.0, z};
+        slice->setPresent(presence::kImagePosition, true);
         series.slices.push_back(std::move(slice));
         z -= gapEvery != 0 && i % gapEvery == gapEvery - 1 ? 1.25 * 4 : 1.25;
     }
