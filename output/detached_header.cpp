@@ -41,11 +41,13 @@ std::string number(double value) {
     return std::string(text.data(), result.ptr);
 }
 
-// The axes in the file's own order: columns, rows, then slices for a volume.
+// The axes in the file's own order: the samples of a pixel where there are several, columns,
+// rows, then slices for a volume.
 template <typename Value>
-std::string axisList(const DataFileLayout& layout, Value column, Value row, Value slice,
-                     std::string (*format)(Value)) {
-    std::string text = format(column) + " " + format(row);
+std::string axisList(const DataFileLayout& layout, const std::string& sampleAxis, Value column,
+                     Value row, Value slice, std::string (*format)(Value)) {
+    std::string text = layout.samplesPerPixel > 1 ? sampleAxis + " " : std::string();
+    text += format(column) + " " + format(row);
     if (layout.slices > 0) {
         text += " " + format(slice);
     }
@@ -56,11 +58,17 @@ std::string count(std::uint32_t value) {
     return std::to_string(value);
 }
 
+std::string word(const char* value) {
+    return value;
+}
+
 }  // namespace
 
 std::optional<std::string> describeUnsupportedLayout(const DataFileLayout& layout) {
-    if (layout.samplesPerPixel > 1) {
-        return "samples per pixel is " + std::to_string(layout.samplesPerPixel);
+    if (layout.samplesPerPixel > 1 && layout.planarConfiguration != 0) {
+        return "samples per pixel is " + std::to_string(layout.samplesPerPixel) +
+               ", stored plane by plane (Planar Configuration (0028,0006) " +
+               std::to_string(layout.planarConfiguration) + ")";
     }
     if (findSampleType(layout) == nullptr) {
         return "bytes per pixel is " + std::to_string(layout.bytesPerPixel);
@@ -75,21 +83,28 @@ const char* headerExtension(HeaderFormat format) {
 std::string detachedHeaderText(HeaderFormat format, const DataFileLayout& layout,
                                const std::string& dataFileName) {
     const SampleType* type = findSampleType(layout);
-    const std::string dimension = layout.slices > 0 ? "3" : "2";
-    const std::string sizes = axisList(layout, layout.columns, layout.rows, layout.slices, count);
-    const std::string spacings =
-        axisList(layout, layout.columnPitch, layout.rowPitch, layout.slicePitch, number);
+    const bool isColour = layout.samplesPerPixel > 1;
+    const unsigned axes =
+        (layout.slices > 0 ? 3u : 2u) + (isColour && format == HeaderFormat::Nrrd);
+    const std::string samples = std::to_string(layout.samplesPerPixel);
     if (format == HeaderFormat::Nrrd) {
+        // The samples of a pixel are NRRD's first axis, of no spacing.
+        const std::string sizes =
+            axisList(layout, samples, layout.columns, layout.rows, layout.slices, count);
+        const std::string spacings = axisList(layout, std::string("nan"), layout.columnPitch,
+                                              layout.rowPitch, layout.slicePitch, number);
+        const std::string kinds =
+            axisList(layout, std::string(layout.isRgb ? "RGB-color" : "vector"), "domain", "domain",
+                     "domain", word);
         return "NRRD0004\n"
                "type: " +
                std::string(type ? type->nrrd : "unknown") +
                "\n"
                "dimension: " +
-               dimension +
+               std::to_string(axes) +
                "\n"
                "sizes: " +
-               sizes +
-               "\n"
+               sizes + "\n" + (isColour ? "kinds: " + kinds + "\n" : std::string()) +
                "endian: little\n"
                "encoding: raw\n"
                "spacings: " +
@@ -98,18 +113,23 @@ std::string detachedHeaderText(HeaderFormat format, const DataFileLayout& layout
                "data file: " +
                dataFileName + "\n";
     }
+    // MetaImage counts the samples of a pixel as channels of one element.
+    DataFileLayout grey = layout;
+    grey.samplesPerPixel = 1;
+    const std::string sizes = axisList(grey, {}, layout.columns, layout.rows, layout.slices, count);
+    const std::string spacings =
+        axisList(grey, {}, layout.columnPitch, layout.rowPitch, layout.slicePitch, number);
     return "ObjectType = Image\n"
            "NDims = " +
-           dimension +
+           std::to_string(axes) +
            "\n"
            "DimSize = " +
            sizes +
            "\n"
            "ElementSpacing = " +
-           spacings +
-           "\n"
-           "ElementType = " +
-           std::string(type ? type->metaImage : "MET_OTHER") +
+           spacings + "\n" +
+           (isColour ? "ElementNumberOfChannels = " + samples + "\n" : std::string()) +
+           "ElementType = " + std::string(type ? type->metaImage : "MET_OTHER") +
            "\n"
            "BinaryData = True\n"
            "ElementByteOrderMSB = False\n"
