@@ -124,10 +124,14 @@ TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
     const Case cases[] = {
         {{(dir / "empty").string(), base()},
          "",
-         "pelorin-convert: no DICOM slice found in folder: " + (dir / "empty").string() + "/\n"},
+         "pelorin-convert: no DICOM slice found in folder: " + (dir / "empty").string() +
+             "/ (1 file is not DICOM)\n"},
         {{"--mode", "runs", (dir / "nowhere").string() + "/", base()},
          "",
-         "pelorin-convert: no DICOM slice found in folder: " + (dir / "nowhere").string() + "/\n"},
+         "pelorin-convert: no such folder: " + (dir / "nowhere").string() + "/\n"},
+        {{(dir / "file").string(), base()},
+         "",
+         "pelorin-convert: not a folder: " + (dir / "file").string() + "/\n"},
         {{in(), missingOut},
          "",
          "pelorin-convert: cannot write output file: " + missingOut +

@@ -155,19 +155,26 @@ TEST(DetachedHeaderCliEdges, UndescribableSamplesGetAWarningAndNoHeader) {
     sample::SeriesOptions options;
     options.positions = 2;
     options.samplesPerPixel = 3;
+    options.planarConfiguration = 1;
     options.bitsAllocated = 8;
     options.bitsStored = 8;
     sample::writeSeries(dir / "in", options);
     const std::string base = (dir / "s").string();
-    const auto run = runProgram(
-        kConvert, {"--quiet", "--mode", "volume", "--header", "mhd", (dir / "in").string(), base});
+    const auto run =
+        runProgram(kConvert, {"--mode", "volume", "--header", "mhd", (dir / "in").string(), base});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find(
-                  "pelorin-convert: warning: no MetaImage header written: samples per pixel is 3"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("pelorin-convert: warning: no MetaImage header written: samples per "
+                     "pixel is 3, stored plane by plane (Planar Configuration (0028,0006) 1)"),
+        std::string::npos)
         << run.err;
     EXPECT_TRUE(std::filesystem::exists(base + ".vol"));
     EXPECT_FALSE(std::filesystem::exists(base + ".mhd"));
+    // --quiet silences the warnings with the rest.
+    const auto quiet = runProgram(
+        kConvert, {"--quiet", "--mode", "volume", "--header", "mhd", (dir / "in").string(), base});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
 TEST(DetachedHeaderCliEdges, UnknownFormatIsAUsageError) {
