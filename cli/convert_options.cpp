@@ -64,16 +64,16 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command) {
              return std::string();
          }},
         {"--verbose", "",
-         "name every file a warning counts (and, with --info, every skipped entry), and say\n"
-         "each of the reader's warnings of a slice on a line of its own with the file's name",
+         "name every file a warning counts (with --info, every skipped entry too), and\n"
+         "say each of the reader's warnings on a line of its own with the file's name",
          [&command](std::string_view) {
              command.verbose = true;
              return std::string();
          }},
         {"--as-stored", "",
-         "copy whatever the files store, as the window does, instead of refusing compressed\n"
-         "pixel data, multi-frame files and an output of more zero padding than pixel data;\n"
-         "the refusals are then said as warnings",
+         "copy whatever the files store, as the window does, instead of refusing\n"
+         "compressed pixel data, multi-frame files and an output of more zero padding\n"
+         "than pixel data; the refusals are then said as warnings",
          [&command](std::string_view) {
              command.asStored = true;
              return std::string();
@@ -274,7 +274,7 @@ std::string convertHelpText() {
            "  pelorin-convert: cannot write output file: FILE (REASON)\n"
            "  pelorin-convert: not enough memory for the conversion of: FOLDER\n"
            "  pelorin-convert: no series with UID or number N in folder: FOLDER\n"
-           "  pelorin-convert: warning: WHAT; WHAT THE CONVERSION MAKES OF IT: FILES\n"
+           "  pelorin-convert: warning: WHAT: FILES; WHAT THE CONVERSION MAKES OF IT\n"
            "  pelorin-convert: warning: no NRRD header written: REASON\n"
            "  pelorin-convert: USAGE PROBLEM, followed by: Try 'pelorin-convert --help'.\n";
 }

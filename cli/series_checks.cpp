@@ -210,8 +210,8 @@ Warning duplicates(const DicomSeries& series, const SliceRuns&) {
             return !uid.empty() && !seen.insert(uid).second;
         },
         [](std::size_t count) {
-            return SeriesFinding(slicesThat(count, "repeats", "repeat") +
-                                     " the SOP Instance UID " + tagText(0x0008, 0x0018) +
+            return SeriesFinding(slicesThat(count, "repeats", "repeat") + " the SOP Instance UID " +
+                                     tagText(0x0008, 0x0018) +
                                      " of an earlier slice: copies of one image",
                                  "each copy gets a block of its own");
         });
@@ -226,11 +226,11 @@ Warning severalSamples(const DicomSeries& series, const SliceRuns&) {
     }
     const SliceHeader& colour = **first;
     const std::string photometric = withoutPadding(colour.photometricInterpretation);
-    const std::string layout =
-        colour.planarConfiguration == 0
-            ? std::string("pixel by pixel")
-            : "plane by plane, Planar Configuration " + tagText(0x0028, 0x0006) + " " +
-                  std::to_string(colour.planarConfiguration);
+    const std::string layout = colour.planarConfiguration == 0
+                                   ? std::string("pixel by pixel")
+                                   : "plane by plane, Planar Configuration " +
+                                         tagText(0x0028, 0x0006) + " " +
+                                         std::to_string(colour.planarConfiguration);
     return ifAny(series, isColour, [&](std::size_t count) {
         return SeriesFinding(
             slicesThat(count, "has", "have") + " more than one sample per pixel (" +
@@ -289,7 +289,9 @@ Warning readerWarning(const DicomSeries& series, const SliceRuns&) {
                              facts.attribute + " " + tagText(facts.group, facts.element);
     return ifAny(
         series,
-        [](const SliceHeader& s) { return s.decodeWarnings[static_cast<std::size_t>(warning)] > 0; },
+        [](const SliceHeader& s) {
+            return s.decodeWarnings[static_cast<std::size_t>(warning)] > 0;
+        },
         [&](std::size_t count) {
             SeriesFinding finding(std::to_string(count) + " of " +
                                       std::to_string(series.slices.size()) + " slices " +

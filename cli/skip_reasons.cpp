@@ -33,8 +33,8 @@ constexpr std::array<ReasonWording, 12> kReasons = {{
     {Kind::kDeflated, "file is deflated DICOM", "files are deflated DICOM", false},
     {Kind::kNoPixelData, "file is DICOM without Pixel Data (7FE0,0010), such as a report",
      "files are DICOM without Pixel Data (7FE0,0010), such as reports", false},
-    {Kind::kTruncated, "file is cut short inside an element", "files are cut short inside an element",
-     true},
+    {Kind::kTruncated, "file is cut short inside an element",
+     "files are cut short inside an element", true},
     {Kind::kLengthPastEnd, "file has a value length that runs past its end",
      "files have a value length that runs past their end", true},
     {Kind::kSequenceDelimiter, "file has a Sequence Delimitation (FFFE,E0DD) of non-zero length",
@@ -107,8 +107,8 @@ std::string skipReasonCount(const SkipReasonGroup& group) {
 void printSkippedEntries(const DicomSeries& series, bool verbose, std::ostream& out) {
     for (const SkipReasonGroup& group : groupSkippedEntries(series)) {
         const bool namesWhere = wordingOf(group.kind).namesWhere;
-        const std::size_t named = verbose ? group.entries.size()
-                                          : std::min(group.entries.size(), kNamedFirst);
+        const std::size_t named =
+            verbose ? group.entries.size() : std::min(group.entries.size(), kNamedFirst);
         out << "  " << skipReasonCount(group) << ":";
         for (std::size_t i = 0; i < named; ++i) {
             const SkippedEntry& entry = *group.entries[i];

@@ -2,6 +2,7 @@
 // converted out of a folder that holds two.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -51,10 +52,13 @@ std::map<std::string, std::string> readWithVtk(const std::filesystem::path& head
         std::string key = line.substr(0, space);
         std::string rest = line.substr(space + 1);
         if (key == "value") {
-            // "value I J K V": the key keeps the position.
-            const auto last = rest.rfind(' ');
-            key += " " + rest.substr(0, last);
-            rest = rest.substr(last + 1);
+            // "value I J K V...": the key keeps the position, the value each component's.
+            std::size_t at = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                at = rest.find(' ', at) + 1;
+            }
+            key += " " + rest.substr(0, at - 1);
+            rest = rest.substr(at);
         }
         seen[key] = rest;
     }
@@ -120,6 +124,7 @@ TEST_P(DetachedHeaderCli, VtkReadsEachVolumeAsTheDicomHoldsIt) {
                 EXPECT_DOUBLE_EQ(row, 0.75);
                 EXPECT_DOUBLE_EQ(slice, slicePitch);
                 EXPECT_EQ(seen.at("type"), GetParam().vtkType);
+                EXPECT_EQ(seen.at("components"), "1");
                 EXPECT_EQ(seen.at("value 0 0 0"),
                           std::to_string(sampleAt(options, 0, 0, firstSlice)));
                 EXPECT_EQ(seen.at("value 15 11 2"),
@@ -148,6 +153,51 @@ TEST(DetachedHeaderCliEdges, RawSlicesGetTwoDimensionalHeaders) {
     const std::string header = test::readFile(base + "0002.nhdr");
     EXPECT_NE(header.find("dimension: 2\nsizes: 10 11\n"), std::string::npos) << header;
     EXPECT_NE(header.find("data file: s0002.raw\n"), std::string::npos) << header;
+}
+
+// RGB slices written by pydicom: the volume holds every sample, and VTK reads each header's
+// volume as three components.
+TEST(DetachedHeaderCliEdges, ColourSlicesReadBackAsThreeComponents) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "in");
+    constexpr int kRows = 6;
+    constexpr int kColumns = 10;
+    // The fixture's sample of pixel p, component c of instance n.
+    const auto sampleOf = [](int p, int c, int n) { return (7 * p + 50 * c + n) % 256; };
+    std::string expected;
+    for (int n = 1; n <= 3; ++n) {
+        const auto made = runProgram(
+            "/usr/bin/python3",
+            {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_dicom_fixture.py", "rgb",
+             (dir / "in" / ("c" + std::to_string(n) + ".dcm")).string(), std::to_string(kRows),
+             std::to_string(kColumns), std::to_string(n), std::to_string(-2 * n)});
+        ASSERT_EQ(made.status, 0) << made.err;
+        for (int p = 0; p < kRows * kColumns; ++p) {
+            for (int c = 0; c < 3; ++c) {
+                expected.push_back(static_cast<char>(sampleOf(p, c, n)));
+            }
+        }
+    }
+    const std::string base = (dir / "rgb").string();
+    const auto run = runProgram(kConvert, {"--mode", "volume", "--header", "nrrd", "--header",
+                                           "mhd", (dir / "in").string(), base});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::readFile(base + ".vol"), expected);
+    for (const char* extension : {".nhdr", ".mhd"}) {
+        SCOPED_TRACE(extension);
+        const auto seen = readWithVtk(base + extension, {"0,0,0", "9,5,2", "3,2,1"});
+        EXPECT_EQ(seen.at("dims"), "10 6 3");
+        EXPECT_EQ(seen.at("components"), "3");
+        EXPECT_EQ(seen.at("type"), "unsigned char");
+        for (const auto& [i, j, k] : {std::array{0, 0, 0}, {9, 5, 2}, {3, 2, 1}}) {
+            const int p = j * kColumns + i;
+            EXPECT_EQ(seen.at("value " + std::to_string(i) + " " + std::to_string(j) + " " +
+                              std::to_string(k)),
+                      std::to_string(sampleOf(p, 0, k + 1)) + " " +
+                          std::to_string(sampleOf(p, 1, k + 1)) + " " +
+                          std::to_string(sampleOf(p, 2, k + 1)));
+        }
+    }
 }
 
 TEST(DetachedHeaderCliEdges, UndescribableSamplesGetAWarningAndNoHeader) {
