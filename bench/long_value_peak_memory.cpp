@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
     for (const auto& run : runs) {
         int status = -1;
         const long peak = peakKiBOf(run, dir / "out.txt", status);
-        std::printf("pelorin-convert %s on 3 slices with values of 100 MiB: peak resident %ld KiB "
-                    "(limit %ld)\n",
-                    (run[1] == "--info" ? "--info" : "--mode volume"), peak, kLimitKiB);
+        std::printf(
+            "pelorin-convert %s on 3 slices with values of 100 MiB: peak resident %ld KiB "
+            "(limit %ld)\n",
+            (run[1] == "--info" ? "--info" : "--mode volume"), peak, kLimitKiB);
         if (peak < 0 || status != 0) {
             std::fprintf(stderr, "pelorin_long_value_peak_memory: %s did not succeed (status %d)\n",
                          (run[1] == "--info" ? "--info" : "--mode volume"), status);

@@ -69,6 +69,13 @@ TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
           "(0020,0032) DS [-0.75\\-0.5\\8.5]", "(0028,0010) US 2", "(0028,0100) US 16",
           "(0028,0101) US 16", "(0028,0103) US 1", "(7fe0,0010) OW"},
          false},
+        {"RgbWithOneWindow",
+         {"--slices", "4", "--rows", "2", "--columns", "3", "--ordered-names", "--bits-allocated",
+          "8", "--pixel-representation", "0", "--samples-per-pixel", "3", "--planar-configuration",
+          "1", "--windows", "1"},
+         {"(0028,0002) US 3", "(0028,0004) CS [RGB]", "(0028,0006) US 1", "(0028,1050) DS [40]",
+          "(0028,1051) DS [400]", "(7fe0,0010) OB"},
+         false},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -124,14 +131,33 @@ TEST(SampleMaker, RefusesOptionsThatMakeNoSeries) {
 TEST(SampleMaker, HelpDocumentsEveryOption) {
     const auto run = runProgram(kMakeSample, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--slices",         "--rows",          "--columns",
-                               "--bits-allocated", "--bits-stored",   "--pixel-representation",
-                               "--range",          "--implicit",      "--sequences",
-                               "--encapsulated",   "--gaps",          "--first-instance",
-                               "--thickness",      "--z-step",        "--first-z",
-                               "--pixel-spacing",  "--seed",          "--ordered-names",
-                               "--series-uid",     "--series-number", "--modality",
-                               "--quiet",          "OUTPUT_FOLDER",   "Exit status"}) {
+    for (const char* option : {"--slices",
+                               "--rows",
+                               "--columns",
+                               "--bits-allocated",
+                               "--bits-stored",
+                               "--pixel-representation",
+                               "--range",
+                               "--implicit",
+                               "--sequences",
+                               "--encapsulated",
+                               "--gaps",
+                               "--first-instance",
+                               "--thickness",
+                               "--z-step",
+                               "--first-z",
+                               "--pixel-spacing",
+                               "--seed",
+                               "--ordered-names",
+                               "--series-uid",
+                               "--series-number",
+                               "--modality",
+                               "--samples-per-pixel",
+                               "--planar-configuration",
+                               "--windows",
+                               "--quiet",
+                               "OUTPUT_FOLDER",
+                               "Exit status"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

@@ -412,8 +412,10 @@ TEST(AsStored, WritesTheWindowsBytes) {
     sample::writeSlice(dir / "scout", scout, {0, 1.25, 9});
 
     for (const char* folder : {"jpeg", "frames", "scout"}) {
-        for (const auto& [mode, code] : {std::pair{"raw", kMultiRaw}, {"volume", kSingleVolume},
-                                         {"filled", kFilledVolume}, {"runs", kRunVolumes}}) {
+        for (const auto& [mode, code] : {std::pair{"raw", kMultiRaw},
+                                         {"volume", kSingleVolume},
+                                         {"filled", kFilledVolume},
+                                         {"runs", kRunVolumes}}) {
             SCOPED_TRACE(std::string(folder) + " " + mode);
             const fs::path cli = dir / (std::string(folder) + "_" + mode + "_cli");
             const fs::path window = dir / (std::string(folder) + "_" + mode + "_window");
@@ -462,8 +464,8 @@ TEST(ReaderWarnings, AreSummarisedSilencedOrSaidPerFile) {
     std::string expected;
     for (const char* attribute : {"Window Center (0028,1050)", "Window Width (0028,1051)"}) {
         for (const char* file : {"IM00001.dcm", "IM00002.dcm", "IM00003.dcm"}) {
-            expected += std::string("pelorin-convert: warning: ") + file + ": fewer than 3 values in " +
-                        attribute + "; it is not read\n";
+            expected += std::string("pelorin-convert: warning: ") + file +
+                        ": fewer than 3 values in " + attribute + "; it is not read\n";
         }
     }
     EXPECT_EQ(verbose.err, expected);
