@@ -13,9 +13,8 @@ bool loadFolderSeries(const NativeText& folder, DicomSeries& series, std::ostrea
     if (loadConversionSeries(folder, series, failures)) {
         return true;
     }
-    for (const auto& failure : failures.failures) {
-        err << failureMessage(failure, folder) << "\n";
-    }
+    // The job's one report of a folder without slices; the series tells the converter why.
+    err << folderFailureMessage(folder, series) << "\n";
     return false;
 }
 

@@ -10,7 +10,7 @@
 namespace pelorin::cli {
 
 // Lists and loads the folder's slices as a conversion does; false, with the message printed on
-// `err`, when none loads.
+// `err` (a folder that is missing or none, or why its entries gave no slice), when none loads.
 bool loadFolderSeries(const NativeText& folder, DicomSeries& series, std::ostream& err);
 
 // Keeps only the slices of the series that `selector` names (nothing to do without one); false,

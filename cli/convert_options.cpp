@@ -57,9 +57,25 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command) {
              command.mode = *mode;
              return {};
          }},
-        {"--quiet", "", "no progress bar and no summary line; errors are still reported",
+        {"--quiet", "",
+         "no progress bar, no warnings and no summary line; errors are still reported",
          [&command](std::string_view) {
              command.quiet = true;
+             return std::string();
+         }},
+        {"--verbose", "",
+         "name every file a warning counts (with --info, every skipped entry too), and\n"
+         "say each of the reader's warnings on a line of its own with the file's name",
+         [&command](std::string_view) {
+             command.verbose = true;
+             return std::string();
+         }},
+        {"--as-stored", "",
+         "copy whatever the files store, as the window does, instead of refusing\n"
+         "compressed pixel data, multi-frame files and an output of more zero padding\n"
+         "than pixel data; the refusals are then said as warnings",
+         [&command](std::string_view) {
+             command.asStored = true;
              return std::string();
          }},
         {"--header", "FORMAT",
@@ -209,8 +225,10 @@ std::string convertHelpText() {
     const std::string options = describeOptions(optionTable(unused));
     return std::string() +
            "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID]\n"
-           "                       [--order ORDER] [--quiet] INPUT_FOLDER OUTPUT_BASE\n"
-           "       pelorin-convert --info [--series N|UID] [--order ORDER] INPUT_FOLDER\n"
+           "                       [--order ORDER] [--as-stored] [--quiet | --verbose]\n"
+           "                       INPUT_FOLDER OUTPUT_BASE\n"
+           "       pelorin-convert --info [--series N|UID] [--order ORDER] [--verbose] "
+           "INPUT_FOLDER\n"
            "       pelorin-convert --help | --version\n"
            "\n"
            "Converts the DICOM slices of INPUT_FOLDER (one slice per file) into plain pixel data.\n"
@@ -225,7 +243,8 @@ std::string convertHelpText() {
            "BASE_1.vol, BASE_1.vif, BASE_2.vol, ... (mode runs).\n"
            "With --header, BASE0001.nhdr or BASE.mhd and the like stand beside them. Without\n"
            "--series every slice of the folder is converted, whatever series it belongs to.\n"
-           "Existing files of those names are overwritten.\n"
+           "Every block is rows x columns x bytes per sample x samples per pixel of the first\n"
+           "slice. Existing files of those names are overwritten.\n"
            "\n"
            "Options:\n" +
            options +
@@ -235,23 +254,48 @@ std::string convertHelpText() {
            "and\n"
            "names them (all of up to five, else the first and the last).\n"
            "\n"
-           "--info prints the entries listed, slices loaded and entries skipped, the geometry of\n"
-           "the first slice, the slice normal, the typical step and the spacing used, the\n"
-           "Instance Number range, the gaps and the runs that the modes filled and runs would\n"
-           "cut, with a warning for each thing that would make the output surprising.\n"
-           "It lists every series found (UID, Series Number, Modality, slices, rows x columns).\n"
+           "Before converting, each of these is said once on standard error as\n"
+           "'pelorin-convert: warning: ...', with its count and the first few file names:\n"
+           "  several series in the folder (choose one with --series)\n"
+           "  slices of another size than the first (their blocks are cut or padded)\n"
+           "  slices whose pixel data holds fewer bytes than a block (padded with zeros)\n"
+           "  duplicate slices (the same SOP Instance UID)\n"
+           "  more than one sample per pixel; 0 bytes per sample\n"
+           "  an Instance Number order that disagrees with the slice positions\n"
+           "  slice positions that lean from the slice normal (a sheared volume)\n"
+           "  multi-valued attributes the reader could not read, one line per attribute:\n"
+           "    N of M slices have fewer than 3 values in Window Center (0028,1050); ...\n"
+           "\n"
+           "Refusals: unless --as-stored is given, nothing is written and the status is 1 when\n"
+           "  slices hold compressed pixel data (decompress them first with a DICOM toolkit)\n"
+           "  files hold several frames (Number of Frames (0028,0008)); all but the first would\n"
+           "    be lost\n"
+           "  the output would hold more zero padding than pixel data read (a first slice whose\n"
+           "    size the other files do not have)\n"
+           "\n"
+           "--info prints the entries listed, slices loaded and entries skipped (a count per\n"
+           "reason: not a regular file, not DICOM, big-endian or deflated DICOM, cut short at an\n"
+           "offset in an element, ...), the geometry of the first slice, the slice normal, the\n"
+           "typical step and the spacing used, the Instance Number range, the gaps and the runs\n"
+           "that the modes filled and runs would cut, with every warning and refusal above. It\n"
+           "lists every series found (UID, Series Number, Modality, slices, rows x columns).\n"
            "\n"
            "Exit status:\n"
            "  0  the conversion ran to its end (or --info, --help, --version)\n"
-           "  1  the conversion failed; nothing more is written after the failure\n"
+           "  1  the conversion failed or was refused; nothing more is written after a failure\n"
            "  2  usage error: unknown option or mode, missing or extra operands\n"
            "\n"
            "Messages on standard error:\n"
-           "  pelorin-convert: no DICOM slice found in folder: FOLDER\n"
+           "  pelorin-convert: no DICOM slice found in folder: FOLDER (N files are REASON)\n"
+           "  pelorin-convert: no such folder: FOLDER\n"
+           "  pelorin-convert: not a folder: FOLDER\n"
+           "  pelorin-convert: cannot list folder: FOLDER (REASON)\n"
+           "  pelorin-convert: not converted: WHAT: FILES; WHAT TO DO\n"
            "  pelorin-convert: cannot read slice file: FILE\n"
            "  pelorin-convert: cannot write output file: FILE (REASON)\n"
            "  pelorin-convert: not enough memory for the conversion of: FOLDER\n"
            "  pelorin-convert: no series with UID or number N in folder: FOLDER\n"
+           "  pelorin-convert: warning: WHAT: FILES; WHAT THE CONVERSION MAKES OF IT\n"
            "  pelorin-convert: warning: no NRRD header written: REASON\n"
            "  pelorin-convert: USAGE PROBLEM, followed by: Try 'pelorin-convert --help'.\n";
 }

@@ -26,6 +26,8 @@ struct ConvertCommand {
     ConvertAction action = ConvertAction::Convert;
     ConversionMode mode = kMultiRaw;
     bool quiet = false;
+    bool verbose = false;
+    bool asStored = false;              // copy what the files store instead of refusing the series
     std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
     std::optional<std::string> series;  // a Series Instance UID or Series Number
     SliceOrder order = SliceOrder::InstanceNumber;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cli/convert_options.h"
+#include "cli/skip_reasons.h"
 #include "cli/utf8_text.h"
 
 namespace pelorin::cli {
@@ -22,7 +23,34 @@ constexpr std::array<FailureWording, 4> kWordings = {{
     {FailureKind::OutOfMemory, "not enough memory for the conversion of", true},
 }};
 
+struct ListingWording {
+    ListingFailure failure;
+    const char* what;
+};
+
+constexpr std::array<ListingWording, 3> kListingWordings = {{
+    {ListingFailure::kMissing, "no such folder"},
+    {ListingFailure::kNotAFolder, "not a folder"},
+    {ListingFailure::kCannotList, "cannot list folder"},
+}};
+
 }  // namespace
+
+std::string folderFailureMessage(const NativeText& inputFolder, const DicomSeries& series) {
+    const std::string lead = std::string(kConvertProgram) + ": ";
+    for (const auto& wording : kListingWordings) {
+        if (wording.failure == series.listing.failure) {
+            std::string message = lead + wording.what + ": " + utf8Text(inputFolder);
+            if (!series.listing.reason.empty()) {
+                message += " (" + series.listing.reason + ")";
+            }
+            return message;
+        }
+    }
+    std::string message = failureMessage(ConversionFailure{FailureKind::NoSlices}, inputFolder);
+    const std::string reason = noSliceReason(series);
+    return reason.empty() ? message : message + " " + reason;
+}
 
 std::string failureMessage(const ConversionFailure& failure, const NativeText& inputFolder) {
     std::string message = std::string(kConvertProgram) + ": ";

@@ -139,6 +139,15 @@ std::vector<OptionSpec> optionTable(Command& c) {
              c.hasRange = true;
              return integerPair(text, c.low, c.high);
          }},
+        {"--samples-per-pixel", "N",
+         "samples of each pixel (default 1); 3 writes RGB samples, pixel by pixel",
+         integerInto(s.samplesPerPixel, 1, 4)},
+        {"--planar-configuration", "P",
+         "Planar Configuration written with more than one sample per pixel (default 0)",
+         integerInto(s.planarConfiguration, 0, 1)},
+        {"--windows", "N",
+         "values of Window Center and Width, 0 to 3 (default 3; 0 leaves both out)",
+         integerInto(s.windows, 0, 3)},
         {"--implicit", "", "write the data set in implicit VR (default explicit VR)",
          [&s](std::string_view) {
              s.implicitVr = true;

@@ -377,7 +377,10 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
         data.element(0x0020, 0x1041, "DS", sliceLocationText(options, slice));
     }
     data.us(0x0028, 0x0002, options.samplesPerPixel);
-    data.element(0x0028, 0x0004, "CS", "MONOCHROME2");
+    data.element(0x0028, 0x0004, "CS", options.samplesPerPixel == 3 ? "RGB" : "MONOCHROME2");
+    if (options.samplesPerPixel > 1) {
+        data.us(0x0028, 0x0006, options.planarConfiguration);
+    }
     data.us(0x0028, 0x0010, options.rows);
     data.us(0x0028, 0x0011, options.columns);
     data.element(
@@ -388,9 +391,20 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     data.us(0x0028, 0x0102,
             static_cast<std::uint16_t>(std::max(options.bitsStored, std::uint16_t{1}) - 1));
     data.us(0x0028, 0x0103, options.pixelRepresentation);
-    // Three windows (soft tissue, lung, bone), as many CT scanners store them.
-    data.element(0x0028, 0x1050, "DS", "40\\-600\\300");
-    data.element(0x0028, 0x1051, "DS", "400\\1500\\1500");
+    // Up to three windows (soft tissue, lung, bone), as many CT scanners store them; one, as
+    // most MR scanners do.
+    static constexpr std::array<std::string_view, 3> kCentres = {"40", "-600", "300"};
+    static constexpr std::array<std::string_view, 3> kWidths = {"400", "1500", "1500"};
+    if (options.windows > 0) {
+        std::string centre;
+        std::string width;
+        for (std::size_t w = 0; w < std::min<std::size_t>(options.windows, 3); ++w) {
+            centre += std::string(w == 0 ? "" : "\\") + std::string(kCentres[w]);
+            width += std::string(w == 0 ? "" : "\\") + std::string(kWidths[w]);
+        }
+        data.element(0x0028, 0x1050, "DS", centre);
+        data.element(0x0028, 0x1051, "DS", width);
+    }
     data.element(0x0028, 0x1052, "DS", "0");
     data.element(0x0028, 0x1053, "DS", "1");
     if (options.sequences) {

@@ -20,7 +20,9 @@ struct SeriesOptions {
     std::uint16_t bitsAllocated = 16;
     std::uint16_t bitsStored = 16;
     std::uint16_t pixelRepresentation = 1;  // 1 signed, 0 unsigned
-    std::uint16_t samplesPerPixel = 1;
+    std::uint16_t samplesPerPixel = 1;      // 3: RGB samples, with their Planar Configuration
+    std::uint16_t planarConfiguration = 0;  // only written for more than one sample per pixel
+    std::uint16_t windows = 3;              // values of Window Center and Width; 0 leaves them out
     bool implicitVr = false;
     bool sequences = false;     // undefined-length sequences, one holding an icon image
     bool encapsulated = false;  // Pixel Data as undefined-length fragments

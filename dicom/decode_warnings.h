@@ -1,30 +1,40 @@
 #pragma once
 
-#include <string>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace pelorin {
 
-// The warning lines of the header walk ("WARNNING: Pixel Spacing Tag NOT read") go to the
-// standard error stream, unless the calling thread collects them: a loader that walks several
-// files at once prints each file's lines in the order of the files, as one walk after the other
-// would.
-void reportDecodeWarning(const char* line);
-
-// While it lives, the warnings of the walks on this thread are kept here instead.
-class CollectedWarnings {
-  public:
-    CollectedWarnings();
-    ~CollectedWarnings();
-    CollectedWarnings(const CollectedWarnings&) = delete;
-    CollectedWarnings& operator=(const CollectedWarnings&) = delete;
-
-    // The lines collected since the last call, each ended by a line feed.
-    std::string take();
-
-  private:
-    friend void reportDecodeWarning(const char* line);
-    std::string lines_;
-    CollectedWarnings* outer_;
+// The warnings of the header walk: a multi-valued attribute whose value holds too few values to
+// be split. Its field keeps what it held, its presence bit is clear and the file is read on. The
+// walk counts them in the file's record; each host decides what to tell of them.
+enum class DecodeWarning : std::uint8_t {
+    kImagePosition,
+    kPixelSpacing,
+    kWindowCenter,
+    kWindowWidth,
 };
+
+inline constexpr std::size_t kDecodeWarningKinds = 4;
+
+// What a warning is about: the attribute, how many backslash-separated values its split needs,
+// and the reader's own line for it ("WARNNING: Window Center Tag NOT read"), which the window's
+// program writes to standard error as it always did.
+struct DecodeWarningFacts {
+    DecodeWarning warning;
+    std::uint16_t group;
+    std::uint16_t element;
+    const char* attribute;
+    int valuesNeeded;
+    const char* line;
+};
+
+const DecodeWarningFacts& decodeWarningFacts(DecodeWarning warning);
+
+// How often each warning arose in one file, by kind, counted up to the largest 32-bit count.
+using DecodeWarningCounts = std::array<std::uint32_t, kDecodeWarningKinds>;
+
+void countDecodeWarning(DecodeWarningCounts& counts, DecodeWarning warning);
 
 }  // namespace pelorin

@@ -10,6 +10,7 @@
 #include "dicom/element_encoding.h"
 #include "dicom/element_failure.h"
 #include "dicom/tag_table.h"
+#include "dicom/transfer_syntax.h"
 
 namespace pelorin {
 
@@ -22,6 +23,7 @@ using VrBytes = std::array<char, 2>;
 
 constexpr std::uint16_t kDelimiterGroup = 0xFFFE;
 constexpr std::uint32_t kPixelData = makeTag(0x7FE0, 0x0010);
+constexpr std::uint32_t kTransferSyntaxUid = makeTag(0x0002, 0x0010);
 constexpr std::uint32_t kItem = makeTag(kDelimiterGroup, 0xE000);
 constexpr std::uint32_t kItemDelimitation = makeTag(kDelimiterGroup, 0xE00D);
 constexpr std::uint32_t kSequenceDelimitation = makeTag(kDelimiterGroup, 0xE0DD);
@@ -214,11 +216,21 @@ void decodeValue(const TagEntry& entry, const ElementHeader& header, ElementStre
     if (header.length > stream.remaining()) {
         fail(Kind::kLengthPastEnd, header.offset);
     }
-    const std::string value = stream.readText(header.length);
+    const std::uint32_t kept = std::min(header.length, kKeptValueBytes);
+    const std::string value = stream.readText(kept);
+    stream.skip(header.length - kept);
     const bool isDecoded = entry.decode(value, record);
     record.setPresent(entry.presenceBit, isDecoded);
-    if (!isDecoded && entry.warning != nullptr) {
-        reportDecodeWarning(entry.warning);
+    if (!isDecoded && entry.warning) {
+        countDecodeWarning(record.decodeWarnings, *entry.warning);
+    }
+    // The file meta group is always explicit VR little-endian; what follows it is in the syntax
+    // it names, and a big-endian or deflated data set would be read as garbage.
+    if (header.tag == kTransferSyntaxUid) {
+        const TransferSyntax* syntax = findTransferSyntax(record.transferSyntaxUid);
+        if (syntax != nullptr && syntax->refusal) {
+            fail(*syntax->refusal, header.offset);
+        }
     }
 }
 

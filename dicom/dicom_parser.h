@@ -13,6 +13,12 @@ namespace pelorin {
 // file; real headers nest a handful of levels.
 inline constexpr int kMaxSequenceDepth = 64;
 
+// The bytes of a decoded value that the record keeps: texts up to this many (the rest is skipped,
+// not read) and numbers parsed from this prefix. No attribute of a real header comes near it
+// (their values run to a few hundred bytes), and a record's memory does not follow the lengths
+// a file claims for its values.
+inline constexpr std::uint32_t kKeptValueBytes = 64 * 1024;
+
 // Reads one element; false when Pixel Data was reached. Throws ElementFailure.
 bool readElement(SliceHeader& record, ElementStream& stream);
 

@@ -17,13 +17,15 @@ enum class ReadFailureKind : std::uint8_t {
     kItemDelimiter,      // an Item Delimitation of non-zero length ("SQ tag read error - #2")
     kTooDeep,            // undefined-length sequences nested deeper than the walk follows
     kTagReadError,       // any other broken structure ("Tag Read Error.", no text of its own)
+    kBigEndian,          // the file meta group names a big-endian transfer syntax
+    kDeflated,           // the file meta group names a deflated data set
 };
 
 // A kind, the top-level element being read (its tag as far as it was read; 0,0 where none was,
 // as for kNoPixelData and the file kinds) and the offset in the file of the header (element,
 // item or delimiter) at fault: where the end of the file cut it, whose length lies, that nests too
-// deep. kTruncated and kNoPixelData at the end of the file give its size; kNotDicom keeps the tag
-// and offset where the walk stopped.
+// deep, that names a transfer syntax the reader cannot read. kTruncated and kNoPixelData at the
+// end of the file give its size; kNotDicom keeps the tag and offset where the walk stopped.
 struct ReadFailure {
     ReadFailureKind kind = ReadFailureKind::kTagReadError;
     std::uint16_t group = 0;

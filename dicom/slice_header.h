@@ -7,9 +7,51 @@
 #include <optional>
 #include <string>
 
+#include "dicom/decode_warnings.h"
 #include "dicom/read_failure.h"
 
 namespace pelorin {
+
+// Presence bits, numbered as the header fields they stand for.
+namespace presence {
+inline constexpr int kInstanceNumber = 0;
+inline constexpr int kSeriesNumber = 1;
+inline constexpr int kWindowCenter = 2;
+inline constexpr int kWindowWidth = 3;
+inline constexpr int kRescaleIntercept = 4;
+inline constexpr int kRescaleSlope = 5;
+inline constexpr int kPatientSex = 6;
+inline constexpr int kImagePosition = 7;
+inline constexpr int kSliceThickness = 8;
+inline constexpr int kSpacingBetweenSlices = 9;
+inline constexpr int kPixelSpacing = 10;
+inline constexpr int kSliceLocation = 11;
+inline constexpr int kSpecificCharacterSet = 12;
+inline constexpr int kStudyDate = 13;
+inline constexpr int kPatientName = 14;
+inline constexpr int kAccessionNumber = 15;
+inline constexpr int kModality = 16;
+inline constexpr int kInstitutionName = 17;
+inline constexpr int kReferringPhysicianName = 18;
+inline constexpr int kPatientId = 19;
+inline constexpr int kPatientBirthDate = 20;
+inline constexpr int kStudyInstanceUid = 21;
+inline constexpr int kSeriesInstanceUid = 22;
+inline constexpr int kStudyDescription = 23;
+inline constexpr int kPhotometricInterpretation = 24;
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 26;
+inline constexpr int kBitsAllocated = 27;
+inline constexpr int kBitsStored = 28;
+inline constexpr int kSamplesPerPixel = 29;
+inline constexpr int kHighBit = 30;
+inline constexpr int kPixelRepresentation = 31;
+inline constexpr int kTransferSyntaxUid = 32;
+inline constexpr int kSopInstanceUid = 33;
+inline constexpr int kNumberOfFrames = 34;
+inline constexpr int kPlanarConfiguration = 35;
+inline constexpr int kImageOrientation = 36;
+}  // namespace presence
 
 // What the reader knows of one slice file: where its pixel bytes begin and the header attributes
 // of the tag table, each with a presence bit. Filled by parseDicomFile.
@@ -60,6 +102,10 @@ class SliceHeader {
     std::string seriesInstanceUid;
     std::string studyDescription;
     std::string photometricInterpretation;
+    std::string transferSyntaxUid;
+    std::string sopInstanceUid;
+    std::int32_t numberOfFrames = 0;
+    std::uint16_t planarConfiguration = 0;
     std::uint16_t rows = 0;
     std::uint16_t columns = 0;
     std::uint16_t bitsAllocated = 0;
@@ -74,6 +120,7 @@ class SliceHeader {
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
     std::uint32_t pixelDataLength = 0;     // the Pixel Data element's declared value length
     std::uint64_t fileSize = 0;            // size of the file when it was parsed
+    DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
 
     // The bytes of pixel data the file held when it was parsed: the Pixel Data value as far as
     // the file goes, never what follows it (trailing padding, private elements). An encapsulated
@@ -83,47 +130,15 @@ class SliceHeader {
         return isPixelDataEncapsulated ? rest : std::min<std::uint64_t>(rest, pixelDataLength);
     }
 
-    // rows x columns x bytesPerPixel, in 64 bits so that no product wraps.
+    // The samples of one pixel: Samples per Pixel, 1 where it is absent (or 0).
+    std::uint16_t samplesOfPixel() const { return samplesPerPixel != 0 ? samplesPerPixel : 1; }
+
+    // S: rows x columns x bytesPerPixel x samplesOfPixel(), every sample of the slice, in 64 bits
+    // so that no product wraps (65535 x 65535 x 8191 x 65535 stays below 2^64).
     std::uint64_t sliceBytes() const {
-        return std::uint64_t{rows} * std::uint64_t{columns} * std::uint64_t{bytesPerPixel};
+        return std::uint64_t{rows} * std::uint64_t{columns} * std::uint64_t{bytesPerPixel} *
+               std::uint64_t{samplesOfPixel()};
     }
 };
-
-// Presence bits, numbered as the header fields they stand for.
-namespace presence {
-inline constexpr int kInstanceNumber = 0;
-inline constexpr int kSeriesNumber = 1;
-inline constexpr int kWindowCenter = 2;
-inline constexpr int kWindowWidth = 3;
-inline constexpr int kRescaleIntercept = 4;
-inline constexpr int kRescaleSlope = 5;
-inline constexpr int kPatientSex = 6;
-inline constexpr int kImagePosition = 7;
-inline constexpr int kSliceThickness = 8;
-inline constexpr int kSpacingBetweenSlices = 9;
-inline constexpr int kPixelSpacing = 10;
-inline constexpr int kSliceLocation = 11;
-inline constexpr int kSpecificCharacterSet = 12;
-inline constexpr int kStudyDate = 13;
-inline constexpr int kPatientName = 14;
-inline constexpr int kAccessionNumber = 15;
-inline constexpr int kModality = 16;
-inline constexpr int kInstitutionName = 17;
-inline constexpr int kReferringPhysicianName = 18;
-inline constexpr int kPatientId = 19;
-inline constexpr int kPatientBirthDate = 20;
-inline constexpr int kStudyInstanceUid = 21;
-inline constexpr int kSeriesInstanceUid = 22;
-inline constexpr int kStudyDescription = 23;
-inline constexpr int kPhotometricInterpretation = 24;
-inline constexpr int kRows = 25;
-inline constexpr int kColumns = 26;
-inline constexpr int kBitsAllocated = 27;
-inline constexpr int kBitsStored = 28;
-inline constexpr int kSamplesPerPixel = 29;
-inline constexpr int kHighBit = 30;
-inline constexpr int kPixelRepresentation = 31;
-inline constexpr int kImageOrientation = 32;
-}  // namespace presence
 
 }  // namespace pelorin

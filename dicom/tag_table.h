@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "dicom/decode_warnings.h"
 #include "dicom/value_decoders.h"
 
 namespace pelorin {
@@ -15,8 +17,8 @@ struct TagEntry {
     std::uint32_t tag;
     ValueDecoder decode;
     int presenceBit;
-    // The line written to standard error when the value cannot be split; null where it always can.
-    const char* warning;
+    // The warning counted when the value cannot be split; none where it always can.
+    std::optional<DecodeWarning> warning;
 };
 
 // The entry for a top-level element's tag, or null when the tag is not decoded.

@@ -4,35 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
-#include <streambuf>
+#include <string>
 #include <string_view>
 
 #include "dicom/byte_source.h"
 #include "dicom/dicom_parser.h"
 #include "dicom/slice_header.h"
-
-namespace {
-
-// Swallows the reader's "WARNNING: ... Tag NOT read" lines, which mutated inputs produce by the
-// thousand: the reader still writes them (that code path is fuzzed too), the log stays readable.
-// PELORIN_FUZZ_WARNINGS=1 shows them, for replaying one input.
-class DiscardingBuffer final : public std::streambuf {
-  protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-DiscardingBuffer discarded;
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (std::getenv("PELORIN_FUZZ_WARNINGS") == nullptr) {
-        std::cerr.rdbuf(&discarded);
-    }
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -48,10 +25,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (failure && failure->offset > size) {
         std::abort();
     }
-    // The slice size multiplies three 16-bit fields of the file: it must not wrap.
-    if (record.rows != 0 &&
-        record.sliceBytes() / record.rows != std::uint64_t{record.columns} * record.bytesPerPixel) {
+    // The slice size multiplies four 16-bit fields of the file: it must not wrap.
+    if (record.rows != 0 && record.sliceBytes() / record.rows != std::uint64_t{record.columns} *
+                                                                     record.bytesPerPixel *
+                                                                     record.samplesOfPixel()) {
         std::abort();
+    }
+    // A record keeps at most the capped prefix of each text, whatever length the file claims.
+    for (const std::string* text :
+         {&record.specificCharacterSet, &record.patientName, &record.accessionNumber,
+          &record.modality, &record.institutionName, &record.referringPhysicianName,
+          &record.patientId, &record.studyInstanceUid, &record.seriesInstanceUid,
+          &record.studyDescription, &record.photometricInterpretation, &record.transferSyntaxUid,
+          &record.sopInstanceUid}) {
+        if (text->size() > pelorin::kKeptValueBytes) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -49,6 +49,18 @@ std::vector<Seed> seeds() {
                  .explicitElement(0x0028, 0x1051, "DS", "400");
              pixels(b);
          }},
+        // A meta group naming a syntax the reader cannot read, and one naming a compressed one.
+        {"big_endian_syntax",
+         [](DicomBuilder& b) {
+             b.preamble().explicitElement(0x0002, 0x0010, "UI",
+                                          std::string("1.2.840.10008.1.2.2\0", 20));
+             pixels(typicalAttributes(b, true));
+         }},
+        {"jpeg_lossless_syntax",
+         [](DicomBuilder& b) {
+             b.preamble().explicitElement(0x0002, 0x0010, "UI", "1.2.840.10008.1.2.4.70");
+             pelorin::test::encapsulatedPixelData(typicalAttributes(b, true));
+         }},
         {"encapsulated",
          [](DicomBuilder& b) {
              pelorin::test::encapsulatedPixelData(typicalAttributes(fileMeta(b.preamble()), true));

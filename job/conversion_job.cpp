@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iostream>
 #include <new>
 #include <stdexcept>
 
@@ -68,21 +69,58 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
     return false;
 }
 
+// Lists and loads the folder's slices, in listing order; false when none loads (or no memory
+// is left to hold them).
+bool loadListedSeries(const NativeText& inputFolder, DicomSeries& series) {
+    try {
+        series.listing = listDirectory(inputFolder, nativeFromAscii("*.*"), series.filePaths);
+        loadSeries(series);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void reportNoSlices(const NativeText& inputFolder, ErrorReporter& errors) {
+    // The one message of a folder that yields nothing, whatever the cause.
+    errors.reportError(
+        ConversionFailure{FailureKind::NoSlices, std::filesystem::path(inputFolder)});
+}
+
+// The reader's own lines for the warnings its walks counted, file after file in listing order,
+// on standard error: what the window's program has always written there. The slices and the
+// skipped entries are each in listing order, so the listing interleaves them.
+void writeReaderWarningLines(const DicomSeries& series) {
+    std::size_t slice = 0;
+    std::size_t skipped = 0;
+    for (const auto& path : series.filePaths) {
+        const DecodeWarningCounts* counts = nullptr;
+        if (slice < series.slices.size() && series.slices[slice]->path == path) {
+            counts = &series.slices[slice++]->decodeWarnings;
+        } else if (skipped < series.skipped.size() && series.skipped[skipped].path == path) {
+            counts = &series.skipped[skipped++].decodeWarnings;
+        } else {
+            continue;  // past a failure of the loading: not parsed
+        }
+        for (std::size_t k = 0; k < kDecodeWarningKinds; ++k) {
+            for (std::uint32_t n = 0; n < (*counts)[k]; ++n) {
+                std::cerr << decodeWarningFacts(static_cast<DecodeWarning>(k)).line << '\n';
+            }
+        }
+    }
+    std::cerr.flush();
+}
+
 }  // namespace
 
 bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
                           ErrorReporter& errors) {
-    try {
-        listDirectory(inputFolder, nativeFromAscii("*.*"), series.filePaths);
-        loadSeries(series);
-        orderSeries(series);
-        return true;
-    } catch (const std::exception&) {
-        // No slice, or no memory to hold them: the one message of a folder that yields nothing.
-        errors.reportError(
-            ConversionFailure{FailureKind::NoSlices, std::filesystem::path(inputFolder)});
+    if (!loadListedSeries(inputFolder, series)) {
+        reportNoSlices(inputFolder, errors);
         return false;
     }
+    orderSeries(series);
+    return true;
 }
 
 int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
@@ -113,9 +151,13 @@ int runConversion(ConversionMode mode, const NativeText& inputFolder, const Nati
                   ProgressSink& progress, ErrorReporter& errors) {
     // Everything lives in this frame, so every way out releases it.
     DicomSeries series;
-    if (!loadConversionSeries(inputFolder, series, errors)) {
+    const bool isLoaded = loadListedSeries(inputFolder, series);
+    writeReaderWarningLines(series);
+    if (!isLoaded) {
+        reportNoSlices(inputFolder, errors);
         return -1;
     }
+    orderSeries(series);
     WrittenFiles written;
     return convertSeries(mode, series, outputBase, progress, errors, written);
 }

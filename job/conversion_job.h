@@ -22,16 +22,19 @@ enum ConversionMode : std::uint32_t {
     kRunVolumes = 3,    // one .vol per unbroken run
 };
 
-// Lists, loads, orders and converts the series of `inputFolder` into files named after
-// `outputBase`. 0 when a writer has run to its end; -1 when no slice loaded, the mode is not
-// 0 to 3, or the conversion failed (the failure is reported through `errors`).
+// The window's conversion: lists, loads, orders and converts the series of `inputFolder` into
+// files named after `outputBase`. The reader's lines for the warnings of its walks go to standard
+// error, file after file, before anything is reported. 0 when a writer has run to its end; -1
+// when no slice loaded, the mode is not 0 to 3, or the conversion failed (the failure is
+// reported through `errors`).
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
                   ProgressSink& progress, ErrorReporter& errors);
 
 // The two steps of runConversion, for hosts that look at the series between them (choosing one
 // series of a mixed folder, writing headers beside the outputs):
-// lists `inputFolder` and loads and orders its slices; false, after the no-slice report, when
-// none loads.
+// lists `inputFolder` and loads and orders its slices, writing nothing (the host tells what it
+// finds of the warnings counted in each record and of series.listing and series.skipped); false,
+// after the no-slice report, when none loads.
 bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
                           ErrorReporter& errors);
 // Runs the writer of `mode` on a loaded, ordered series and appends to `written` the

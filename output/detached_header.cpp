@@ -106,24 +106,44 @@ std::string anatomicalOrientation(const std::vector<Axis>& axes) {
 std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
                      const std::string& dataFileName) {
     const auto axes = axesOf(layout);
-    std::vector<std::string> sizes = {std::to_string(layout.columns), std::to_string(layout.rows)};
+    // The samples of a pixel, where there are several, are NRRD's first axis: of no spacing and
+    // no direction in space.
+    const bool isColour = layout.samplesPerPixel > 1;
+    std::vector<std::string> sizes;
+    std::vector<std::string> kinds;
+    if (isColour) {
+        sizes.push_back(std::to_string(layout.samplesPerPixel));
+        kinds.push_back(layout.isRgb ? "RGB-color" : "vector");
+    }
+    sizes.push_back(std::to_string(layout.columns));
+    sizes.push_back(std::to_string(layout.rows));
+    if (layout.slices > 0) {
+        sizes.push_back(std::to_string(layout.slices));
+    }
+    kinds.insert(kinds.end(), axes.size(), "domain");
     std::string text = std::string("NRRD0004\n") + "type: " + (type ? type->nrrd : "unknown") +
-                       "\n" + "dimension: " + std::to_string(axes.size()) + "\n";
+                       "\n" + "dimension: " + std::to_string(sizes.size()) + "\n";
     if (layout.slices == 0) {
         std::vector<std::string> spacings;
+        if (isColour) {
+            spacings.push_back("nan");
+        }
         for (const Axis& axis : axes) {
             spacings.push_back(number(usableSpacing(axis.spacing)));
         }
         return text + "sizes: " + joined(sizes, " ") + "\n" +
+               (isColour ? "kinds: " + joined(kinds, " ") + "\n" : std::string()) +
                "endian: little\n"
                "encoding: raw\n"
                "spacings: " +
                joined(spacings, " ") + "\n" + "data file: " + dataFileName + "\n";
     }
-    sizes.push_back(std::to_string(layout.slices));
     // Each space direction is the axis' unit direction times its spacing; NRRD forbids a
     // spacings line beside them.
     std::vector<std::string> directions;
+    if (isColour) {
+        directions.push_back("none");
+    }
     for (const Axis& axis : axes) {
         directions.push_back("(" + vectorText(usableSpacing(axis.spacing) * axis.direction, ",") +
                              ")");
@@ -132,7 +152,7 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
            "space: left-posterior-superior\n"
            "sizes: " +
            joined(sizes, " ") + "\n" + "space directions: " + joined(directions, " ") + "\n" +
-           "kinds: domain domain domain\n"
+           "kinds: " + joined(kinds, " ") + "\n" +
            "endian: little\n"
            "encoding: raw\n"
            "space origin: (" +
@@ -153,6 +173,10 @@ std::string metaImageText(const DataFileLayout& layout, const SampleType* type,
     std::string text = "ObjectType = Image\nNDims = " + std::to_string(axes.size()) + "\n" +
                        "DimSize = " + joined(sizes, " ") + "\n" +
                        "ElementSpacing = " + joined(spacings, " ") + "\n";
+    // MetaImage counts the samples of a pixel as channels of one element.
+    if (layout.samplesPerPixel > 1) {
+        text += "ElementNumberOfChannels = " + std::to_string(layout.samplesPerPixel) + "\n";
+    }
     if (layout.slices > 0) {
         // TransformMatrix holds the axes' directions one after the other.
         std::vector<std::string> matrix;
@@ -175,8 +199,10 @@ std::string metaImageText(const DataFileLayout& layout, const SampleType* type,
 }  // namespace
 
 std::optional<std::string> describeUnsupportedLayout(const DataFileLayout& layout) {
-    if (layout.samplesPerPixel > 1) {
-        return "samples per pixel is " + std::to_string(layout.samplesPerPixel);
+    if (layout.samplesPerPixel > 1 && layout.planarConfiguration != 0) {
+        return "samples per pixel is " + std::to_string(layout.samplesPerPixel) +
+               ", stored plane by plane (Planar Configuration (0028,0006) " +
+               std::to_string(layout.planarConfiguration) + ")";
     }
     if (findSampleType(layout) == nullptr) {
         return "bytes per pixel is " + std::to_string(layout.bytesPerPixel);

@@ -14,8 +14,9 @@ namespace pelorin {
 // .raw directly: NRRD (.nhdr) and MetaImage (.mhd).
 enum class HeaderFormat { Nrrd, MetaImage };
 
-// What the header says of the data file: its dimensions in the file's own order (columns
-// fastest, then rows, then slices), the pitches, where a volume lies, and the sample type.
+// What the header says of the data file: its dimensions in the file's own order (the samples
+// of a pixel fastest, then columns, rows and slices), the pitches, where a volume lies, and the
+// sample type.
 struct DataFileLayout {
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
@@ -29,9 +30,13 @@ struct DataFileLayout {
     std::uint16_t bytesPerPixel = 0;
     std::uint16_t pixelRepresentation = 0;  // 1: signed samples
     std::uint16_t samplesPerPixel = 1;
+    // 0: the samples of a pixel stand together (R G B R G B ...); 1: each block holds one plane
+    // per sample, which no header here describes.
+    std::uint16_t planarConfiguration = 0;
+    bool isRgb = false;  // three samples of Photometric Interpretation RGB
 };
 
-// Why no header can describe the layout ("samples per pixel is 3"), or nothing when one can.
+// Why no header can describe the layout ("bytes per pixel is 3"), or nothing when one can.
 std::optional<std::string> describeUnsupportedLayout(const DataFileLayout& layout);
 
 // The header's text, pointing at `dataFileName` relative to the header's folder. A volume's

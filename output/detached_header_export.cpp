@@ -25,6 +25,8 @@ DataFileLayout layoutOf(const WrittenFile& file) {
     layout.bytesPerPixel = file.samples.bytesPerSample;
     layout.pixelRepresentation = file.samples.isSigned ? 1 : 0;
     layout.samplesPerPixel = file.samples.samplesPerPixel;
+    layout.planarConfiguration = file.samples.planarConfiguration;
+    layout.isRgb = file.samples.isRgb && file.samples.samplesPerPixel == 3;
     return layout;
 }
 

@@ -40,8 +40,8 @@ void appendFillBlocks(OutputFile& volume, std::span<const char> pattern, std::ui
     }
 }
 
-// What is scanned of each block of a run: the first rows x columns samples of the run's first
-// slice, never more than the block holds, masked by the run's Bits Stored.
+// What is scanned of each block of a run: the first rows x columns x samples per pixel samples of
+// the run's first slice, never more than the block holds, masked by the run's Bits Stored.
 struct RunScan {
     SampleFormat format;
     std::uint64_t samples;
@@ -62,7 +62,8 @@ struct RunScan {
 RunScan runScanOf(const DicomSeries& series, const SliceRun& run, std::uint64_t blockBytes) {
     const SliceHeader& runFirst = *series.slices[run.first];
     const SampleFormat format = SampleFormat::of(seriesSampleWidth(series), runFirst.bitsStored);
-    const std::uint64_t runSamples = std::uint64_t{runFirst.rows} * runFirst.columns;
+    const std::uint64_t runSamples =
+        std::uint64_t{runFirst.rows} * runFirst.columns * runFirst.samplesOfPixel();
     return {format, format.isSearched() ? std::min(runSamples, blockBytes / format.width) : 0};
 }
 

@@ -16,10 +16,10 @@ namespace pelorin {
 // The largest and smallest masked sample of the slices of `run`, read through `copier`, whose
 // threads may read the run's slices at once. Samples have the series' own width (bytesPerPixel
 // of its first slice) and the mask of the run's first slice's Bits Stored; of each slice's
-// S-byte block (zero bytes where its file falls short) the first rows x columns samples of the
-// run's first slice are scanned, and never more than the block holds. A run with nothing to scan
-// gives largest = the width's smallest value and smallest = its largest. `copier` is made for
-// blocks of S bytes of whole samples.
+// S-byte block (zero bytes where its file falls short) the first rows x columns x samples per
+// pixel samples of the run's first slice are scanned, and never more than the block holds. A run
+// with nothing to scan gives largest = the width's smallest value and smallest = its largest.
+// `copier` is made for blocks of S bytes of whole samples.
 IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
                                      SliceCopier& copier);
 

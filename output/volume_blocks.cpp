@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "output/volume_descriptor.h"
+#include "series/series_selection.h"
 
 namespace pelorin {
 
@@ -30,7 +31,9 @@ WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t 
     file.describedRows = first.rows;
     file.describedColumns = first.columns;
     file.slices = slices;
-    file.samples = {first.bytesPerPixel, first.pixelRepresentation == 1, first.samplesPerPixel};
+    file.samples = {first.bytesPerPixel, first.pixelRepresentation == 1, first.samplesOfPixel(),
+                    first.planarConfiguration,
+                    withoutPadding(first.photometricInterpretation) == "RGB"};
     return file;
 }
 

@@ -16,7 +16,7 @@ namespace pelorin {
 // The pieces every writer shares: the slice size S, the copying of one slice's block, and the
 // descriptions of what it writes.
 
-// S: rows x columns x bytesPerPixel of the series' first slice, in 64 bits.
+// S: rows x columns x bytesPerPixel x samples per pixel of the series' first slice, in 64 bits.
 std::uint64_t seriesBlockBytes(const DicomSeries& series);
 
 // N as the progress range takes it.

@@ -24,6 +24,8 @@ struct SampleType {
     std::uint16_t bytesPerSample = 0;
     bool isSigned = false;
     std::uint16_t samplesPerPixel = 1;
+    std::uint16_t planarConfiguration = 0;  // 1: a block holds one plane per sample
+    bool isRgb = false;                     // Photometric Interpretation RGB
 };
 
 // One file a writer finished: appended to the conversion's list once the file is closed
@@ -32,7 +34,8 @@ struct SampleType {
 struct WrittenFile {
     std::filesystem::path path;
     WrittenKind kind = WrittenKind::RawSlice;
-    // Every block holds rows x columns samples: the size of the series' first slice.
+    // Every block holds rows x columns pixels of samplesPerPixel samples: the size of the series'
+    // first slice.
     std::uint32_t rows = 0;
     std::uint32_t columns = 0;
     // 1 for a .raw; the depth of a volume, fill blocks included.

@@ -1,9 +1,11 @@
 #include <dirent.h>
 
+#include <cerrno>
 #include <memory>
 #include <string_view>
 
 #include "platform/list_directory.h"
+#include "platform/system_error_text.h"
 
 namespace pelorin {
 
@@ -15,8 +17,8 @@ struct DirectoryCloser {
 
 }  // namespace
 
-void listDirectory(const NativeText& folder, const NativeText& pattern,
-                   std::vector<std::filesystem::path>& out) {
+FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
+                            std::vector<std::filesystem::path>& out) {
     // The search text is the folder text followed directly by the pattern: what precedes its
     // last separator is the folder searched, the rest is matched against the names. A folder
     // text without a trailing separator therefore searches its parent. The pattern "*.*" matches
@@ -32,7 +34,14 @@ void listDirectory(const NativeText& folder, const NativeText& pattern,
 
     std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(searched.c_str()));
     if (!directory) {
-        return;
+        const int error = errno;
+        if (error == ENOENT) {
+            return {ListingFailure::kMissing, {}};
+        }
+        if (error == ENOTDIR) {
+            return {ListingFailure::kNotAFolder, {}};
+        }
+        return {ListingFailure::kCannotList, systemErrorText(error)};
     }
     // A read error ends the listing like its end: the entries listed so far are kept.
     while (const dirent* entry = ::readdir(directory.get())) {
@@ -42,6 +51,7 @@ void listDirectory(const NativeText& folder, const NativeText& pattern,
         }
         out.emplace_back(folder + NativeText(name));
     }
+    return {};
 }
 
 }  // namespace pelorin

@@ -4,20 +4,25 @@
 #include <memory>
 #include <vector>
 
+#include "dicom/decode_warnings.h"
 #include "dicom/read_failure.h"
 #include "dicom/slice_header.h"
+#include "platform/list_directory.h"
 
 namespace pelorin {
 
-// An entry of the listing that did not become a slice, and why.
+// An entry of the listing that did not become a slice, why, and the warnings its walk counted
+// before it failed.
 struct SkippedEntry {
     std::filesystem::path path;
     ReadFailure reason;
+    DecodeWarningCounts decodeWarnings{};
 };
 
-// One conversion's series: the candidate paths in listing order, the slices that parsed and the
-// entries that did not, each in the order of the paths.
+// One conversion's series: whether its folder could be listed, the candidate paths in listing
+// order, the slices that parsed and the entries that did not, each in the order of the paths.
 struct DicomSeries {
+    FolderListing listing;
     std::vector<std::filesystem::path> filePaths;
     std::vector<std::unique_ptr<SliceHeader>> slices;
     std::vector<SkippedEntry> skipped;

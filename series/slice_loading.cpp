@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 
-#include "dicom/decode_warnings.h"
 #include "platform/usable_cores.h"
 
 namespace pelorin {
@@ -24,8 +22,8 @@ constexpr std::size_t kClaim = 8;
 
 struct ParsedFile {
     std::unique_ptr<SliceHeader> slice;  // null when the file is no slice
-    ReadFailure failure;                 // why not, then
-    std::string warnings;
+    ReadFailure failure;                 // why not, then,
+    DecodeWarningCounts warnings{};      // and what its walk counted before it failed
 };
 
 }  // namespace
@@ -41,7 +39,6 @@ void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
     std::exception_ptr failure;
 
     const auto parseSome = [&] {
-        CollectedWarnings collected;
         for (;;) {
             const std::size_t from = next.fetch_add(kClaim);
             if (from >= n) {
@@ -52,12 +49,11 @@ void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
                     auto slice = std::make_unique<SliceHeader>(paths[i]);
                     if (const auto failure = slice->parseDicomFileFailure()) {
                         parsed[i].failure = *failure;
+                        parsed[i].warnings = slice->decodeWarnings;
                     } else {
                         parsed[i].slice = std::move(slice);
                     }
-                    parsed[i].warnings = collected.take();
                 } catch (...) {
-                    parsed[i].warnings = collected.take();
                     const std::lock_guard lock(failing);
                     if (i < failedAt) {
                         failedAt = i;
@@ -84,20 +80,15 @@ void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
         parseSome();
     }
 
-    for (std::size_t i = 0; i < std::min(n, failedAt + 1); ++i) {
-        if (!parsed[i].warnings.empty()) {
-            std::cerr << parsed[i].warnings << std::flush;
+    for (std::size_t i = 0; i < failedAt; ++i) {
+        if (parsed[i].slice) {
+            slices.push_back(std::move(parsed[i].slice));
+        } else {
+            skipped.push_back({paths[i], parsed[i].failure, parsed[i].warnings});
         }
     }
     if (failure) {
         std::rethrow_exception(failure);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (parsed[i].slice) {
-            slices.push_back(std::move(parsed[i].slice));
-        } else {
-            skipped.push_back({paths[i], parsed[i].failure});
-        }
     }
 }
 

@@ -10,11 +10,10 @@
 namespace pelorin {
 
 // Parses every path as a DICOM slice file and appends the slices that reached their pixel data
-// to `slices`, and every other path with the reason to `skipped`, in the order of `paths`. The
-// files are parsed on a few threads at once, as opening a file costs more than walking its
-// header; the warnings of the walks still come out file after file, and a failure (memory
-// exhausted) is thrown as the first file in order to fail would throw it, after the warnings of
-// the files before it.
+// to `slices`, and every other path with the reason (and the warnings its walk counted) to
+// `skipped`, in the order of `paths`. The files are parsed on a few threads at once, as opening
+// a file costs more than walking its header. A failure (memory exhausted) is thrown as the first
+// file in order to fail would throw it, after the files before it were appended.
 void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
                      std::vector<std::unique_ptr<SliceHeader>>& slices,
                      std::vector<SkippedEntry>& skipped);

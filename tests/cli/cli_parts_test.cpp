@@ -8,6 +8,8 @@
 
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
+#include "cli/name_list.h"
+#include "cli/tag_text.h"
 #include "cli/terminal_progress.h"
 #include "output/output_names.h"
 
@@ -64,6 +66,30 @@ TEST(ConvertCommandLine, ReadsModeFoldersAndActions) {
                 << c.base;
         }
     }
+}
+
+TEST(ConvertCommandLine, ReadsTheFlags) {
+    const ConvertCommand plain = parse({"in", "b"});
+    EXPECT_FALSE(plain.quiet || plain.verbose || plain.asStored);
+    const ConvertCommand all = parse({"--verbose", "--as-stored", "--quiet", "in", "b"});
+    EXPECT_EQ(all.action, ConvertAction::Convert) << all.error;
+    EXPECT_TRUE(all.quiet && all.verbose && all.asStored);
+    EXPECT_TRUE(parse({"--info", "--verbose", "in"}).verbose);
+    EXPECT_EQ(parse({"--as-stored=yes", "in", "b"}).action, ConvertAction::UsageError);
+}
+
+TEST(TagText, IsHexadecimalInFourDigits) {
+    EXPECT_EQ(tagText(0x0028, 0x0010), "(0028,0010)");
+    EXPECT_EQ(tagText(0x7FE0, 0x0010), "(7FE0,0010)");
+    EXPECT_EQ(tagText(0, 0xE0DD), "(0000,E0DD)");
+}
+
+TEST(NameList, NamesTheFirstFewOrAll) {
+    const std::vector<std::filesystem::path> files = {"a/1.dcm", "a/2.dcm", "a/3.dcm", "a/4.dcm",
+                                                      "a/5.dcm"};
+    EXPECT_EQ(nameList(files, false), "1.dcm, 2.dcm, 3.dcm and 2 more");
+    EXPECT_EQ(nameList(files, true), "1.dcm, 2.dcm, 3.dcm, 4.dcm, 5.dcm");
+    EXPECT_EQ(nameList({files.begin(), files.begin() + 3}, false), "1.dcm, 2.dcm, 3.dcm");
 }
 
 TEST(ProgressBar, ShowsSlicesPercentAndThroughput) {

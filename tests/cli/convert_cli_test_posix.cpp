@@ -124,10 +124,14 @@ TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
     const Case cases[] = {
         {{(dir / "empty").string(), base()},
          "",
-         "pelorin-convert: no DICOM slice found in folder: " + (dir / "empty").string() + "/\n"},
+         "pelorin-convert: no DICOM slice found in folder: " + (dir / "empty").string() +
+             "/ (1 file is not DICOM)\n"},
         {{"--mode", "runs", (dir / "nowhere").string() + "/", base()},
          "",
-         "pelorin-convert: no DICOM slice found in folder: " + (dir / "nowhere").string() + "/\n"},
+         "pelorin-convert: no such folder: " + (dir / "nowhere").string() + "/\n"},
+        {{(dir / "file").string(), base()},
+         "",
+         "pelorin-convert: not a folder: " + (dir / "file").string() + "/\n"},
         {{in(), missingOut},
          "",
          "pelorin-convert: cannot write output file: " + missingOut +
@@ -185,11 +189,37 @@ TEST(ConvertCli, UsageErrorsExitWithTwo) {
 TEST(ConvertCli, HelpDocumentsEveryOptionExitStatusAndMessage) {
     const auto run = runProgram(kConvert, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* text :
-         {"--mode MODE", "raw", "volume", "filled", "runs", "--quiet", "--info", "--help",
-          "--version", "INPUT_FOLDER", "OUTPUT_BASE", "Exit status", "  0 ", "  1 ", "  2 ",
-          "no DICOM slice found in folder", "cannot read slice file", "cannot write output file",
-          "progress bar"}) {
+    for (const char* text : {"--mode MODE",
+                             "raw",
+                             "volume",
+                             "filled",
+                             "runs",
+                             "--quiet",
+                             "--info",
+                             "--help",
+                             "--version",
+                             "INPUT_FOLDER",
+                             "OUTPUT_BASE",
+                             "Exit status",
+                             "  0 ",
+                             "  1 ",
+                             "  2 ",
+                             "no DICOM slice found in folder",
+                             "cannot read slice file",
+                             "cannot write output file",
+                             "progress bar",
+                             "--verbose",
+                             "--as-stored",
+                             "no such folder",
+                             "not a folder",
+                             "cannot list folder",
+                             "not converted",
+                             "several series",
+                             "duplicate slices",
+                             "compressed pixel data",
+                             "several frames",
+                             "more zero padding than pixel data",
+                             "pelorin-convert: warning: "}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
     const auto version = runProgram(kConvert, {"--version"});

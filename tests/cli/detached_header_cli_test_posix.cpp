@@ -2,6 +2,7 @@
 // converted out of a folder that holds two.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -36,13 +37,13 @@ void PrintTo(const SampleKind& k, std::ostream* os) {
     *os << k.name;
 }
 
-// VTK's view of a volume: "dims", "spacing", "origin", "type" and "value I J K" lines.
-std::map<std::string, std::string> readWithVtk(const std::filesystem::path& header,
-                                               const std::vector<std::string>& voxels) {
-    std::vector<std::string> arguments = {
-        std::string(PELORIN_SOURCE_DIR) + "/tests/cli/vtk_read_volume.py", header.string()};
+// What a reader program prints of a volume, as lines "KEY REST": "value I J K V..." lines keep
+// the position in the key and the value of each component in the rest.
+std::map<std::string, std::string> readVolume(const std::string& program,
+                                              std::vector<std::string> arguments,
+                                              const std::vector<std::string>& voxels) {
     arguments.insert(arguments.end(), voxels.begin(), voxels.end());
-    const auto run = runProgram("/usr/bin/python3", arguments);
+    const auto run = runProgram(program, arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     std::map<std::string, std::string> seen;
     std::istringstream lines(run.out);
@@ -51,14 +52,25 @@ std::map<std::string, std::string> readWithVtk(const std::filesystem::path& head
         std::string key = line.substr(0, space);
         std::string rest = line.substr(space + 1);
         if (key == "value") {
-            // "value I J K V": the key keeps the position.
-            const auto last = rest.rfind(' ');
-            key += " " + rest.substr(0, last);
-            rest = rest.substr(last + 1);
+            std::size_t at = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                at = rest.find(' ', at) + 1;
+            }
+            key += " " + rest.substr(0, at - 1);
+            rest = rest.substr(at);
         }
         seen[key] = rest;
     }
     return seen;
+}
+
+// VTK's view of a volume: "dims", "spacing", "origin", "type", "components" and "value I J K".
+std::map<std::string, std::string> readWithVtk(const std::filesystem::path& header,
+                                               const std::vector<std::string>& voxels) {
+    return readVolume(
+        "/usr/bin/python3",
+        {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/vtk_read_volume.py", header.string()},
+        voxels);
 }
 
 // The sample the series holds at column i, row j of its k-th slice in Instance Number order.
@@ -124,6 +136,7 @@ TEST_P(DetachedHeaderCli, VtkReadsEachVolumeAsTheDicomHoldsIt) {
                 EXPECT_DOUBLE_EQ(slice, slicePitch);
                 EXPECT_EQ(seen.at("origin"), origin);
                 EXPECT_EQ(seen.at("type"), GetParam().vtkType);
+                EXPECT_EQ(seen.at("components"), "1");
                 EXPECT_EQ(seen.at("value 0 0 0"),
                           std::to_string(sampleAt(options, 0, 0, firstSlice)));
                 EXPECT_EQ(seen.at("value 15 11 2"),
@@ -154,24 +167,97 @@ TEST(DetachedHeaderCliEdges, RawSlicesGetTwoDimensionalHeaders) {
     EXPECT_NE(header.find("data file: s0002.raw\n"), std::string::npos) << header;
 }
 
+// RGB slices written by pydicom: the volume holds every sample, and VTK and ITK read the
+// headers' volume as three components.
+TEST(DetachedHeaderCliEdges, ColourSlicesReadBackAsThreeComponents) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "in");
+    constexpr int kRows = 6;
+    constexpr int kColumns = 10;
+    // The fixture's sample of pixel p, component c of instance n.
+    const auto sampleOf = [](int p, int c, int n) { return (7 * p + 50 * c + n) % 256; };
+    std::string expected;
+    for (int n = 1; n <= 3; ++n) {
+        const auto made = runProgram(
+            "/usr/bin/python3",
+            {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_dicom_fixture.py", "rgb",
+             (dir / "in" / ("c" + std::to_string(n) + ".dcm")).string(), std::to_string(kRows),
+             std::to_string(kColumns), std::to_string(n), std::to_string(-2 * n)});
+        ASSERT_EQ(made.status, 0) << made.err;
+        for (int p = 0; p < kRows * kColumns; ++p) {
+            for (int c = 0; c < 3; ++c) {
+                expected.push_back(static_cast<char>(sampleOf(p, c, n)));
+            }
+        }
+    }
+    const std::string base = (dir / "rgb").string();
+    const auto run = runProgram(kConvert, {"--mode", "volume", "--header", "nrrd", "--header",
+                                           "mhd", (dir / "in").string(), base});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::readFile(base + ".vol"), expected);
+    // VTK's NRRD reader takes no axis without a space direction ("none", as the samples of a
+    // placed colour volume are), so the .nhdr is read by ITK, the .mhd by both.
+    struct Reading {
+        const char* extension;
+        const char* reader;
+    };
+    std::vector<Reading> readings = {{".mhd", "VTK"}};
+#ifdef PELORIN_ITK_READER_EXE
+    readings.push_back({".nhdr", "ITK"});
+    readings.push_back({".mhd", "ITK"});
+#endif
+    const std::vector<std::string> voxels = {"0,0,0", "9,5,2", "3,2,1"};
+    for (const auto& [extension, reader] : readings) {
+        SCOPED_TRACE(std::string(reader) + " " + extension);
+        auto seen = std::string(reader) == "VTK" ? readWithVtk(base + extension, voxels)
+                                                 : std::map<std::string, std::string>{};
+#ifdef PELORIN_ITK_READER_EXE
+        if (std::string(reader) == "ITK") {
+            seen = readVolume(PELORIN_ITK_READER_EXE, {base + extension}, voxels);
+            seen["dims"] = seen["size"];
+        }
+#endif
+        EXPECT_EQ(seen["dims"], "10 6 3");
+        EXPECT_EQ(seen["components"], "3");
+        if (std::string(reader) == "VTK") {
+            EXPECT_EQ(seen["type"], "unsigned char");
+        }
+        for (const auto& [i, j, k] : {std::array{0, 0, 0}, {9, 5, 2}, {3, 2, 1}}) {
+            const int p = j * kColumns + i;
+            EXPECT_EQ(seen.at("value " + std::to_string(i) + " " + std::to_string(j) + " " +
+                              std::to_string(k)),
+                      std::to_string(sampleOf(p, 0, k + 1)) + " " +
+                          std::to_string(sampleOf(p, 1, k + 1)) + " " +
+                          std::to_string(sampleOf(p, 2, k + 1)));
+        }
+    }
+}
+
 TEST(DetachedHeaderCliEdges, UndescribableSamplesGetAWarningAndNoHeader) {
     test::TempDir dir;
     sample::SeriesOptions options;
     options.positions = 2;
     options.samplesPerPixel = 3;
+    options.planarConfiguration = 1;
     options.bitsAllocated = 8;
     options.bitsStored = 8;
     sample::writeSeries(dir / "in", options);
     const std::string base = (dir / "s").string();
-    const auto run = runProgram(
-        kConvert, {"--quiet", "--mode", "volume", "--header", "mhd", (dir / "in").string(), base});
+    const auto run =
+        runProgram(kConvert, {"--mode", "volume", "--header", "mhd", (dir / "in").string(), base});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find(
-                  "pelorin-convert: warning: no MetaImage header written: samples per pixel is 3"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("pelorin-convert: warning: no MetaImage header written: samples per "
+                     "pixel is 3, stored plane by plane (Planar Configuration (0028,0006) 1)"),
+        std::string::npos)
         << run.err;
     EXPECT_TRUE(std::filesystem::exists(base + ".vol"));
     EXPECT_FALSE(std::filesystem::exists(base + ".mhd"));
+    // --quiet silences the warnings with the rest.
+    const auto quiet = runProgram(
+        kConvert, {"--quiet", "--mode", "volume", "--header", "mhd", (dir / "in").string(), base});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
 TEST(DetachedHeaderCliEdges, UnknownFormatIsAUsageError) {

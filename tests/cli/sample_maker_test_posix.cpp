@@ -87,6 +87,13 @@ TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
           "2,4"},
          {"(0020,0013) IS [2]", "(0020,1041) DS [-3.75]"},
          false},
+        {"RgbWithOneWindow",
+         {"--slices", "4", "--rows", "2", "--columns", "3", "--ordered-names", "--bits-allocated",
+          "8", "--pixel-representation", "0", "--samples-per-pixel", "3", "--planar-configuration",
+          "1", "--windows", "1"},
+         {"(0028,0002) US 3", "(0028,0004) CS [RGB]", "(0028,0006) US 1", "(0028,1050) DS [40]",
+          "(0028,1051) DS [400]", "(7fe0,0010) OB"},
+         false},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -148,16 +155,38 @@ TEST(SampleMaker, RefusesOptionsThatMakeNoSeries) {
 TEST(SampleMaker, HelpDocumentsEveryOption) {
     const auto run = runProgram(kMakeSample, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--slices",         "--rows",           "--columns",
-                               "--bits-allocated", "--bits-stored",    "--pixel-representation",
-                               "--range",          "--implicit",       "--sequences",
-                               "--encapsulated",   "--gaps",           "--first-instance",
-                               "--thickness",      "--z-step",         "--first-z",
-                               "--pixel-spacing",  "--seed",           "--ordered-names",
-                               "--series-uid",     "--series-number",  "--modality",
-                               "--orientation",    "--jitter",         "--no-slice-location",
-                               "--tilt",           "--swap-instances", "--quiet",
-                               "OUTPUT_FOLDER",    "Exit status"}) {
+    for (const char* option : {"--slices",
+                               "--rows",
+                               "--columns",
+                               "--bits-allocated",
+                               "--bits-stored",
+                               "--pixel-representation",
+                               "--range",
+                               "--implicit",
+                               "--sequences",
+                               "--encapsulated",
+                               "--gaps",
+                               "--first-instance",
+                               "--thickness",
+                               "--z-step",
+                               "--first-z",
+                               "--pixel-spacing",
+                               "--seed",
+                               "--ordered-names",
+                               "--series-uid",
+                               "--series-number",
+                               "--modality",
+                               "--orientation",
+                               "--jitter",
+                               "--no-slice-location",
+                               "--tilt",
+                               "--swap-instances",
+                               "--samples-per-pixel",
+                               "--planar-configuration",
+                               "--windows",
+                               "--quiet",
+                               "OUTPUT_FOLDER",
+                               "Exit status"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

@@ -42,6 +42,8 @@ TEST(SeriesInfo, ListsTheSeriesAndItsRunsAndWritesNothing) {
                   "entries listed: 9\n"
                   "slices loaded: 7\n"
                   "entries skipped: 2\n"
+                  "  1 entry is not a regular file (a folder, pipe or device): sub\n"
+                  "  1 file is not DICOM: notes.txt\n"
                   "rows x columns: 5 x 4\n"
                   "bits allocated: 16\n"
                   "bits stored: 12\n"
@@ -111,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "the folder holds 2 Series Instance UIDs"},
         WarningCase{"Encapsulated", [](const auto&, auto& o) { o.encapsulated = true; },
-                    "7 slice(s) hold encapsulated (compressed) pixel data"},
+                    "7 slices hold compressed (encapsulated) pixel data (transfer syntax "
+                    "1.2.840.10008.1.2.1, Explicit VR Little Endian): "},
         WarningCase{"OtherGeometry",
                     [](const auto& folder, auto& options) {
                         auto odd = options;
@@ -119,23 +122,24 @@ INSTANTIATE_TEST_SUITE_P(
                         std::filesystem::create_directories(folder);
                         sample::writeSlice(folder, odd, {10, -11.25, 9});
                     },
-                    "1 slice(s) differ in rows or columns from the first slice (5 x 4)"},
+                    "1 slice differs in size from the first slice (5 x 4, 2 bytes per sample, 1 "
+                    "sample per pixel): IM"},
         WarningCase{"ShortPixelData",
                     [](const auto& folder, auto& options) {
                         std::filesystem::create_directories(folder);
                         const auto cut = sample::writeSlice(folder, options, {10, -11.25, 9});
                         std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 8);
                     },
-                    "1 slice(s) hold fewer pixel data bytes than a block (40); the rest of their "
-                    "blocks is zero bytes"},
+                    "1 slice holds fewer pixel data bytes than a block (40): IM"},
         WarningCase{"SeveralSamples", [](const auto&, auto& o) { o.samplesPerPixel = 3; },
-                    "7 slice(s) have a samples per pixel other than 1"},
+                    "7 slices have more than one sample per pixel (3, RGB, pixel by pixel): "},
         WarningCase{"NoBytesPerPixel",
                     [](const auto&, auto& o) {
                         o.bitsAllocated = 4;
                         o.bitsStored = 4;
                     },
-                    "the first slice has 0 bytes per pixel (Bits Allocated 4)"},
+                    "the first slice has 0 bytes per sample (Bits Allocated 4); every output "
+                    "block is empty"},
         WarningCase{"OrderAgainstPositions",
                     [](const auto&, auto& o) {
                         o.swappedInstances = {{4, 6}};
@@ -151,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                 o.gaps = {};
             },
             "the slice positions do not lie along the slice normal but lean from it by 12.5 "
-            "degrees (a tilted gantry): the slices are stacked as stored, so the volume is "
+            "degrees (a tilted gantry); the slices are stacked as stored, so the volume is "
             "sheared by that angle"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -159,8 +163,8 @@ TEST(SeriesInfo, AFolderWithoutSlicesFails) {
     test::TempDir dir;
     const auto run = runProgram(kConvert, {"--info", dir.path().string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "pelorin-convert: no DICOM slice found in folder: " + dir.path().string() + "/\n");
+    EXPECT_EQ(run.err, "pelorin-convert: no DICOM slice found in folder: " + dir.path().string() +
+                           "/ (the folder is empty)\n");
     EXPECT_EQ(run.out, "");
 }
 

@@ -46,6 +46,7 @@ void expectSame(const Verdict& a, const Verdict& b, const std::string& where) {
     }
     EXPECT_EQ(a.record.pixelDataOffset, b.record.pixelDataOffset) << where;
     EXPECT_EQ(a.record.presentFlags, b.record.presentFlags) << where;
+    EXPECT_EQ(a.record.decodeWarnings, b.record.decodeWarnings) << where;
     EXPECT_EQ(a.record.rows, b.record.rows) << where;
     EXPECT_EQ(a.record.columns, b.record.columns) << where;
     EXPECT_EQ(a.record.bitsAllocated, b.record.bitsAllocated) << where;
@@ -57,7 +58,6 @@ void expectSame(const Verdict& a, const Verdict& b, const std::string& where) {
 TEST(FuzzInputReplay, EveryInputEndsTheSameFromMemoryAndFromTheFile) {
     const auto files = committedInputs();
     ASSERT_FALSE(files.empty()) << "no inputs under " << kInputs;
-    testing::internal::CaptureStderr();  // the warnings of broken multi-valued attributes
     for (const auto& file : files) {
         const std::string bytes = test::readFile(file);
         Verdict fromMemory{false, SliceHeader(file)};
@@ -78,7 +78,6 @@ TEST(FuzzInputReplay, EveryInputEndsTheSameFromMemoryAndFromTheFile) {
                        file.filename().string() + " through a window of " + std::to_string(window));
         }
     }
-    testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "dicom/dicom_parser.h"
 #include "dicom/slice_header.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
@@ -70,17 +72,24 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ExtremeGeometry, testing::ValuesIn(kGeometryCase
                                     std::to_string(info.param.bitsAllocated) + "bits";
                          });
 
-TEST(SamplesPerPixel, AboveOneIsKeptButIsNoFactorOfTheSliceSize) {
-    // Writers copy rows x columns x bytesPerPixel per slice and the converter warns about colour;
-    // a sample count taken into the size would let a file multiply a buffer by up to 65535.
-    for (const std::uint16_t samples : {std::uint16_t{3}, std::uint16_t{65535}}) {
+TEST(SamplesPerPixel, EverySampleCountsInTheSliceSize) {
+    // A colour slice holds rows x columns x samples per pixel samples; a missing (or 0) count is
+    // one sample. Writers copy a block in chunks, so the largest count multiplies no buffer.
+    const struct {
+        std::optional<std::uint16_t> samples;
+        std::uint64_t sliceBytes;
+    } kCases[] = {{std::nullopt, 16}, {0, 16}, {1, 16}, {3, 48}, {65535, 16 * 65535}};
+    for (const auto& c : kCases) {
         DicomBuilder b;
-        test::geometry(b.explicitElement(0x0028, 0x0002, "US", u16(samples)), 4, 4, 8);
+        if (c.samples) {
+            b.explicitElement(0x0028, 0x0002, "US", u16(*c.samples));
+        }
+        test::geometry(b, 4, 4, 8);
         std::string warnings;
         const SliceHeader h = parseWithPixelData(b, warnings);
-        EXPECT_EQ(h.samplesPerPixel, samples);
-        EXPECT_TRUE(h.isPresent(presence::kSamplesPerPixel));
-        EXPECT_EQ(h.sliceBytes(), 16u);
+        EXPECT_EQ(h.samplesPerPixel, c.samples.value_or(0));
+        EXPECT_EQ(h.isPresent(presence::kSamplesPerPixel), c.samples.has_value());
+        EXPECT_EQ(h.sliceBytes(), c.sliceBytes) << c.samples.value_or(0);
     }
 }
 
@@ -137,8 +146,11 @@ const NumberCase kNumberCases[] = {
          EXPECT_TRUE(h.isPresent(presence::kSliceThickness));
      }},
     {"decimal of 100000 digits", thickness("1" + std::string(100000, '0')), thicknessIs(kInf)},
-    {"decimal after 100000 leading zeros", thickness(std::string(100000, '0') + "1.5"),
+    {"decimal after 60000 leading zeros", thickness(std::string(60000, '0') + "1.5"),
      thicknessIs(1.5)},
+    // Only the kept prefix of a value is parsed: digits past it are never read.
+    {"decimal whose digits lie past the kept prefix",
+     thickness(std::string(kKeptValueBytes, '0') + "1.5"), thicknessIs(0.0)},
     {"decimal with a doubled sign", thickness("--5"), thicknessIs(0.0)},
     {"integer nan", instance("nan"), instanceIs(0)},
     {"integer in exponent form", instance("1e5"), instanceIs(1)},
@@ -259,6 +271,27 @@ TEST_P(TooFewValues, WarnKeepTheEarlierValueAndClearTheBit) {
 
 INSTANTIATE_TEST_SUITE_P(Values, TooFewValues, testing::ValuesIn(kTooFewCases),
                          test::NamedAfterCase());
+
+// ---------------------------------------------------------------------------------------------
+// Values far longer than any real attribute. The record keeps the first kKeptValueBytes of a
+// text and parses numbers from that prefix; the rest of the value is stepped over unread and the
+// walk goes on with the next element, so a record's memory does not follow a claimed length.
+
+TEST(LongValues, KeepTheirPrefixAndTheWalkReadsOn) {
+    const std::string kept(kKeptValueBytes, 'a');
+    DicomBuilder b;
+    b.implicitElement(0x0010, 0x0010, kept + std::string(200000, 'b'))
+        .implicitElement(0x0028, 0x0010, u16(7) + std::string(200000, '\x01'))
+        .implicitElement(0x0018, 0x0050, "1.25" + std::string(200000, ' '))
+        .implicitElement(0x0028, 0x0011, u16(9));
+    std::string warnings;
+    const SliceHeader h = parseWithPixelData(b, warnings);
+    EXPECT_EQ(h.patientName, kept);
+    EXPECT_EQ(h.rows, 7);
+    EXPECT_EQ(h.sliceThickness, 1.25);
+    EXPECT_EQ(h.columns, 9);
+    EXPECT_EQ(warnings, "");
+}
 
 }  // namespace
 }  // namespace pelorin

@@ -118,6 +118,22 @@ const FailureCase kFailureCases[] = {
          }
          return ReadFailure{Kind::kTooDeep, 0x0008, 0x1140, tooDeep};
      }},
+    // The file meta group is read as ever; the data set after it would be read as garbage.
+    {"big-endian transfer syntax",
+     [](DicomBuilder& b) {
+         b.preamble().explicitElement(0x0002, 0x0000, "UL", test::u32(28));
+         const std::uint64_t syntax = b.size();
+         b.explicitElement(0x0002, 0x0010, "UI", std::string("1.2.840.10008.1.2.2\0", 20));
+         test::geometry(b, 2, 2, 16).explicitElement(0x7FE0, 0x0010, "OW", "pixels");
+         return ReadFailure{Kind::kBigEndian, 0x0002, 0x0010, syntax};
+     }},
+    {"deflated transfer syntax",
+     [](DicomBuilder& b) {
+         b.preamble().explicitElement(0x0002, 0x0000, "UL", test::u32(30));
+         const std::uint64_t syntax = b.size();
+         b.explicitElement(0x0002, 0x0010, "UI", "1.2.840.10008.1.2.1.99").raw("\x78\x9c\x01");
+         return ReadFailure{Kind::kDeflated, 0x0002, 0x0010, syntax};
+     }},
     {"undefined-length OB",
      [](DicomBuilder& b) {
          b.preamble().explicitHeader(0x0009, 0x0010, "OB", kUndefinedLength).sequenceDelimiter();
@@ -185,6 +201,21 @@ TEST(WalkFailure, AnAcceptedFileHasNone) {
     MemorySource source(b.bytes());
     SliceHeader record("memory");
     EXPECT_EQ(parseDicomBytesFailure(record, source), std::nullopt);
+}
+
+TEST(WalkFailure, EveryOtherSyntaxIsReadOn) {
+    // Little-endian data sets, whatever their pixel data's compression, and syntaxes the table
+    // does not know.
+    for (const char* syntax : {"1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.2.840.10008.1.2.4.70",
+                               "1.2.840.10008.1.2.5 ", "1.2.840.10008.1.2.2.7", ""}) {
+        DicomBuilder b;
+        b.preamble().explicitElement(0x0002, 0x0010, "UI", syntax);
+        test::geometry(b, 2, 2, 16).explicitElement(0x7FE0, 0x0010, "OW", "pixels");
+        MemorySource source(b.bytes());
+        SliceHeader record("memory");
+        EXPECT_EQ(parseDicomBytesFailure(record, source), std::nullopt) << syntax;
+        EXPECT_EQ(record.transferSyntaxUid.substr(0, 19), std::string(syntax).substr(0, 19));
+    }
 }
 
 }  // namespace

@@ -180,6 +180,27 @@ const DecodeCase kDecodeCases[] = {
          EXPECT_EQ(h.samplesPerPixel, 3);
          EXPECT_TRUE(h.isPresent(presence::kSamplesPerPixel));
      }},
+    {"transfer syntax keeps its zero byte",
+     one(0x0002, 0x0010, "UI", std::string("1.2.840.10008.1.2.4.70\0", 24)),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.transferSyntaxUid, std::string("1.2.840.10008.1.2.4.70\0", 24));
+         EXPECT_TRUE(h.isPresent(presence::kTransferSyntaxUid));
+     }},
+    {"SOP instance UID", one(0x0008, 0x0018, "UI", "2.25.7"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.sopInstanceUid, "2.25.7");
+         EXPECT_TRUE(h.isPresent(presence::kSopInstanceUid));
+     }},
+    {"number of frames", one(0x0028, 0x0008, "IS", "176 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.numberOfFrames, 176);
+         EXPECT_TRUE(h.isPresent(presence::kNumberOfFrames));
+     }},
+    {"planar configuration", one(0x0028, 0x0006, "US", u16(1)),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.planarConfiguration, 1);
+         EXPECT_TRUE(h.isPresent(presence::kPlanarConfiguration));
+     }},
     {"patient sex", one(0x0010, 0x0040, "CS", "F "),
      [](const SliceHeader& h) { EXPECT_EQ(h.patientSex, 'F'); }},
     {"empty patient sex", one(0x0010, 0x0040, "CS", ""),
@@ -217,6 +238,7 @@ TEST(SliceHeaderRecord, StartsEmpty) {
     EXPECT_EQ(h.path, "some/path");
     EXPECT_EQ(h.pixelDataOffset, 0u);
     EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 8>{}));
+    EXPECT_EQ(h.decodeWarnings, DecodeWarningCounts{});
     EXPECT_EQ(h.rows + h.columns + h.bitsAllocated + h.bytesPerPixel + h.bitsStored, 0);
     EXPECT_TRUE(h.patientName.empty() && h.seriesInstanceUid.empty() && h.studyDate.empty());
     EXPECT_EQ(h.patientSex, '\0');
@@ -226,8 +248,10 @@ TEST(SliceHeaderRecord, PresenceBitsMapToBytes) {
     SliceHeader h("x");
     h.setPresent(presence::kPixelRepresentation, true);
     h.setPresent(presence::kSliceThickness, true);
+    h.setPresent(presence::kPlanarConfiguration, true);
     h.setPresent(presence::kImageOrientation, true);
-    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 8>{0, 0x01, 0, 0x80, 0x01, 0, 0, 0}));
+    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 8>{0, 0x01, 0, 0x80, 0x18, 0, 0, 0}));
+    EXPECT_TRUE(h.isPresent(presence::kPlanarConfiguration));
     h.setPresent(presence::kSliceThickness, false);
     EXPECT_EQ(h.presentFlags[1], 0);
 }

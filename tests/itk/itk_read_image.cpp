@@ -1,28 +1,38 @@
 // pelorin_itk_read_image: reads one image through ITK's own NRRD or MetaImage reader, as ITK,
 // 3D Slicer and SimpleITK open what pelorin-convert wrote, and prints what ITK sees:
-//   size X Y Z / origin X Y Z / spacing X Y Z / direction I(xyz) J(xyz) K(xyz)
-// (the unit direction of each index axis) and one "value I J K V" line per voxel asked for.
+//   size X Y Z / origin X Y Z / spacing X Y Z / direction I(xyz) J(xyz) K(xyz) / components N
+// (the unit direction of each index axis, the samples of a pixel) and one "value I J K V..."
+// line per voxel asked for, with the value of each of its components.
 // Usage: pelorin_itk_read_image HEADER [I,J,K ...]
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "itkImage.h"
 #include "itkImageFileReader.h"
+#include "itkImageIOFactory.h"
 #include "itkMetaImageIOFactory.h"
 #include "itkNrrdImageIOFactory.h"
+#include "itkVectorImage.h"
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: pelorin_itk_read_image HEADER [I,J,K ...]\n";
-        return 2;
+namespace {
+
+template <typename Pixel>
+double componentOf(const Pixel& pixel, unsigned c) {
+    if constexpr (std::is_arithmetic_v<Pixel>) {
+        return pixel;
+    } else {
+        return pixel[c];
     }
-    itk::NrrdImageIOFactory::RegisterOneFactory();
-    itk::MetaImageIOFactory::RegisterOneFactory();
-    using Image = itk::Image<double, 3>;
+}
+
+// Reads the image as `Image` and prints what ITK sees of it.
+template <typename Image>
+int printImage(const char* header, unsigned components, int voxels, char** voxel) {
     auto reader = itk::ImageFileReader<Image>::New();
-    reader->SetFileName(argv[1]);
+    reader->SetFileName(header);
     try {
         reader->Update();
     } catch (const itk::ExceptionObject& failure) {
@@ -45,14 +55,46 @@ int main(int argc, char** argv) {
         }
     }
     std::cout << "\n";
-    for (int k = 2; k < argc; ++k) {
-        Image::IndexType index;
+    std::cout << "components " << components << "\n";
+    for (int k = 0; k < voxels; ++k) {
+        typename Image::IndexType index;
         char comma1 = 0;
         char comma2 = 0;
-        std::istringstream voxel(argv[k]);
-        voxel >> index[0] >> comma1 >> index[1] >> comma2 >> index[2];
-        std::cout << "value " << index[0] << " " << index[1] << " " << index[2] << " "
-                  << image->GetPixel(index) << "\n";
+        std::istringstream text(voxel[k]);
+        text >> index[0] >> comma1 >> index[1] >> comma2 >> index[2];
+        std::cout << "value " << index[0] << " " << index[1] << " " << index[2];
+        const auto pixel = image->GetPixel(index);
+        for (unsigned c = 0; c < components; ++c) {
+            std::cout << " " << componentOf(pixel, c);
+        }
+        std::cout << "\n";
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: pelorin_itk_read_image HEADER [I,J,K ...]\n";
+        return 2;
+    }
+    itk::NrrdImageIOFactory::RegisterOneFactory();
+    itk::MetaImageIOFactory::RegisterOneFactory();
+    auto io = itk::ImageIOFactory::CreateImageIO(argv[1], itk::IOFileModeEnum::ReadMode);
+    if (!io) {
+        std::cerr << "no ITK reader takes " << argv[1] << "\n";
+        return 1;
+    }
+    io->SetFileName(argv[1]);
+    try {
+        io->ReadImageInformation();
+    } catch (const itk::ExceptionObject& failure) {
+        std::cerr << failure << "\n";
+        return 1;
+    }
+    const unsigned components = io->GetNumberOfComponents();
+    return components > 1
+               ? printImage<itk::VectorImage<double, 3>>(argv[1], components, argc - 2, argv + 2)
+               : printImage<itk::Image<double, 3>>(argv[1], 1, argc - 2, argv + 2);
 }

@@ -233,6 +233,41 @@ void expectNoSlicesReported(const test::RecordingReporter& errors, const NativeT
     EXPECT_EQ(failure.file, std::filesystem::path(folder));
 }
 
+// The window's conversion writes the reader's own lines on standard error, file after file in
+// the folder's order, for the slices and the entries skipped alike, before it reports anything.
+TEST_F(FolderTest, TheWindowWritesTheReadersLinesFileAfterFile) {
+    SeriesOptions options = with([](auto& o) {
+        o.positions = 3;
+        o.windows = 1;
+    });
+    sample::writeSeries(dir / "in", options);
+    // A report whose Pixel Spacing is one value: skipped, after its warning was counted.
+    test::DicomBuilder report;
+    report.preamble().explicitElement(0x0028, 0x0030, "DS", "0.5 ");
+    report.writeTo(dir / "in" / "report.dcm");
+
+    std::vector<std::filesystem::path> listing;
+    listDirectory(in(), nativeFromAscii("*.*"), listing);
+    std::string expected;
+    for (const auto& path : listing) {
+        expected += path.filename() == "report.dcm" ? "WARNNING: Pixel Spacing Tag NOT read\n"
+                                                    : "WARNNING: Window Center Tag NOT read\n"
+                                                      "WARNNING: Window Width Tag NOT read\n";
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(convert(kSingleVolume, in()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+
+    // Also where no slice loads: the lines come before the report.
+    std::filesystem::remove_all(dir / "in");
+    std::filesystem::create_directories(dir / "in");
+    report.writeTo(dir / "in" / "report.dcm");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(convert(kSingleVolume, in()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNNING: Pixel Spacing Tag NOT read\n");
+    expectNoSlicesReported(errors, in());
+}
+
 TEST_F(FolderTest, FoldersWithoutSlicesAreReportedInEveryMode) {
     std::filesystem::create_directories(dir / "in" / "sub");
     test::writeFile(dir / "in" / "notes.txt", "text");

@@ -172,7 +172,50 @@ TEST(DetachedHeader, UndescribableSamplesAreRefusedWithAReason) {
     EXPECT_EQ(describeUnsupportedLayout(volume(3, 0)), "bytes per pixel is 3");
     DataFileLayout colour = volume(1, 0);
     colour.samplesPerPixel = 3;
-    EXPECT_EQ(describeUnsupportedLayout(colour), "samples per pixel is 3");
+    EXPECT_EQ(describeUnsupportedLayout(colour), std::nullopt);
+    colour.planarConfiguration = 1;
+    EXPECT_EQ(describeUnsupportedLayout(colour),
+              "samples per pixel is 3, stored plane by plane (Planar Configuration (0028,0006) 1)");
+}
+
+TEST(DetachedHeader, ColourSamplesAreTheFirstAxisOrTheChannels) {
+    DataFileLayout colour = volume(1, 0);
+    colour.samplesPerPixel = 3;
+    colour.isRgb = true;
+    EXPECT_EQ(detachedHeaderText(HeaderFormat::Nrrd, colour, "rgb.vol"),
+              "NRRD0004\n"
+              "type: uint8\n"
+              "dimension: 4\n"
+              "space: left-posterior-superior\n"
+              "sizes: 3 512 256 120\n"
+              "space directions: none (0.48828125,0,0) (0,0.5,0) (0,0,-1.25)\n"
+              "kinds: RGB-color domain domain domain\n"
+              "endian: little\n"
+              "encoding: raw\n"
+              "space origin: (-125,-64.25,40)\n"
+              "data file: rgb.vol\n");
+    EXPECT_EQ(detachedHeaderText(HeaderFormat::MetaImage, colour, "rgb.vol"),
+              "ObjectType = Image\n"
+              "NDims = 3\n"
+              "DimSize = 512 256 120\n"
+              "ElementSpacing = 0.48828125 0.5 1.25\n"
+              "ElementNumberOfChannels = 3\n"
+              "Offset = -125 -64.25 40\n"
+              "TransformMatrix = 1 0 0 0 1 0 0 0 -1\n"
+              "AnatomicalOrientation = RAS\n"
+              "ElementType = MET_UCHAR\n"
+              "BinaryData = True\n"
+              "ElementByteOrderMSB = False\n"
+              "ElementDataFile = rgb.vol\n");
+    // Samples that are not RGB (YBR, or four of them) are a vector; a slice has three axes.
+    colour.isRgb = false;
+    colour.samplesPerPixel = 4;
+    colour.slices = 0;
+    const std::string text = detachedHeaderText(HeaderFormat::Nrrd, colour, "s0001.raw");
+    EXPECT_NE(text.find("dimension: 3\nsizes: 4 512 256\nkinds: vector domain domain\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("spacings: nan 0.48828125 0.5\n"), std::string::npos) << text;
 }
 
 // The record of a data file laid out as `layout` says (a .raw where it has no slices); the file
@@ -185,7 +228,8 @@ WrittenFile dataFile(const std::filesystem::path& path, WrittenKind kind,
     file.rows = file.describedRows = layout.rows;
     file.columns = file.describedColumns = layout.columns;
     file.slices = layout.slices > 0 ? layout.slices : 1;
-    file.samples = {layout.bytesPerPixel, layout.pixelRepresentation == 1, layout.samplesPerPixel};
+    file.samples = {layout.bytesPerPixel, layout.pixelRepresentation == 1, layout.samplesPerPixel,
+                    layout.planarConfiguration, layout.isRgb};
     file.rowPitch = layout.rowPitch;
     file.columnPitch = layout.columnPitch;
     file.placement = layout.placement;
@@ -276,9 +320,11 @@ TEST_F(HeaderExport, UndescribableSamplesGetOneNoteAndNoHeader) {
     WrittenFiles written = {dataFile(dir / "v.vol", WrittenKind::Volume),
                             dataFile(dir / "v.vif", WrittenKind::Descriptor)};
     written[0].samples.samplesPerPixel = 3;
+    written[0].samples.planarConfiguration = 1;
     writeDetachedHeaders(HeaderFormat::MetaImage, written, progress, notes);
-    EXPECT_EQ(notes,
-              std::vector<std::string>{"no MetaImage header written: samples per pixel is 3"});
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "no MetaImage header written: samples per pixel is 3, stored plane by "
+                         "plane (Planar Configuration (0028,0006) 1)"});
     EXPECT_EQ(written.size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(dir / "v.mhd"));
 }

@@ -129,5 +129,20 @@ TEST(FilledVolume, ASliceUnreadableInTheValuePassLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "scan.vif"));
 }
 
+TEST(FilledVolume, TheFillValueIsSearchedInEverySampleOfAColourPixel) {
+    // One pixel of three samples: the smallest is the last sample, past rows x columns samples.
+    test::TempDir dir;
+    DicomSeries series;
+    for (const char* name : {"a", "b"}) {
+        series.slices.push_back(test::handSlice(dir / name, "\x40\x30\x05", 1, 1, 1));
+        series.slices.back()->samplesPerPixel = 3;
+    }
+    SilentProgress progress;
+    WrittenFiles written;
+    writeFilledVolume(series, seriesGeometry(series), {{0, 1, 1, 1}, {1, 2, 1, 0}},
+                      (dir / "scan").native(), progress, written);
+    EXPECT_EQ(test::readFile(dir / "scan.vol"), "\x40\x30\x05\x05\x05\x05\x40\x30\x05");
+}
+
 }  // namespace
 }  // namespace pelorin

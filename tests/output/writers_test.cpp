@@ -110,6 +110,19 @@ TEST_P(WriterTest, ExistingFilesAreOverwritten) {
     EXPECT_EQ(joined(), "ABCDABCDABCD");
 }
 
+TEST_P(WriterTest, ColourSlicesCopyEverySampleOfEveryPixel) {
+    DicomSeries series;
+    for (const char* name : {"a", "b", "c"}) {
+        series.slices.push_back(test::handSlice(dir / name, std::string("RGBrgb") + name, 1, 2, 1));
+        series.slices.back()->samplesPerPixel = 3;
+    }
+    GetParam().write(series, {{0, 3, 3, 0}}, base);
+    EXPECT_EQ(joined(), "RGBrgbRGBrgbRGBrgb");
+    for (const WrittenFile& file : written) {
+        EXPECT_EQ(file.samples.samplesPerPixel, 3u);
+    }
+}
+
 // The descriptor's text as its volume's record tells it.
 std::string descriptorOf(const WrittenFile& volume) {
     return volumeDescriptorText(volume.describedRows, volume.describedColumns, volume.slices,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/list_directory.h"
+#include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,9 +52,42 @@ TEST_F(ListDirectoryTest, WithoutTrailingSeparatorSearchesTheParentForThePrefix)
     EXPECT_EQ(listed(folder), (std::vector<std::string>{folder + "scans", folder + "scans2"}));
 }
 
-TEST_F(ListDirectoryTest, AFolderThatCannotBeSearchedListsNothing) {
-    EXPECT_TRUE(listed(root() + "missing/").empty());
-    EXPECT_TRUE(listed(root() + "other/").empty());
+TEST_F(ListDirectoryTest, AFolderThatCannotBeSearchedListsNothingAndSaysWhy) {
+    const struct {
+        std::string folder;
+        ListingFailure failure;
+    } kCases[] = {
+        {root() + "missing/", ListingFailure::kMissing},
+        {root() + "missing/deeper/", ListingFailure::kMissing},
+        {root() + "other/", ListingFailure::kNotAFolder},
+        {root() + "other/deeper/", ListingFailure::kNotAFolder},
+        // Listed, and nothing in it matches: no failure.
+        {root() + "scans/sub/", ListingFailure::kNone},
+        {root() + "scans/zz", ListingFailure::kNone},
+    };
+    for (const auto& c : kCases) {
+        std::vector<std::filesystem::path> paths;
+        const FolderListing listing = listDirectory(c.folder, nativeFromAscii("*.*"), paths);
+        EXPECT_EQ(listing.failure, c.failure) << c.folder;
+        EXPECT_EQ(listing.reason, "") << c.folder;
+        EXPECT_TRUE(paths.empty()) << c.folder;
+    }
+}
+
+TEST_F(ListDirectoryTest, AFolderThatMayNotBeSearchedGivesTheSystemsReason) {
+    // Root searches a folder of mode 000 all the same: the listing runs as user 65534 then.
+    std::filesystem::permissions(dir / "scans", std::filesystem::perms::none);
+    test::expectPassesInChild(
+        [&] {
+            std::vector<std::filesystem::path> paths;
+            const FolderListing listing =
+                listDirectory(root() + "scans/", nativeFromAscii("*.*"), paths);
+            EXPECT_EQ(listing.failure, ListingFailure::kCannotList);
+            EXPECT_EQ(listing.reason, "Permission denied");
+            EXPECT_TRUE(paths.empty());
+        },
+        {.dropRoot = true});
+    std::filesystem::permissions(dir / "scans", std::filesystem::perms::owner_all);
 }
 
 TEST_F(ListDirectoryTest, KeepsTheSystemsOrderAndAppends) {

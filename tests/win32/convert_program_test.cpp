@@ -169,7 +169,13 @@ TEST_F(ConvertProgram, NamesJapaneseFoldersInUtf8) {
     const ProgramRun none = runConvert({empty.wstring(), (out / L"b").wstring()});
     EXPECT_EQ(none.status, 1u);
     EXPECT_EQ(none.err, "pelorin-convert: no DICOM slice found in folder: " +
-                            utf8(empty.wstring()) + "\\\r\n");
+                            utf8(empty.wstring()) + "\\ (the folder is empty)\r\n");
+
+    const ProgramRun missing =
+        runConvert({(dir.path() / L"無い").wstring(), (out / L"b").wstring()});
+    EXPECT_EQ(missing.status, 1u);
+    EXPECT_EQ(missing.err, "pelorin-convert: no such folder: " +
+                               utf8((dir.path() / L"無い").wstring()) + "\\\r\n");
 }
 
 TEST(ConvertCommandLineWide, KeepsOperandsAsGivenAndReadsOptionsAsUtf8) {

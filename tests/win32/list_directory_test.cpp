@@ -46,10 +46,27 @@ TEST(ListDirectory, JoinsWithoutASeparator) {
     EXPECT_EQ(listed(folder), std::vector<std::wstring>{folder + L"scans"});
 }
 
-TEST(ListDirectory, AFolderThatCannotBeSearchedListsNothing) {
+TEST(ListDirectory, AFolderThatCannotBeSearchedListsNothingAndSaysWhy) {
     test::TempDir dir;
-    EXPECT_TRUE(listed((dir / "missing").wstring() + L"\\").empty());
-    EXPECT_TRUE(listed(dir.path().wstring() + L"\\").empty());
+    test::writeFile(dir / "file.dcm", "x");
+    std::filesystem::create_directory(dir / "empty");
+    const struct {
+        std::wstring folder;
+        ListingFailure failure;
+    } kCases[] = {
+        {(dir / "missing").wstring() + L"\\", ListingFailure::kMissing},
+        {(dir / "missing").wstring() + L"\\deeper\\", ListingFailure::kMissing},
+        {(dir / "file.dcm").wstring() + L"\\", ListingFailure::kNotAFolder},
+        // Listed, and nothing in it matches: no failure.
+        {(dir / "empty").wstring() + L"\\", ListingFailure::kNone},
+        {dir.path().wstring() + L"\\zz", ListingFailure::kNone},
+    };
+    for (const auto& c : kCases) {
+        std::vector<std::filesystem::path> paths;
+        const FolderListing listing = listDirectory(c.folder, L"*.*", paths);
+        EXPECT_EQ(listing.failure, c.failure) << std::filesystem::path(c.folder).string();
+        EXPECT_TRUE(paths.empty());
+    }
 }
 
 TEST(ListDirectory, AppendsToWhatIsListedAlready) {

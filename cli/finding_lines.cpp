@@ -1,0 +1,34 @@
+#include "cli/finding_lines.h"
+
+#include "cli/name_list.h"
+#include "cli/utf8_text.h"
+
+namespace pelorin::cli {
+
+namespace {
+
+// "FACT: a.dcm, b.dcm and 4 more"
+std::string factWithFiles(const SeriesFinding& finding, bool verbose) {
+    return finding.files.empty() ? finding.fact
+                                 : finding.fact + ": " + nameList(finding.files, verbose);
+}
+
+}  // namespace
+
+std::vector<std::string> warningLines(const SeriesFinding& finding, bool verbose) {
+    if (!verbose || finding.perSlice.empty()) {
+        const std::string fact = factWithFiles(finding, verbose);
+        return {finding.consequence.empty() ? fact : fact + "; " + finding.consequence};
+    }
+    std::vector<std::string> lines;
+    for (const auto& file : finding.files) {
+        lines.push_back(utf8Text(file.filename().native()) + ": " + finding.perSlice);
+    }
+    return lines;
+}
+
+std::string refusalText(const CheckedFinding& checked, bool verbose) {
+    return factWithFiles(checked.finding, verbose) + "; " + checked.refusalAdvice;
+}
+
+}  // namespace pelorin::cli

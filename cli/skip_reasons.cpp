@@ -1,0 +1,144 @@
+#include "cli/skip_reasons.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cli/name_list.h"
+#include "cli/tag_text.h"
+#include "cli/utf8_text.h"
+#include "dicom/dicom_parser.h"
+#include "dicom/transfer_syntax.h"
+
+namespace pelorin::cli {
+
+namespace {
+
+using Kind = ReadFailureKind;
+
+// How a reason is said of one entry and of several, and whether each entry's failure is worth
+// naming (the element and offset where its file broke).
+struct ReasonWording {
+    Kind kind;
+    const char* one;
+    const char* many;
+    bool namesWhere;
+};
+
+constexpr std::array<ReasonWording, 12> kReasons = {{
+    {Kind::kNotRegularFile, "entry is not a regular file (a folder, pipe or device)",
+     "entries are not regular files (folders, pipes or devices)", false},
+    {Kind::kCannotOpen, "file cannot be opened or read", "files cannot be opened or read", false},
+    {Kind::kNotDicom, "file is not DICOM", "files are not DICOM", false},
+    {Kind::kBigEndian, "file is big-endian DICOM", "files are big-endian DICOM", false},
+    {Kind::kDeflated, "file is deflated DICOM", "files are deflated DICOM", false},
+    {Kind::kNoPixelData, "file is DICOM without Pixel Data (7FE0,0010), such as a report",
+     "files are DICOM without Pixel Data (7FE0,0010), such as reports", false},
+    {Kind::kTruncated, "file is cut short inside an element",
+     "files are cut short inside an element", true},
+    {Kind::kLengthPastEnd, "file has a value length that runs past its end",
+     "files have a value length that runs past their end", true},
+    {Kind::kSequenceDelimiter, "file has a Sequence Delimitation (FFFE,E0DD) of non-zero length",
+     "files have a Sequence Delimitation (FFFE,E0DD) of non-zero length", true},
+    {Kind::kItemDelimiter, "file has an Item Delimitation (FFFE,E00D) of non-zero length",
+     "files have an Item Delimitation (FFFE,E00D) of non-zero length", true},
+    {Kind::kTooDeep, "file nests sequences deeper than the reader follows",
+     "files nest sequences deeper than the reader follows", true},
+    {Kind::kTagReadError, "file has a broken element structure",
+     "files have a broken element structure", true},
+}};
+
+const ReasonWording& wordingOf(Kind kind) {
+    const auto at = std::find_if(kReasons.begin(), kReasons.end(),
+                                 [kind](const ReasonWording& w) { return w.kind == kind; });
+    return at != kReasons.end() ? *at : kReasons.back();
+}
+
+std::size_t placeOf(Kind kind) {
+    return static_cast<std::size_t>(&wordingOf(kind) - kReasons.data());
+}
+
+// Where the file broke: "at offset 4711 in element (0028,0010)".
+std::string whereOf(const ReadFailure& reason) {
+    std::string text = "at offset " + std::to_string(reason.offset);
+    if (reason.group != 0 || reason.element != 0) {
+        text += " in element " + tagText(reason.group, reason.element);
+    }
+    return text;
+}
+
+std::string nameOf(const SkippedEntry& entry) {
+    return utf8Text(entry.path.filename().native());
+}
+
+}  // namespace
+
+std::vector<SkipReasonGroup> groupSkippedEntries(const DicomSeries& series) {
+    std::vector<SkipReasonGroup> groups;
+    for (const SkippedEntry& entry : series.skipped) {
+        const Kind kind = wordingOf(entry.reason.kind).kind;
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [kind](const SkipReasonGroup& g) { return g.kind == kind; });
+        if (group == groups.end()) {
+            groups.push_back({kind, {}});
+            group = groups.end() - 1;
+        }
+        group->entries.push_back(&entry);
+    }
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        return a.entries.size() != b.entries.size() ? a.entries.size() > b.entries.size()
+                                                    : placeOf(a.kind) < placeOf(b.kind);
+    });
+    return groups;
+}
+
+std::string skipReasonCount(const SkipReasonGroup& group) {
+    const ReasonWording& wording = wordingOf(group.kind);
+    const std::size_t count = group.entries.size();
+    std::string text = std::to_string(count) + " " + (count == 1 ? wording.one : wording.many);
+    if (const TransferSyntax* syntax = transferSyntaxRefusedAs(group.kind)) {
+        text += " (transfer syntax " + std::string(syntax->uid) + "), which is not supported";
+    }
+    if (group.kind == Kind::kTooDeep) {
+        text += " (" + std::to_string(kMaxSequenceDepth) + " levels)";
+    }
+    return text;
+}
+
+void printSkippedEntries(const DicomSeries& series, bool verbose, std::ostream& out) {
+    for (const SkipReasonGroup& group : groupSkippedEntries(series)) {
+        const bool namesWhere = wordingOf(group.kind).namesWhere;
+        const std::size_t named =
+            verbose ? group.entries.size() : std::min(group.entries.size(), kNamedFirst);
+        out << "  " << skipReasonCount(group) << ":";
+        for (std::size_t i = 0; i < named; ++i) {
+            const SkippedEntry& entry = *group.entries[i];
+            out << (i == 0 ? " " : ", ") << nameOf(entry);
+            if (namesWhere) {
+                out << " (" << whereOf(entry.reason) << ")";
+            }
+        }
+        if (named < group.entries.size()) {
+            out << " and " << group.entries.size() - named << " more";
+        }
+        out << "\n";
+    }
+}
+
+std::string noSliceReason(const DicomSeries& series) {
+    if (series.filePaths.empty()) {
+        return "(the folder is empty)";
+    }
+    const auto groups = groupSkippedEntries(series);
+    if (groups.empty()) {
+        return {};
+    }
+    std::string text = "(" + skipReasonCount(groups.front());
+    const std::size_t others = series.skipped.size() - groups.front().entries.size();
+    if (others != 0) {
+        text += "; " + std::to_string(others) + (others == 1 ? " other entry" : " other entries") +
+                " skipped for other reasons: --info lists them";
+    }
+    return text + ")";
+}
+
+}  // namespace pelorin::cli

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Writes DICOM files of kinds the sample maker does not make, with pydicom, for the converter's
+tests: an enhanced multi-frame image, and RGB slices.
+
+Usage: make_dicom_fixture.py multiframe FILE FRAMES ROWS COLUMNS
+       make_dicom_fixture.py rgb FILE ROWS COLUMNS INSTANCE Z
+
+An RGB slice's sample of row j, column i, component c is (7 * (j * COLUMNS + i) + 50 * c +
+INSTANCE) % 256, stored pixel by pixel. A multi-frame image holds 16-bit samples whose value is
+their index modulo 65536, and keeps its Pixel Spacing in the functional groups, as enhanced images
+do."""
+import sys
+
+from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.sequence import Sequence
+from pydicom.uid import ExplicitVRLittleEndian
+
+ENHANCED_MR = "1.2.840.10008.5.1.4.1.1.4.1"
+SECONDARY_CAPTURE = "1.2.840.10008.5.1.4.1.1.7"
+
+
+def new_file(sop_class, instance):
+    meta = FileMetaDataset()
+    meta.MediaStorageSOPClassUID = sop_class
+    meta.MediaStorageSOPInstanceUID = "2.25.99%d" % instance
+    meta.TransferSyntaxUID = ExplicitVRLittleEndian
+    ds = Dataset()
+    ds.file_meta = meta
+    ds.preamble = b"\0" * 128
+    ds.is_little_endian = True
+    ds.is_implicit_VR = False
+    ds.SOPClassUID = sop_class
+    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
+    ds.StudyInstanceUID = "2.25.991"
+    ds.SeriesInstanceUID = "2.25.992"
+    ds.SeriesNumber = 5
+    ds.InstanceNumber = instance
+    return ds
+
+
+def multiframe(path, frames, rows, columns):
+    ds = new_file(ENHANCED_MR, 1)
+    ds.Modality = "MR"
+    ds.NumberOfFrames = frames
+    ds.Rows = rows
+    ds.Columns = columns
+    ds.SamplesPerPixel = 1
+    ds.PhotometricInterpretation = "MONOCHROME2"
+    ds.BitsAllocated = 16
+    ds.BitsStored = 16
+    ds.HighBit = 15
+    ds.PixelRepresentation = 0
+    measures = Dataset()
+    measures.PixelSpacing = [0.8, 0.8]
+    measures.SliceThickness = 1.0
+    shared = Dataset()
+    shared.PixelMeasuresSequence = Sequence([measures])
+    ds.SharedFunctionalGroupsSequence = Sequence([shared])
+    per_frame = []
+    for k in range(frames):
+        position = Dataset()
+        position.ImagePositionPatient = [0.0, 0.0, -1.0 * k]
+        group = Dataset()
+        group.PlanePositionSequence = Sequence([position])
+        per_frame.append(group)
+    ds.PerFrameFunctionalGroupsSequence = Sequence(per_frame)
+    samples = frames * rows * columns
+    ds.PixelData = b"".join((s % 65536).to_bytes(2, "little") for s in range(samples))
+    ds.save_as(path, write_like_original=False)
+
+
+def rgb(path, rows, columns, instance, z):
+    ds = new_file(SECONDARY_CAPTURE, instance)
+    ds.Modality = "OT"
+    ds.Rows = rows
+    ds.Columns = columns
+    ds.SamplesPerPixel = 3
+    ds.PhotometricInterpretation = "RGB"
+    ds.PlanarConfiguration = 0
+    ds.BitsAllocated = 8
+    ds.BitsStored = 8
+    ds.HighBit = 7
+    ds.PixelRepresentation = 0
+    ds.PixelSpacing = [0.5, 0.25]
+    ds.SliceThickness = 2.0
+    ds.ImagePositionPatient = [0.0, 0.0, z]
+    ds.SliceLocation = z
+    ds.PixelData = bytes(
+        (7 * p + 50 * c + instance) % 256 for p in range(rows * columns) for c in range(3)
+    )
+    ds.save_as(path, write_like_original=False)
+
+
+if __name__ == "__main__":
+    kind, path, *numbers = sys.argv[1:]
+    if kind == "multiframe":
+        multiframe(path, *(int(n) for n in numbers))
+    elif kind == "rgb":
+        rows, columns, instance, z = numbers
+        rgb(path, int(rows), int(columns), int(instance), float(z))
+    else:
+        sys.exit("unknown kind " + kind)
