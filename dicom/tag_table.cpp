@@ -43,8 +43,8 @@ constexpr std::array<TagEntry, 32> kTagTable = {{
     {makeTag(0x0028, 0x0103), readUShortValue<&H::pixelRepresentation>, bit::kPixelRepresentation, nullptr},
     {makeTag(0x0028, 0x1050), readTripleValue<&H::windowCenter>, bit::kWindowCenter, "WARNNING: Window Center Tag NOT read"},
     {makeTag(0x0028, 0x1051), readTripleValue<&H::windowWidth>, bit::kWindowWidth, "WARNNING: Window Width Tag NOT read"},
-    {makeTag(0x0028, 0x1052), readIntegerValue<&H::rescaleIntercept>, bit::kRescaleIntercept, nullptr},
-    {makeTag(0x0028, 0x1053), readIntegerValue<&H::rescaleSlope>, bit::kRescaleSlope, nullptr},
+    {makeTag(0x0028, 0x1052), readDecimalValue<&H::rescaleIntercept>, bit::kRescaleIntercept, nullptr},
+    {makeTag(0x0028, 0x1053), readDecimalValue<&H::rescaleSlope>, bit::kRescaleSlope, nullptr},
 }};
 // clang-format on
 
