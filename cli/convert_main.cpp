@@ -34,8 +34,8 @@ int convertFolder(const ConvertCommand& command) {
         return kExitFailure;
     }
     WrittenFiles written;
-    int result =
-        convertSeries(command.mode, series, command.outputBase, progress, failures, written);
+    int result = convertSeries(command.mode, series, command.outputBase, progress, failures,
+                               written, command.values);
     std::vector<std::string> notes;
     for (const HeaderFormat format : command.headers) {
         if (result == 0 && !addDetachedHeaders(format, written, progress, failures, notes)) {

@@ -26,11 +26,12 @@ struct ConvertCommand {
     ConvertAction action = ConvertAction::Convert;
     ConversionMode mode = kMultiRaw;
     bool quiet = false;
-    std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
-    std::optional<std::string> series;  // a Series Instance UID or Series Number
-    NativeText inputFolder;             // always ends with a separator
-    NativeText outputBase;              // as given: suffixes are appended to it
-    std::string error;                  // what is wrong, for a usage error
+    SampleValues values = SampleValues::Stored;  // --rescale: modality values
+    std::vector<HeaderFormat> headers;           // detached headers to write beside each data file
+    std::optional<std::string> series;           // a Series Instance UID or Series Number
+    NativeText inputFolder;                      // always ends with a separator
+    NativeText outputBase;                       // as given: suffixes are appended to it
+    std::string error;                           // what is wrong, for a usage error
 };
 
 // `arguments` as the program was given them, its own name first, in the platform's own form

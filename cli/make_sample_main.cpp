@@ -109,6 +109,10 @@ std::vector<OptionSpec> optionTable(Command& c) {
              c.hasRange = true;
              return integerPair(text, c.low, c.high);
          }},
+        {"--rescale-slope", "S", "Rescale Slope of every slice (default 1)",
+         realInto(s.rescaleSlope)},
+        {"--rescale-intercept", "B", "Rescale Intercept of every slice (default 0)",
+         realInto(s.rescaleIntercept)},
         {"--implicit", "", "write the data set in implicit VR (default explicit VR)",
          [&s](std::string_view) {
              s.implicitVr = true;

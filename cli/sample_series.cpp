@@ -316,8 +316,8 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     // Three windows (soft tissue, lung, bone), as many CT scanners store them.
     data.element(0x0028, 0x1050, "DS", "40\\-600\\300");
     data.element(0x0028, 0x1051, "DS", "400\\1500\\1500");
-    data.element(0x0028, 0x1052, "DS", "0");
-    data.element(0x0028, 0x1053, "DS", "1");
+    data.element(0x0028, 0x1052, "DS", decimalText(options.rescaleIntercept));
+    data.element(0x0028, 0x1053, "DS", decimalText(options.rescaleSlope));
     if (options.sequences) {
         addIconImage(data);
     }

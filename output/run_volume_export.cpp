@@ -7,8 +7,9 @@
 namespace pelorin {
 
 void writeRunVolumes(const DicomSeries& series, const SliceRuns& runs, const NativeText& outputBase,
-                     ProgressSink& progress, WrittenFiles& written) {
-    const auto copier = makeSliceCopier(seriesBlockBytes(series));
+                     ProgressSink& progress, WrittenFiles& written,
+                     const ModalityRescale* rescale) {
+    const auto copier = makeSeriesCopier(series, rescale);
     progress.setProgressRange(progressRangeOf(series));
     std::int64_t runNumber = 0;
     for (const SliceRun& run : runs) {
@@ -18,7 +19,7 @@ void writeRunVolumes(const DicomSeries& series, const SliceRuns& runs, const Nat
                              AdvanceTiming::AfterEachSlice);
         finishVolume(volume,
                      volumeOf(series, *series.slices[run.first], *series.slices[run.end - 1],
-                              run.count, runNumber),
+                              run.count, runNumber, rescale),
                      outputBase, written, progress);
     }
 }

@@ -11,18 +11,25 @@ std::uint64_t seriesBlockBytes(const DicomSeries& series) {
     return series.slices.front()->sliceBytes();
 }
 
+std::uint64_t writtenBlockBytes(const DicomSeries& series, const ModalityRescale* rescale) {
+    const std::uint64_t stored = seriesBlockBytes(series);
+    return rescale != nullptr ? rescale->writtenBytes(stored) : stored;
+}
+
+std::unique_ptr<SliceCopier> makeSeriesCopier(const DicomSeries& series,
+                                              const ModalityRescale* rescale) {
+    return makeSliceCopier(seriesBlockBytes(series),
+                           rescale != nullptr ? rescale->storedWidth() : 1, rescale);
+}
+
 std::uint32_t progressRangeOf(const DicomSeries& series) {
     constexpr auto kLargest = std::numeric_limits<std::uint32_t>::max();
     return series.slices.size() > kLargest ? kLargest
                                            : static_cast<std::uint32_t>(series.slices.size());
 }
 
-void appendSliceBlock(SliceBlockReader& reader, const SliceHeader& slice, OutputFile& file) {
-    reader.readBlock(slice,
-                     [&file](const char* bytes, std::size_t count) { file.write(bytes, count); });
-}
-
-WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t slices) {
+WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t slices,
+                     const ModalityRescale* rescale) {
     const SliceHeader& first = *series.slices.front();
     WrittenFile file;
     file.kind = kind;
@@ -31,13 +38,16 @@ WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t 
     file.describedRows = first.rows;
     file.describedColumns = first.columns;
     file.slices = slices;
-    file.samples = {first.bytesPerPixel, first.pixelRepresentation == 1, first.samplesPerPixel};
+    file.samples = rescale != nullptr
+                       ? SampleType{ModalityRescale::kWrittenWidth, true, 1}
+                       : SampleType{first.bytesPerPixel, first.pixelRepresentation == 1,
+                                    first.samplesPerPixel};
     return file;
 }
 
 WrittenFile volumeOf(const DicomSeries& series, const SliceHeader& first, const SliceHeader& last,
-                     std::uint64_t depth, std::int64_t run) {
-    WrittenFile volume = blocksOf(series, WrittenKind::Volume, depth);
+                     std::uint64_t depth, std::int64_t run, const ModalityRescale* rescale) {
+    WrittenFile volume = blocksOf(series, WrittenKind::Volume, depth, rescale);
     volume.describedRows = first.rows;
     volume.describedColumns = first.columns;
     volume.columnPitch = first.pixelSpacing[1];

@@ -59,15 +59,16 @@ TEST(SampleMaker, WritesWhatAnIndependentReaderReads) {
          {"# Used TransferSyntax: Little Endian Implicit", "(0008,0060) CS [MR]",
           "(0018,0050) DS [2]", "(0020,000e) UI [1.2.3]", "(0020,0011) IS [5]",
           "(0020,0013) IS [4]", "(0020,1041) DS [-6]", "(0028,0010) US 3", "(0028,0011) US 7",
-          "(0028,0030) DS [0.7\\0.8]", "(0028,0100) US 8", "(0028,0103) US 0",
-          "(0088,0200) SQ (Sequence with undefined length", "(7fe0,0010) O"},
+          "(0028,0030) DS [0.7\\0.8]", "(0028,0100) US 8", "(0028,0103) US 0", "(0028,1052) DS [0]",
+          "(0028,1053) DS [1]", "(0088,0200) SQ (Sequence with undefined length", "(7fe0,0010) O"},
          true},
         {"ExplicitSixteenBit",
          {"--slices", "4", "--rows", "2", "--columns", "3", "--ordered-names", "--first-z", "10",
-          "--z-step", "0.5"},
+          "--z-step", "0.5", "--rescale-slope", "0.25", "--rescale-intercept", "-1024.5"},
          {"# Used TransferSyntax: Little Endian Explicit", "(0020,0013) IS [4]",
           "(0020,0032) DS [-0.75\\-0.5\\8.5]", "(0028,0010) US 2", "(0028,0100) US 16",
-          "(0028,0101) US 16", "(0028,0103) US 1", "(7fe0,0010) OW"},
+          "(0028,0101) US 16", "(0028,0103) US 1", "(0028,1052) DS [-1024.5]",
+          "(0028,1053) DS [0.25]", "(7fe0,0010) OW"},
          false},
     };
     for (const Case& c : cases) {
@@ -124,14 +125,32 @@ TEST(SampleMaker, RefusesOptionsThatMakeNoSeries) {
 TEST(SampleMaker, HelpDocumentsEveryOption) {
     const auto run = runProgram(kMakeSample, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--slices",         "--rows",          "--columns",
-                               "--bits-allocated", "--bits-stored",   "--pixel-representation",
-                               "--range",          "--implicit",      "--sequences",
-                               "--encapsulated",   "--gaps",          "--first-instance",
-                               "--thickness",      "--z-step",        "--first-z",
-                               "--pixel-spacing",  "--seed",          "--ordered-names",
-                               "--series-uid",     "--series-number", "--modality",
-                               "--quiet",          "OUTPUT_FOLDER",   "Exit status"}) {
+    for (const char* option : {"--slices",
+                               "--rows",
+                               "--columns",
+                               "--bits-allocated",
+                               "--bits-stored",
+                               "--pixel-representation",
+                               "--range",
+                               "--implicit",
+                               "--sequences",
+                               "--encapsulated",
+                               "--gaps",
+                               "--first-instance",
+                               "--thickness",
+                               "--z-step",
+                               "--first-z",
+                               "--pixel-spacing",
+                               "--seed",
+                               "--ordered-names",
+                               "--series-uid",
+                               "--series-number",
+                               "--modality",
+                               "--rescale-slope",
+                               "--rescale-intercept",
+                               "--quiet",
+                               "OUTPUT_FOLDER",
+                               "Exit status"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
