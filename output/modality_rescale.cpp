@@ -13,8 +13,7 @@ std::uint64_t lowBits(std::uint32_t bits) {
 }
 
 // Called with a constant width from the loops below, so that the compiler folds it to one load.
-inline std::int64_t storedSample(const SliceRescale& rule, const char* bytes,
-                                 std::uint32_t width) {
+inline std::int64_t storedSample(const SliceRescale& rule, const char* bytes, std::uint32_t width) {
     std::uint64_t bits = 0;
     for (std::uint32_t i = width; i-- > 0;) {
         bits = (bits << 8) | static_cast<std::uint8_t>(bytes[i]);
@@ -28,9 +27,8 @@ inline std::int64_t storedSample(const SliceRescale& rule, const char* bytes,
 // The rounded value within the written range, without a call per sample: the value is clamped
 // first, so its truncation fits 32 bits and the part after the point is exact.
 inline std::uint16_t writtenSample(double value) {
-    const double clamped =
-        std::clamp(value, static_cast<double>(ModalityRescale::kSmallestWritten),
-                   static_cast<double>(ModalityRescale::kLargestWritten));
+    const double clamped = std::clamp(value, static_cast<double>(ModalityRescale::kSmallestWritten),
+                                      static_cast<double>(ModalityRescale::kLargestWritten));
     auto whole = static_cast<std::int32_t>(clamped);
     const double rest = clamped - whole;
     whole += rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0;

@@ -29,24 +29,24 @@ ValueRange scanValues(const DicomSeries& series, std::uint32_t width) {
     const auto copier = makeSliceCopier(seriesBlockBytes(series), width);
     ValueRange range;
     std::mutex merging;
-    copier->scanBlocks(
-        series, 0, series.slices.size(),
-        [&](std::size_t slice, std::uint64_t, const char* bytes, std::size_t count) {
-            if (count < width) {
-                return;
-            }
-            const SliceRescale rule = SliceRescale::of(*series.slices[slice], width);
-            std::int64_t low = std::numeric_limits<std::int64_t>::max();
-            std::int64_t high = std::numeric_limits<std::int64_t>::min();
-            rule.widenStoredRange(bytes, count / width, low, high);
-            // x slope + intercept, rounded, keeps the order of the stored samples (or turns it
-            // round, for a negative slope), so the values of their extremes are the extremes.
-            const double a = roundedValue(rule.valueOf(low));
-            const double b = roundedValue(rule.valueOf(high));
-            const std::lock_guard lock(merging);
-            range.smallest = std::min({range.smallest, a, b});
-            range.largest = std::max({range.largest, a, b});
-        });
+    copier->scanBlocks(series, 0, series.slices.size(),
+                       [&](std::size_t slice, std::uint64_t, const char* bytes, std::size_t count) {
+                           if (count < width) {
+                               return;
+                           }
+                           const SliceRescale rule = SliceRescale::of(*series.slices[slice], width);
+                           std::int64_t low = std::numeric_limits<std::int64_t>::max();
+                           std::int64_t high = std::numeric_limits<std::int64_t>::min();
+                           rule.widenStoredRange(bytes, count / width, low, high);
+                           // x slope + intercept, rounded, keeps the order of the stored samples
+                           // (or turns it round, for a negative slope), so the values of their
+                           // extremes are the extremes.
+                           const double a = roundedValue(rule.valueOf(low));
+                           const double b = roundedValue(rule.valueOf(high));
+                           const std::lock_guard lock(merging);
+                           range.smallest = std::min({range.smallest, a, b});
+                           range.largest = std::max({range.largest, a, b});
+                       });
     return range;
 }
 
@@ -72,8 +72,7 @@ ModalityRescale checkRescale(const DicomSeries& series) {
     }
     if (range.smallest < static_cast<double>(ModalityRescale::kSmallestWritten) ||
         range.largest > static_cast<double>(ModalityRescale::kLargestWritten)) {
-        throw RescaleRefusal(
-            {RescaleObstacle::ValueRange, {}, 0, range.smallest, range.largest});
+        throw RescaleRefusal({RescaleObstacle::ValueRange, {}, 0, range.smallest, range.largest});
     }
     return ModalityRescale(width, static_cast<std::int64_t>(range.smallest),
                            static_cast<std::int64_t>(range.largest));

@@ -185,11 +185,27 @@ TEST(ConvertCli, UsageErrorsExitWithTwo) {
 TEST(ConvertCli, HelpDocumentsEveryOptionExitStatusAndMessage) {
     const auto run = runProgram(kConvert, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* text :
-         {"--mode MODE", "raw", "volume", "filled", "runs", "--quiet", "--info", "--help",
-          "--version", "INPUT_FOLDER", "OUTPUT_BASE", "Exit status", "  0 ", "  1 ", "  2 ",
-          "no DICOM slice found in folder", "cannot read slice file", "cannot write output file",
-          "progress bar"}) {
+    for (const char* text : {"--mode MODE",
+                             "raw",
+                             "volume",
+                             "filled",
+                             "runs",
+                             "--quiet",
+                             "--info",
+                             "--help",
+                             "--version",
+                             "INPUT_FOLDER",
+                             "OUTPUT_BASE",
+                             "Exit status",
+                             "  0 ",
+                             "  1 ",
+                             "  2 ",
+                             "no DICOM slice found in folder",
+                             "cannot read slice file",
+                             "cannot write output file",
+                             "--rescale",
+                             "cannot rescale: modality values of FOLDER",
+                             "progress bar"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
     const auto version = runProgram(kConvert, {"--version"});
