@@ -49,7 +49,8 @@ class ParallelCopier final : public SliceCopier {
           batch_(batchOf(blockBytes, chunk_)),
           bufferBytes_(std::max<std::uint64_t>({chunk_, batch_ * blockBytes, 1})),
           writtenBlock_(rescale != nullptr ? rescale->writtenBytes(blockBytes) : blockBytes),
-          pool_(workersFor(bufferBytes_ + (rescale ? rescale->writtenBytes(bufferBytes_) : 0))) {
+          pool_(workersFor(bufferBytes_ +
+                           (rescale != nullptr ? rescale->writtenBytes(bufferBytes_) : 0))) {
         for (std::size_t w = 0; w < pool_.workers(); ++w) {
             buffers_.emplace_back(new (std::nothrow) char[bufferBytes_]);
             if (!buffers_.back()) {
@@ -200,14 +201,13 @@ class ParallelCopier final : public SliceCopier {
                 break;
             }
         }
-        // The blocks read, transformed one by one into their places of the batch.
-        const char* bytes = buffer;
+        // Each block read becomes its written block, in its place of the batch: the block itself,
+        // or its rescaled samples in the transform's buffer.
         for (std::size_t slice = from; slice < readUpTo; ++slice) {
-            const char* part = transform.apply(
-                *series.slices[slice], buffer + (slice - from) * blockBytes_,
-                static_cast<std::size_t>(blockBytes_), (slice - from) * writtenBlock_);
-            bytes = slice == from ? part : bytes;
+            transform.apply(*series.slices[slice], buffer + (slice - from) * blockBytes_,
+                            static_cast<std::size_t>(blockBytes_), (slice - from) * writtenBlock_);
         }
+        const char* bytes = transform.isRescaling() ? transform.buffer().data() : buffer;
         std::uint64_t written = 0;
         try {
             if (readUpTo > from && writtenBlock_ > 0) {

@@ -28,8 +28,7 @@ class SampleTransform {
     }
 
     // What to write for `count` bytes of whole stored samples of `slice` at `stored`: `stored`
-    // itself, or their modality values in the buffer from `writtenAt` on. Parts of one batch
-    // placed one after the other are written one after the other either way.
+    // itself, or their modality values in the buffer from `writtenAt` on.
     const char* apply(const SliceHeader& slice, const char* stored, std::size_t count,
                       std::uint64_t writtenAt = 0);
 

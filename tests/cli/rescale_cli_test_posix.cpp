@@ -80,23 +80,29 @@ sample::SeriesOptions changed(sample::SeriesOptions options, Change change) {
 const RescaleSeries kSeries[] = {
     // CT as scanners store it: unsigned 12 of 16 bits, and here a slope of a half, so that
     // every odd sample gives a half to round.
-    {"UnsignedTwelveBitsHalfSlope", {changed(part(1, 1, 0.5, -1024), [](auto& o) {
-         o.pixelRepresentation = 0;
-         o.bitsStored = 12;
-     })}},
+    {"UnsignedTwelveBitsHalfSlope",
+     {changed(part(1, 1, 0.5, -1024),
+              [](auto& o) {
+                  o.pixelRepresentation = 0;
+                  o.bitsStored = 12;
+              })}},
     // Two stretches of one series, each of its own slope and intercept.
     {"SignedSixteenBitsFactorsPerSlice", {part(1, 2, 1.0, -1024), part(6, 3, 2.5, -3000)}},
-    {"UnsignedEightBits", {changed(part(1, 4, 3.5, -200), [](auto& o) {
-         o.bitsAllocated = o.bitsStored = 8;
-         o.pixelRepresentation = 0;
-         o.columns = 9;
-     })}},
-    {"SignedThirtyTwoBitsImplicit", {changed(part(1, 5, 0.25, 0.5), [](auto& o) {
-         o.bitsAllocated = o.bitsStored = 32;
-         o.low = -70000;
-         o.high = 70000;
-         o.implicitVr = true;
-     })}},
+    {"UnsignedEightBits",
+     {changed(part(1, 4, 3.5, -200),
+              [](auto& o) {
+                  o.bitsAllocated = o.bitsStored = 8;
+                  o.pixelRepresentation = 0;
+                  o.columns = 9;
+              })}},
+    {"SignedThirtyTwoBitsImplicit",
+     {changed(part(1, 5, 0.25, 0.5),
+              [](auto& o) {
+                  o.bitsAllocated = o.bitsStored = 32;
+                  o.low = -70000;
+                  o.high = 70000;
+                  o.implicitVr = true;
+              })}},
 };
 
 class RescaleAgainstPydicom : public testing::TestWithParam<RescaleSeries> {};
@@ -110,11 +116,10 @@ TEST_P(RescaleAgainstPydicom, EveryVoxelIsPydicomsRoundedModalityValue) {
     }
     const std::string base = (dir / "scan").string();
     // A comma locale: "0.5" must still be a half, not the 0 that atof would read.
-    const auto run = runProgram(
-        kConvert,
-        {"--rescale", "--quiet", "--mode", "volume", "--header", "nrrd", (dir / "in").string(),
-         base},
-        "LC_ALL=de_DE.UTF-8");
+    const auto run = runProgram(kConvert,
+                                {"--rescale", "--quiet", "--mode", "volume", "--header", "nrrd",
+                                 (dir / "in").string(), base},
+                                "LC_ALL=de_DE.UTF-8");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     expectSameVoxels(test::readFile(base + ".vol"), pydicomValues(files, dir / "reference"));

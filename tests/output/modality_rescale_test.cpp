@@ -236,15 +236,16 @@ TEST(RescaleCheck, ASliceUnreadableInTheValuePassIsTheFailure) {
 TEST(RescaledFilledVolume, FillBlocksHoldTheSmallestModalityValue) {
     test::TempDir dir;
     // One-byte samples: the written blocks (2 x 2 bytes) are twice those read.
-    const DicomSeries series = seriesOf(dir.path(), 1, 2,
-                                        {{samplesOf(1, {10, 20}), 8, 0, 3.0, -100.0},
-                                         {samplesOf(1, {0, 5}), 8, 0, 0.5, -90.0}});
+    const DicomSeries series = seriesOf(
+        dir.path(), 1, 2,
+        {{samplesOf(1, {10, 20}), 8, 0, 3.0, -100.0}, {samplesOf(1, {0, 5}), 8, 0, 0.5, -90.0}});
     const ModalityRescale rescale = checkRescale(series);
     SilentProgress progress;
     WrittenFiles written;
     writeFilledVolume(series, {{0, 1, 1, 2}, {1, 2, 1, 0}}, (dir / "scan").native(), progress,
                       written, &rescale);
-    EXPECT_EQ(test::readFile(dir / "scan.vol"), samplesOf(2, {-70, -40, -90, -90, -90, -90, -90, -88}));
+    EXPECT_EQ(test::readFile(dir / "scan.vol"),
+              samplesOf(2, {-70, -40, -90, -90, -90, -90, -90, -88}));
 }
 
 }  // namespace
