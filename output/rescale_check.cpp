@@ -25,27 +25,33 @@ struct ValueRange {
     double largest = -std::numeric_limits<double>::infinity();
 };
 
+// The rounded values of a part of a block. Times the slope plus the intercept, rounded, keeps
+// the order of the stored samples (or turns it round, for a negative slope), so the values of
+// the stored extremes are the extremes.
+ValueRange valuesOf(const SliceRescale& rule, const char* bytes, std::size_t count) {
+    ValueRange range;
+    if (count < rule.width) {
+        return range;
+    }
+    std::int64_t low = std::numeric_limits<std::int64_t>::max();
+    std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    rule.widenStoredRange(bytes, count / rule.width, low, high);
+    const double a = roundedValue(rule.valueOf(low));
+    const double b = roundedValue(rule.valueOf(high));
+    return {std::min(a, b), std::max(a, b)};
+}
+
 ValueRange scanValues(const DicomSeries& series, std::uint32_t width) {
     const auto copier = makeSliceCopier(seriesBlockBytes(series), width);
     ValueRange range;
     std::mutex merging;
     copier->scanBlocks(series, 0, series.slices.size(),
                        [&](std::size_t slice, std::uint64_t, const char* bytes, std::size_t count) {
-                           if (count < width) {
-                               return;
-                           }
-                           const SliceRescale rule = SliceRescale::of(*series.slices[slice], width);
-                           std::int64_t low = std::numeric_limits<std::int64_t>::max();
-                           std::int64_t high = std::numeric_limits<std::int64_t>::min();
-                           rule.widenStoredRange(bytes, count / width, low, high);
-                           // x slope + intercept, rounded, keeps the order of the stored samples
-                           // (or turns it round, for a negative slope), so the values of their
-                           // extremes are the extremes.
-                           const double a = roundedValue(rule.valueOf(low));
-                           const double b = roundedValue(rule.valueOf(high));
+                           const ValueRange part = valuesOf(
+                               SliceRescale::of(*series.slices[slice], width), bytes, count);
                            const std::lock_guard lock(merging);
-                           range.smallest = std::min({range.smallest, a, b});
-                           range.largest = std::max({range.largest, a, b});
+                           range.smallest = std::min(range.smallest, part.smallest);
+                           range.largest = std::max(range.largest, part.largest);
                        });
     return range;
 }
