@@ -95,8 +95,8 @@ int convertFolder(const ConvertCommand& command) {
         return kExitFailure;
     }
     WrittenFiles written;
-    int result =
-        convertSeries(command.mode, series, command.outputBase, progress, failures, written);
+    int result = convertSeries(command.mode, series, command.outputBase, progress, failures,
+                               written, command.values);
     std::vector<std::string> notes;
     if (result == 0 && !addHeaders(command, series, written, progress, failures, notes)) {
         result = -1;

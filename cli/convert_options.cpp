@@ -118,6 +118,15 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command) {
              }
              return {};
          }},
+        {"--rescale", "",
+         "write modality values (Hounsfield units for CT): sample x Rescale Slope\n"
+         "+ Rescale Intercept of its slice, rounded to the nearest integer (halves\n"
+         "away from zero), as signed 16-bit samples; refused, with nothing written,\n"
+         "where a value lies beyond -32768 to 32767",
+         [&command](std::string_view) {
+             command.values = SampleValues::Modality;
+             return std::string();
+         }},
         {"--info", "", "write nothing: print the series as a conversion would load it",
          [&command](std::string_view) {
              // --help and --version win over everything else, as users reach for them when lost.
@@ -225,7 +234,8 @@ std::string convertHelpText() {
     const std::string options = describeOptions(optionTable(unused));
     return std::string() +
            "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID]\n"
-           "                       [--order ORDER] [--as-stored] [--quiet | --verbose]\n"
+           "                       [--order ORDER] [--rescale] [--as-stored] [--quiet | "
+           "--verbose]\n"
            "                       INPUT_FOLDER OUTPUT_BASE\n"
            "       pelorin-convert --info [--series N|UID] [--order ORDER] [--verbose] "
            "INPUT_FOLDER\n"
@@ -295,6 +305,14 @@ std::string convertHelpText() {
            "  pelorin-convert: cannot write output file: FILE (REASON)\n"
            "  pelorin-convert: not enough memory for the conversion of: FOLDER\n"
            "  pelorin-convert: no series with UID or number N in folder: FOLDER\n"
+           "  pelorin-convert: cannot rescale: modality values of FOLDER span LOW to HIGH, beyond\n"
+           "    the signed 16-bit range -32768 to 32767\n"
+           "  pelorin-convert: cannot rescale: FILE has N samples per pixel; only slices of one\n"
+           "    sample per pixel can be rescaled\n"
+           "  pelorin-convert: cannot rescale: the samples of FOLDER are N bytes wide; only\n"
+           "    samples of 1 to 4 bytes can be rescaled\n"
+           "  pelorin-convert: cannot rescale: FILE has a Rescale Slope or Intercept that is no\n"
+           "    finite number\n"
            "  pelorin-convert: warning: WHAT: FILES; WHAT THE CONVERSION MAKES OF IT\n"
            "  pelorin-convert: warning: no NRRD header written: REASON\n"
            "  pelorin-convert: USAGE PROBLEM, followed by: Try 'pelorin-convert --help'.\n";

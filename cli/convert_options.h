@@ -27,6 +27,7 @@ struct ConvertCommand {
     ConversionMode mode = kMultiRaw;
     bool quiet = false;
     bool verbose = false;
+    SampleValues values = SampleValues::Stored;  // --rescale: modality values
     bool asStored = false;              // copy what the files store instead of refusing the series
     std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
     std::optional<std::string> series;  // a Series Instance UID or Series Number

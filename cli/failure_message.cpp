@@ -1,6 +1,7 @@
 #include "cli/failure_message.h"
 
 #include <array>
+#include <charconv>
 
 #include "cli/convert_options.h"
 #include "cli/skip_reasons.h"
@@ -10,17 +11,75 @@ namespace pelorin::cli {
 
 namespace {
 
+using Subject = std::string (*)(const ConversionFailure& failure, const NativeText& inputFolder);
+
+std::string folderOf(const ConversionFailure&, const NativeText& inputFolder) {
+    return utf8Text(inputFolder);
+}
+
+std::string fileOf(const ConversionFailure& failure, const NativeText&) {
+    return utf8Text(failure.file.native());
+}
+
+// A rounded modality value as a whole number; one too large for any sample may run long, and
+// an infinite one reads "inf".
+std::string wholeNumber(double value) {
+    std::array<char, 512> text{};
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 0);
+    return std::string(text.data(), result.ptr);
+}
+
+struct RescaleWording {
+    RescaleObstacle obstacle;
+    std::string (*reason)(const RescaleProblem& problem, const std::string& folder,
+                          const std::string& file);
+};
+
+constexpr std::array<RescaleWording, 4> kRescaleWordings = {{
+    {RescaleObstacle::SamplesPerPixel,
+     [](const RescaleProblem& p, const std::string&, const std::string& file) {
+         return file + " has " + std::to_string(p.count) +
+                " samples per pixel; only slices of one sample per pixel can be rescaled";
+     }},
+    {RescaleObstacle::SampleWidth,
+     [](const RescaleProblem& p, const std::string& folder, const std::string&) {
+         return "the samples of " + folder + " are " + std::to_string(p.count) +
+                " bytes wide; only samples of 1 to 4 bytes can be rescaled";
+     }},
+    {RescaleObstacle::UnusableFactor,
+     [](const RescaleProblem&, const std::string&, const std::string& file) {
+         return file + " has a Rescale Slope or Intercept that is no finite number";
+     }},
+    {RescaleObstacle::ValueRange,
+     [](const RescaleProblem& p, const std::string& folder, const std::string&) {
+         return "modality values of " + folder + " span " + wholeNumber(p.smallest) + " to " +
+                wholeNumber(p.largest) + ", beyond the signed 16-bit range -32768 to 32767";
+     }},
+}};
+
+std::string rescaleReason(const ConversionFailure& failure, const NativeText& inputFolder) {
+    for (const auto& wording : kRescaleWordings) {
+        if (wording.obstacle == failure.rescale.obstacle) {
+            return wording.reason(failure.rescale, utf8Text(inputFolder),
+                                  utf8Text(failure.file.native()));
+        }
+    }
+    return {};
+}
+
 struct FailureWording {
     FailureKind kind;
     const char* what;
-    bool namesFolder;  // the input folder rather than the failure's own file
+    Subject subject;  // what follows: the input folder, the failure's own file, or why
 };
 
-constexpr std::array<FailureWording, 4> kWordings = {{
-    {FailureKind::NoSlices, "no DICOM slice found in folder", true},
-    {FailureKind::SliceUnreadable, "cannot read slice file", false},
-    {FailureKind::OutputUnwritable, "cannot write output file", false},
-    {FailureKind::OutOfMemory, "not enough memory for the conversion of", true},
+constexpr std::array<FailureWording, 5> kWordings = {{
+    {FailureKind::NoSlices, "no DICOM slice found in folder", folderOf},
+    {FailureKind::SliceUnreadable, "cannot read slice file", fileOf},
+    {FailureKind::OutputUnwritable, "cannot write output file", fileOf},
+    {FailureKind::OutOfMemory, "not enough memory for the conversion of", folderOf},
+    {FailureKind::CannotRescale, "cannot rescale", rescaleReason},
 }};
 
 struct ListingWording {
@@ -56,8 +115,7 @@ std::string failureMessage(const ConversionFailure& failure, const NativeText& i
     std::string message = std::string(kConvertProgram) + ": ";
     for (const auto& wording : kWordings) {
         if (wording.kind == failure.kind) {
-            const NativeText& named = wording.namesFolder ? inputFolder : failure.file.native();
-            message += std::string(wording.what) + ": " + utf8Text(named);
+            message += std::string(wording.what) + ": " + wording.subject(failure, inputFolder);
             break;
         }
     }

@@ -148,6 +148,10 @@ std::vector<OptionSpec> optionTable(Command& c) {
         {"--windows", "N",
          "values of Window Center and Width, 0 to 3 (default 3; 0 leaves both out)",
          integerInto(s.windows, 0, 3)},
+        {"--rescale-slope", "S", "Rescale Slope of every slice (default 1)",
+         realInto(s.rescaleSlope)},
+        {"--rescale-intercept", "B", "Rescale Intercept of every slice (default 0)",
+         realInto(s.rescaleIntercept)},
         {"--implicit", "", "write the data set in implicit VR (default explicit VR)",
          [&s](std::string_view) {
              s.implicitVr = true;

@@ -405,8 +405,8 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
         data.element(0x0028, 0x1050, "DS", centre);
         data.element(0x0028, 0x1051, "DS", width);
     }
-    data.element(0x0028, 0x1052, "DS", "0");
-    data.element(0x0028, 0x1053, "DS", "1");
+    data.element(0x0028, 0x1052, "DS", decimalText(options.rescaleIntercept));
+    data.element(0x0028, 0x1053, "DS", decimalText(options.rescaleSlope));
     if (options.sequences) {
         addIconImage(data);
     }

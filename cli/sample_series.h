@@ -49,6 +49,8 @@ struct SeriesOptions {
     std::array<double, 2> pixelSpacing{0.5, 0.5};
     std::optional<std::int64_t> low;   // smallest sample; from the bits when not given
     std::optional<std::int64_t> high;  // largest sample
+    double rescaleSlope = 1.0;         // of every slice: stored sample x slope + intercept
+    double rescaleIntercept = 0.0;
     std::uint64_t seed = 1;
     std::string seriesUid;  // made from the seed when empty
     std::int32_t seriesNumber = 1;

@@ -79,8 +79,8 @@ class SliceHeader {
     std::int32_t seriesNumber = 0;
     std::array<std::int32_t, 3> windowCenter{};
     std::array<std::int32_t, 3> windowWidth{};
-    std::int32_t rescaleIntercept = 0;
-    std::int32_t rescaleSlope = 0;
+    double rescaleIntercept = 0.0;
+    double rescaleSlope = 0.0;
     char patientSex = '\0';
     std::array<double, 3> imagePosition{};
     // Image Orientation (Patient): the row direction cosines, then the column direction cosines.

@@ -48,8 +48,8 @@ constexpr std::array<TagEntry, 37> kTagTable = {{
     {makeTag(0x0028, 0x0103), readUShortValue<&H::pixelRepresentation>, bit::kPixelRepresentation, std::nullopt},
     {makeTag(0x0028, 0x1050), readTripleValue<&H::windowCenter>, bit::kWindowCenter, DecodeWarning::kWindowCenter},
     {makeTag(0x0028, 0x1051), readTripleValue<&H::windowWidth>, bit::kWindowWidth, DecodeWarning::kWindowWidth},
-    {makeTag(0x0028, 0x1052), readIntegerValue<&H::rescaleIntercept>, bit::kRescaleIntercept, std::nullopt},
-    {makeTag(0x0028, 0x1053), readIntegerValue<&H::rescaleSlope>, bit::kRescaleSlope, std::nullopt},
+    {makeTag(0x0028, 0x1052), readDecimalValue<&H::rescaleIntercept>, bit::kRescaleIntercept, std::nullopt},
+    {makeTag(0x0028, 0x1053), readDecimalValue<&H::rescaleSlope>, bit::kRescaleSlope, std::nullopt},
 }};
 // clang-format on
 

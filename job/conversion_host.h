@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "output/output_failure.h"
+
 namespace pelorin {
 
 enum class FailureKind {
@@ -10,15 +12,18 @@ enum class FailureKind {
     SliceUnreadable,   // a slice file can no longer be read while a writer runs
     OutputUnwritable,  // an output file cannot be created, written or closed
     OutOfMemory,       // a scratch buffer cannot be had
+    CannotRescale,     // the samples asked for as modality values cannot be written as such
 };
 
 // What the job tells its host when a conversion fails; each host words it in its own language.
 // `file` names the file concerned (the input folder when it yields no slice); `detail` is the
-// system's word on the cause where there is one ("No space left on device").
+// system's word on the cause where there is one ("No space left on device"); `rescale` tells
+// what stands in the way of CannotRescale.
 struct ConversionFailure {
     FailureKind kind;
     std::filesystem::path file = {};
     std::string detail = {};
+    RescaleProblem rescale = {};
 };
 
 class ErrorReporter {

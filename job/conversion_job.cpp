@@ -5,12 +5,14 @@
 #include <functional>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "output/detached_header_export.h"
 #include "output/filled_volume_export.h"
 #include "output/output_failure.h"
 #include "output/raw_slice_export.h"
+#include "output/rescale_check.h"
 #include "output/run_volume_export.h"
 #include "output/single_volume_export.h"
 #include "platform/list_directory.h"
@@ -22,7 +24,7 @@ namespace pelorin {
 namespace {
 
 using Writer = void (*)(const DicomSeries&, const SeriesGeometry&, const SliceRuns&,
-                        const NativeText&, ProgressSink&, WrittenFiles&);
+                        const NativeText&, ProgressSink&, WrittenFiles&, const ModalityRescale*);
 
 struct Conversion {
     ConversionMode mode;
@@ -33,10 +35,12 @@ struct Conversion {
 constexpr std::array<Conversion, 4> kConversions = {{
     {kMultiRaw, false,
      [](const DicomSeries& s, const SeriesGeometry&, const SliceRuns&, const NativeText& base,
-        ProgressSink& p, WrittenFiles& w) { writeRawSlices(s, base, p, w); }},
+        ProgressSink& p, WrittenFiles& w,
+        const ModalityRescale* r) { writeRawSlices(s, base, p, w, r); }},
     {kSingleVolume, false,
      [](const DicomSeries& s, const SeriesGeometry& g, const SliceRuns&, const NativeText& base,
-        ProgressSink& p, WrittenFiles& w) { writeSingleVolume(s, g, base, p, w); }},
+        ProgressSink& p, WrittenFiles& w,
+        const ModalityRescale* r) { writeSingleVolume(s, g, base, p, w, r); }},
     {kFilledVolume, true, writeFilledVolume},
     {kRunVolumes, true, writeRunVolumes},
 }};
@@ -65,6 +69,9 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
         errors.reportError(ConversionFailure{FailureKind::OutOfMemory});
     } catch (const std::bad_alloc&) {
         errors.reportError(ConversionFailure{FailureKind::OutOfMemory});
+    } catch (const RescaleRefusal& refusal) {
+        errors.reportError(ConversionFailure{
+            FailureKind::CannotRescale, refusal.problem().file, {}, refusal.problem()});
     }
     return false;
 }
@@ -124,7 +131,8 @@ bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
 }
 
 int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written) {
+                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
+                  SampleValues values) {
     const Conversion* conversion = conversionOf(mode);
     if (conversion == nullptr) {
         return -1;
@@ -132,11 +140,17 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeTe
     const bool isDone = reportingFailures(errors, [&] {
         // Measured once: the runs and the writer's pitches and placements share it.
         const SeriesGeometry geometry = seriesGeometry(series);
+        // Before any file exists: a series that cannot be rescaled leaves nothing behind.
+        std::optional<ModalityRescale> rescale;
+        if (values == SampleValues::Modality) {
+            rescale = checkRescale(series);
+        }
         SliceRuns runs;
         if (conversion->needsRuns) {
             findSliceRuns(series, geometry, runs);
         }
-        conversion->write(series, geometry, runs, outputBase, progress, written);
+        conversion->write(series, geometry, runs, outputBase, progress, written,
+                          rescale ? &*rescale : nullptr);
     });
     return isDone ? 0 : -1;
 }

@@ -7,6 +7,7 @@
 
 #include "job/conversion_host.h"
 #include "output/detached_header.h"
+#include "output/modality_rescale.h"
 #include "output/progress_sink.h"
 #include "output/written_file.h"
 #include "platform/native_text.h"
@@ -40,9 +41,12 @@ bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
 // Runs the writer of `mode` on a loaded, ordered series and appends to `written` the
 // description of each file as it is finished: 0 when the writer ran to its end, -1 when the
 // mode is not 0 to 3 or the conversion failed (reported through `errors`; `written` then holds
-// the files finished before the failure, which stay).
+// the files finished before the failure, which stay). With SampleValues::Modality every block
+// holds its samples' modality values; a series that cannot be rescaled (checkRescale) is
+// reported as CannotRescale before anything is written.
 int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written);
+                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
+                  SampleValues values = SampleValues::Stored);
 
 // After convertSeries: writes a detached header of `format` beside every data file in
 // `written` and adds the headers to it. Appends to `notes` why a header was left out, one line

@@ -67,6 +67,34 @@ RunScan runScanOf(const DicomSeries& series, const SliceRun& run, std::uint64_t 
     return {format, format.isSearched() ? std::min(runSamples, blockBytes / format.width) : 0};
 }
 
+// What every sample of a fill block holds, and the size of such a block.
+struct Fill {
+    SampleFormat format;
+    std::int64_t value;
+    std::uint64_t blockBytes;
+};
+
+// As stored: the series' smallest masked sample, by a value pass before any file exists, so that
+// a slice that fails here leaves nothing behind. Rescaled: the smallest modality value.
+Fill fillOf(const DicomSeries& series, const SliceRuns& runs, SliceCopier& copier,
+            const ModalityRescale* rescale) {
+    const std::uint64_t blockBytes = seriesBlockBytes(series);
+    if (rescale != nullptr) {
+        return {
+            SampleFormat::of(ModalityRescale::kWrittenWidth, ModalityRescale::kWrittenWidth * 8),
+            rescale->smallest(), rescale->writtenBytes(blockBytes)};
+    }
+    const SampleFormat format =
+        SampleFormat::of(seriesSampleWidth(series), series.slices.front()->bitsStored);
+    std::int64_t value = format.largestValue();
+    if (format.isSearched()) {
+        for (const SliceRun& run : runs) {
+            value = std::min(value, computeIntensityRange(series, run, copier).smallest);
+        }
+    }
+    return {format, value, blockBytes};
+}
+
 }  // namespace
 
 IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& run,
@@ -90,33 +118,26 @@ IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& 
 
 void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry,
                        const SliceRuns& runs, const NativeText& outputBase, ProgressSink& progress,
-                       WrittenFiles& written) {
-    const std::uint64_t blockBytes = seriesBlockBytes(series);
-    const std::uint32_t width = seriesSampleWidth(series);
-    const auto copier = makeSliceCopier(blockBytes, width);
-
-    // Value pass: before any file exists, so a slice that fails here leaves nothing behind.
-    const SampleFormat seriesFormat = SampleFormat::of(width, series.slices.front()->bitsStored);
-    std::int64_t fillValue = seriesFormat.largestValue();
-    if (seriesFormat.isSearched()) {
-        for (const SliceRun& run : runs) {
-            fillValue = std::min(fillValue, computeIntensityRange(series, run, *copier).smallest);
-        }
-    }
+                       WrittenFiles& written, const ModalityRescale* rescale) {
+    const auto copier =
+        makeSliceCopier(seriesBlockBytes(series), seriesSampleWidth(series), rescale);
+    const Fill fill = fillOf(series, runs, *copier, rescale);
 
     progress.setProgressRange(progressRangeOf(series));
     OutputFile volume(outputPath(outputBase, volumeSuffix(0, ".vol")));
     for (const SliceRun& run : runs) {
         copier->appendBlocks(series, run.first, run.end, volume, progress,
                              AdvanceTiming::BeforeEachSlice);
-        if (run.missing != 0 && blockBytes != 0) {
-            buildFillPattern(copier->scratch(), seriesFormat, fillValue);
-            appendFillBlocks(volume, copier->scratch(), blockBytes, run.missing);
+        if (run.missing != 0 && fill.blockBytes != 0) {
+            // The scratch buffer holds whole samples of the written width.
+            buildFillPattern(copier->scratch(), fill.format, fill.value);
+            appendFillBlocks(volume, copier->scratch(), fill.blockBytes, run.missing);
         }
     }
-    finishVolume(
-        volume, volumeOf(series, geometry, 0, series.slices.size() - 1, filledVolumeDepth(runs), 0),
-        outputBase, written, progress);
+    finishVolume(volume,
+                 volumeOf(series, geometry, 0, series.slices.size() - 1, filledVolumeDepth(runs), 0,
+                          rescale),
+                 outputBase, written, progress);
 }
 
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "output/modality_rescale.h"
 #include "output/output_path.h"
 #include "output/progress_sink.h"
 #include "output/sample_scan.h"
@@ -29,10 +30,12 @@ IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& 
 // the absent positions, so the slice pitch spans the series' first to last slice in depth - 1
 // steps (`geometry` is the series' own). Fill blocks hold
 // S / width samples of the series' sample width; a width above 8 bytes is not searched and
-// fills with zero bytes, a width of 0 gives empty blocks. Throws SliceReadError,
-// OutputWriteError or ScratchMemoryError; a failure in the value pass leaves no file behind.
+// fills with zero bytes, a width of 0 gives empty blocks. With `rescale` every block holds
+// modality values, and fill blocks the series' smallest one, which the rescale's own value pass
+// found. Throws SliceReadError, OutputWriteError or ScratchMemoryError; a failure in the value
+// pass leaves no file behind.
 void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry,
                        const SliceRuns& runs, const NativeText& outputBase, ProgressSink& progress,
-                       WrittenFiles& written);
+                       WrittenFiles& written, const ModalityRescale* rescale = nullptr);
 
 }  // namespace pelorin

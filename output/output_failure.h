@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/output_write_error.h"
 
@@ -31,6 +32,34 @@ class ScratchMemoryError : public std::runtime_error {
 
   private:
     std::uint64_t bytes_;
+};
+
+// What keeps a series from being written as modality values.
+enum class RescaleObstacle {
+    SamplesPerPixel,  // the slice of `file` has `count` samples per pixel, not one
+    SampleWidth,      // the series' samples are `count` bytes wide, not 1 to 4
+    UnusableFactor,   // the slice of `file` has a Rescale Slope or Intercept that is no finite
+                      // number
+    ValueRange,       // the rounded modality values span `smallest` to `largest`, beyond 16 bits
+};
+
+struct RescaleProblem {
+    RescaleObstacle obstacle = RescaleObstacle::ValueRange;
+    std::filesystem::path file = {};
+    std::uint32_t count = 0;
+    double smallest = 0.0;
+    double largest = 0.0;
+};
+
+// A series that a conversion asked to rescale cannot be: found before anything is written.
+class RescaleRefusal : public std::runtime_error {
+  public:
+    explicit RescaleRefusal(RescaleProblem problem)
+        : std::runtime_error("cannot rescale"), problem_(std::move(problem)) {}
+    const RescaleProblem& problem() const { return problem_; }
+
+  private:
+    RescaleProblem problem_;
 };
 
 }  // namespace pelorin

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/output_failure.h"
+#include "output/sample_transform.h"
 #include "output/slice_block_reader.h"
 #include "output/slice_copier.h"
 #include "output/slice_pool.h"
@@ -38,19 +39,24 @@ std::size_t workersFor(std::uint64_t bufferBytes) {
 
 class ParallelCopier final : public SliceCopier {
   public:
-    ParallelCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes, std::uint64_t chunkLimit)
+    ParallelCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes, std::uint64_t chunkLimit,
+                   const ModalityRescale* rescale)
         : blockBytes_(blockBytes),
           sampleBytes_(sampleBytes),
           chunkLimit_(chunkLimit),
+          rescale_(rescale),
           chunk_(SliceBlockReader::chunkBytes(blockBytes, chunkLimit, sampleBytes)),
           batch_(batchOf(blockBytes, chunk_)),
           bufferBytes_(std::max<std::uint64_t>({chunk_, batch_ * blockBytes, 1})),
-          pool_(workersFor(bufferBytes_)) {
+          writtenBlock_(rescale != nullptr ? rescale->writtenBytes(blockBytes) : blockBytes),
+          pool_(workersFor(bufferBytes_ +
+                           (rescale != nullptr ? rescale->writtenBytes(bufferBytes_) : 0))) {
         for (std::size_t w = 0; w < pool_.workers(); ++w) {
             buffers_.emplace_back(new (std::nothrow) char[bufferBytes_]);
             if (!buffers_.back()) {
                 throw ScratchMemoryError(bufferBytes_ * pool_.workers());
             }
+            transforms_.emplace_back(rescale, bufferBytes_);
         }
     }
 
@@ -62,15 +68,15 @@ class ParallelCopier final : public SliceCopier {
         }
         const std::uint64_t start = volume.bytesWritten();
         const auto placeOf = [&](std::size_t slice) {
-            return start + (slice - first) * blockBytes_;
+            return start + (slice - first) * writtenBlock_;
         };
         volume.reserve(start, placeOf(end) - start);
         const SlicePool::Work work = [&](std::size_t w, std::size_t from, std::size_t to,
                                          SliceFailure& failure) {
-            return isBatched() ? copyBatch(series, from, to, buffers_[w].get(), volume,
-                                           placeOf(from), failure)
-                               : copyInChunks(series, from, to, buffers_[w].get(), volume, placeOf,
-                                              failure);
+            return isBatched() ? copyBatch(series, from, to, buffers_[w].get(), transforms_[w],
+                                           volume, placeOf(from), failure)
+                               : copyInChunks(series, from, to, buffers_[w].get(), transforms_[w],
+                                              volume, placeOf, failure);
         };
         const auto outcome = pool_.run(first, end, batch_, batch_ * kWindowClaims, work,
                                        [&](std::size_t) { progress.advanceProgress(); });
@@ -107,12 +113,12 @@ class ParallelCopier final : public SliceCopier {
                 }
                 return pool_.awaitTurn(slice) ? std::make_unique<OutputFile>(path) : nullptr;
             };
-            return copySliceFile(*series.slices[slice], slice, to, buffers_[w].get(), open,
-                                 failure);
+            return copySliceFile(*series.slices[slice], slice, to, buffers_[w].get(),
+                                 transforms_[w], open, failure);
         };
         const auto outcome = pool_.run(0, n, 1, window, work, [&](std::size_t slice) {
             progress.advanceProgress();
-            done(slice, nameOf(slice + 1), blockBytes_);
+            done(slice, nameOf(slice + 1), writtenBlock_);
         });
         if (outcome.failedAt == n) {
             return;
@@ -158,6 +164,10 @@ class ParallelCopier final : public SliceCopier {
     }
 
     std::span<char> scratch() override {
+        if (rescale_ != nullptr) {
+            return transforms_.front().buffer().first(
+                static_cast<std::size_t>(rescale_->writtenBytes(chunk_)));
+        }
         return {buffers_.front().get(), static_cast<std::size_t>(chunk_)};
     }
 
@@ -178,7 +188,7 @@ class ParallelCopier final : public SliceCopier {
     }
 
     std::size_t copyBatch(const DicomSeries& series, std::size_t from, std::size_t to, char* buffer,
-                          const OutputFile& volume, std::uint64_t place,
+                          SampleTransform& transform, const OutputFile& volume, std::uint64_t place,
                           SliceFailure& failure) const {
         std::size_t readUpTo = from;
         for (; readUpTo < to; ++readUpTo) {
@@ -191,34 +201,45 @@ class ParallelCopier final : public SliceCopier {
                 break;
             }
         }
+        // Each block read becomes its written block, in its place of the batch: the block itself,
+        // or its rescaled samples in the transform's buffer.
+        for (std::size_t slice = from; slice < readUpTo; ++slice) {
+            transform.apply(*series.slices[slice], buffer + (slice - from) * blockBytes_,
+                            static_cast<std::size_t>(blockBytes_), (slice - from) * writtenBlock_);
+        }
+        const char* bytes = transform.isRescaling() ? transform.buffer().data() : buffer;
         std::uint64_t written = 0;
         try {
-            if (readUpTo > from && blockBytes_ > 0) {
-                volume.writeAt(place, buffer, (readUpTo - from) * blockBytes_, written);
+            if (readUpTo > from && writtenBlock_ > 0) {
+                volume.writeAt(place, bytes, (readUpTo - from) * writtenBlock_, written);
             }
         } catch (...) {
             failure.error = std::current_exception();
-            failure.keptBytes = written % blockBytes_;
-            return from + static_cast<std::size_t>(written / blockBytes_);
+            failure.keptBytes = written % writtenBlock_;
+            return from + static_cast<std::size_t>(written / writtenBlock_);
         }
         return readUpTo;
     }
 
     template <typename PlaceOf>
     std::size_t copyInChunks(const DicomSeries& series, std::size_t from, std::size_t to,
-                             char* buffer, const OutputFile& volume, const PlaceOf& placeOf,
-                             SliceFailure& failure) const {
+                             char* buffer, SampleTransform& transform, const OutputFile& volume,
+                             const PlaceOf& placeOf, SliceFailure& failure) const {
         for (std::size_t slice = from; slice < to; ++slice) {
+            const SliceHeader& header = *series.slices[slice];
             std::uint64_t done = 0;
             do {
                 const std::size_t count = chunkAt(done);
+                const std::uint64_t writtenDone = transform.writtenBytes(done);
                 std::uint64_t written = 0;
                 try {
-                    readSliceBlockPart(*series.slices[slice], blockBytes_, done, buffer, count);
-                    volume.writeAt(placeOf(slice) + done, buffer, count, written);
+                    readSliceBlockPart(header, blockBytes_, done, buffer, count);
+                    volume.writeAt(placeOf(slice) + writtenDone,
+                                   transform.apply(header, buffer, count),
+                                   transform.writtenBytes(count), written);
                 } catch (...) {
                     failure.error = std::current_exception();
-                    failure.keptBytes = done + written;
+                    failure.keptBytes = writtenDone + written;
                     return slice;
                 }
                 done += count;
@@ -231,7 +252,8 @@ class ParallelCopier final : public SliceCopier {
     // truncated) before the slice is read, and each chunk is read, then written.
     template <typename Open>
     std::size_t copySliceFile(const SliceHeader& slice, std::size_t index, std::size_t to,
-                              char* buffer, const Open& open, SliceFailure& failure) const {
+                              char* buffer, SampleTransform& transform, const Open& open,
+                              SliceFailure& failure) const {
         try {
             const std::unique_ptr<OutputFile> file = open();
             if (!file) {
@@ -241,7 +263,7 @@ class ParallelCopier final : public SliceCopier {
             do {
                 const std::size_t count = chunkAt(done);
                 readSliceBlockPart(slice, blockBytes_, done, buffer, count);
-                file->write(buffer, count);
+                file->write(transform.apply(slice, buffer, count), transform.writtenBytes(count));
                 done += count;
             } while (done < blockBytes_);
             file->close();
@@ -254,7 +276,7 @@ class ParallelCopier final : public SliceCopier {
 
     SliceCopier& portable() {
         if (!portable_) {
-            portable_ = makePortableCopier(blockBytes_, sampleBytes_, chunkLimit_);
+            portable_ = makePortableCopier(blockBytes_, sampleBytes_, chunkLimit_, rescale_);
         }
         return *portable_;
     }
@@ -262,10 +284,13 @@ class ParallelCopier final : public SliceCopier {
     std::uint64_t blockBytes_;
     std::uint64_t sampleBytes_;
     std::uint64_t chunkLimit_;
+    const ModalityRescale* rescale_;
     std::uint64_t chunk_;
     std::size_t batch_;
     std::uint64_t bufferBytes_;
+    std::uint64_t writtenBlock_;  // what each written block holds: S, or S' when rescaling
     std::vector<std::unique_ptr<char[]>> buffers_;
+    std::vector<SampleTransform> transforms_;  // one per worker, as the buffers
     SlicePool pool_;  // after the buffers, so that its threads are gone before them
     std::unique_ptr<SliceCopier> portable_;  // for outputs that take their bytes in order only
 };
@@ -273,11 +298,12 @@ class ParallelCopier final : public SliceCopier {
 }  // namespace
 
 std::unique_ptr<SliceCopier> makeParallelCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes,
-                                                std::uint64_t chunkLimit) {
+                                                std::uint64_t chunkLimit,
+                                                const ModalityRescale* rescale) {
     try {
-        return std::make_unique<ParallelCopier>(blockBytes, sampleBytes, chunkLimit);
+        return std::make_unique<ParallelCopier>(blockBytes, sampleBytes, chunkLimit, rescale);
     } catch (const std::system_error&) {
-        return makePortableCopier(blockBytes, sampleBytes, chunkLimit);
+        return makePortableCopier(blockBytes, sampleBytes, chunkLimit, rescale);
     }
 }
 

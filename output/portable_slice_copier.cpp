@@ -1,7 +1,7 @@
 // The portable copy: plain reads and writes, one block after the other, on the calling thread.
+#include "output/sample_transform.h"
 #include "output/slice_block_reader.h"
 #include "output/slice_copier.h"
-#include "output/volume_blocks.h"
 
 namespace pelorin {
 
@@ -9,8 +9,10 @@ namespace {
 
 class PortableCopier final : public SliceCopier {
   public:
-    PortableCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes, std::uint64_t chunkLimit)
-        : reader_(blockBytes, chunkLimit, sampleBytes) {}
+    PortableCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes, std::uint64_t chunkLimit,
+                   const ModalityRescale* rescale)
+        : reader_(blockBytes, chunkLimit, sampleBytes),
+          transform_(rescale, SliceBlockReader::chunkBytes(blockBytes, chunkLimit, sampleBytes)) {}
 
     void appendBlocks(const DicomSeries& series, std::size_t first, std::size_t end,
                       OutputFile& volume, ProgressSink& progress, AdvanceTiming timing) override {
@@ -18,7 +20,7 @@ class PortableCopier final : public SliceCopier {
             if (timing == AdvanceTiming::BeforeEachSlice) {
                 progress.advanceProgress();
             }
-            appendSliceBlock(reader_, *series.slices[i], volume);
+            appendBlock(*series.slices[i], volume);
             if (timing == AdvanceTiming::AfterEachSlice) {
                 progress.advanceProgress();
             }
@@ -31,7 +33,7 @@ class PortableCopier final : public SliceCopier {
             progress.advanceProgress();
             // The file exists before its slice is read: a slice that fails leaves it behind empty.
             OutputFile file(nameOf(slice + 1));
-            appendSliceBlock(reader_, *series.slices[slice], file);
+            appendBlock(*series.slices[slice], file);
             file.close();
             done(slice, file.path(), file.bytesWritten());
         }
@@ -48,17 +50,28 @@ class PortableCopier final : public SliceCopier {
         }
     }
 
-    std::span<char> scratch() override { return reader_.scratch(); }
+    std::span<char> scratch() override {
+        return transform_.isRescaling() ? transform_.buffer() : reader_.scratch();
+    }
 
   private:
+    // Each chunk is read, transformed and written before the next is read.
+    void appendBlock(const SliceHeader& slice, OutputFile& file) {
+        reader_.readBlock(slice, [&](const char* bytes, std::size_t count) {
+            file.write(transform_.apply(slice, bytes, count), transform_.writtenBytes(count));
+        });
+    }
+
     SliceBlockReader reader_;
+    SampleTransform transform_;
 };
 
 }  // namespace
 
 std::unique_ptr<SliceCopier> makePortableCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes,
-                                                std::uint64_t chunkLimit) {
-    return std::make_unique<PortableCopier>(blockBytes, sampleBytes, chunkLimit);
+                                                std::uint64_t chunkLimit,
+                                                const ModalityRescale* rescale) {
+    return std::make_unique<PortableCopier>(blockBytes, sampleBytes, chunkLimit, rescale);
 }
 
 }  // namespace pelorin

@@ -9,10 +9,10 @@
 namespace pelorin {
 
 void writeRawSlices(const DicomSeries& series, const NativeText& outputBase, ProgressSink& progress,
-                    WrittenFiles& written) {
-    const auto copier = makeSliceCopier(seriesBlockBytes(series));
+                    WrittenFiles& written, const ModalityRescale* rescale) {
+    const auto copier = makeSeriesCopier(series, rescale);
     progress.setProgressRange(progressRangeOf(series));
-    const WrittenFile blocks = blocksOf(series, WrittenKind::RawSlice, 1);
+    const WrittenFile blocks = blocksOf(series, WrittenKind::RawSlice, 1, rescale);
     copier->writeSliceFiles(
         series,
         [&outputBase](std::uint64_t sliceNumber) {

@@ -8,8 +8,8 @@ namespace pelorin {
 
 void writeRunVolumes(const DicomSeries& series, const SeriesGeometry& geometry,
                      const SliceRuns& runs, const NativeText& outputBase, ProgressSink& progress,
-                     WrittenFiles& written) {
-    const auto copier = makeSliceCopier(seriesBlockBytes(series));
+                     WrittenFiles& written, const ModalityRescale* rescale) {
+    const auto copier = makeSeriesCopier(series, rescale);
     progress.setProgressRange(progressRangeOf(series));
     std::int64_t runNumber = 0;
     for (const SliceRun& run : runs) {
@@ -17,9 +17,10 @@ void writeRunVolumes(const DicomSeries& series, const SeriesGeometry& geometry,
         OutputFile volume(outputPath(outputBase, volumeSuffix(runNumber, ".vol")));
         copier->appendBlocks(series, run.first, run.end, volume, progress,
                              AdvanceTiming::AfterEachSlice);
-        finishVolume(volume,
-                     volumeOf(series, geometry, run.first, run.end - 1, run.count, runNumber),
-                     outputBase, written, progress);
+        finishVolume(
+            volume,
+            volumeOf(series, geometry, run.first, run.end - 1, run.count, runNumber, rescale),
+            outputBase, written, progress);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/modality_rescale.h"
 #include "output/output_path.h"
 #include "output/progress_sink.h"
 #include "output/written_file.h"
@@ -8,12 +9,13 @@
 
 namespace pelorin {
 
-// Conversion 1: every slice's block of S bytes, in series order, in outputBase + ".vol", then
-// its descriptor outputBase + ".vif", each described in `written` once complete; `geometry` is
-// the series' own, measured once for the conversion. Throws
+// Conversion 1: every slice's block of S bytes (of S' with `rescale`), in series order, in
+// outputBase + ".vol", then its descriptor outputBase + ".vif", each described in `written` once
+// complete; `geometry` is the series' own, measured once for the conversion. Throws
 // SliceReadError, OutputWriteError or ScratchMemoryError; no descriptor is written for an
 // incomplete volume.
 void writeSingleVolume(const DicomSeries& series, const SeriesGeometry& geometry,
-                       const NativeText& outputBase, ProgressSink& progress, WrittenFiles& written);
+                       const NativeText& outputBase, ProgressSink& progress, WrittenFiles& written,
+                       const ModalityRescale* rescale = nullptr);
 
 }  // namespace pelorin

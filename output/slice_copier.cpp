@@ -21,9 +21,12 @@ void setCopyPath(CopyPath path) {
     chosenPath.store(path);
 }
 
-std::unique_ptr<SliceCopier> makeSliceCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes) {
-    return copyPath() == CopyPath::Parallel ? makeParallelCopier(blockBytes, sampleBytes)
-                                            : makePortableCopier(blockBytes, sampleBytes);
+std::unique_ptr<SliceCopier> makeSliceCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes,
+                                             const ModalityRescale* rescale) {
+    constexpr std::uint64_t kChunk = SliceBlockReader::kDefaultChunkLimit;
+    return copyPath() == CopyPath::Parallel
+               ? makeParallelCopier(blockBytes, sampleBytes, kChunk, rescale)
+               : makePortableCopier(blockBytes, sampleBytes, kChunk, rescale);
 }
 
 }  // namespace pelorin

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "output/modality_rescale.h"
 #include "output/progress_sink.h"
 #include "output/slice_block_reader.h"
 #include "platform/output_file.h"
@@ -22,6 +23,11 @@ namespace pelorin {
 // while the calling thread tells the progress of each slice in series order. Both leave the same
 // bytes behind, also when they fail: the first failure in series order is the one thrown, what
 // came before it stays, and what the parallel threads did past it is undone.
+//
+// A copier made with a rescale reads the same blocks of S bytes but writes each part's modality
+// values (ModalityRescale), so each block it writes holds S' = S / width x 2 bytes, and the
+// places, the .raw files and the scratch buffer are of blocks of S'. Its scans see the stored
+// bytes.
 enum class CopyPath { Parallel, Portable };
 
 // The path the writers take: parallel where the platform writes at offsets (not on Windows,
@@ -72,23 +78,28 @@ class SliceCopier {
                             const BlockScan& scan) = 0;
 
     // A buffer of S bytes, or of one chunk of whole samples for larger blocks, free between the
-    // calls above, for a writer that builds other blocks.
+    // calls above, for a writer that builds other blocks; with a rescale, one of the rescaled
+    // samples of such a chunk.
     virtual std::span<char> scratch() = 0;
 };
 
-// A copier for blocks of `blockBytes`, on the current copy path. Throws ScratchMemoryError when
-// its buffers cannot be had.
+// A copier for blocks of `blockBytes`, on the current copy path, that writes them as stored or,
+// with `rescale` (whose stored width is `sampleBytes`), as their modality values. Throws
+// ScratchMemoryError when its buffers cannot be had.
 std::unique_ptr<SliceCopier> makeSliceCopier(std::uint64_t blockBytes,
-                                             std::uint64_t sampleBytes = 1);
+                                             std::uint64_t sampleBytes = 1,
+                                             const ModalityRescale* rescale = nullptr);
 
 // The two copiers, for makeSliceCopier and for tests that hold them side by side. Blocks
 // larger than `chunkLimit` are copied in chunks of at most that many bytes.
 std::unique_ptr<SliceCopier> makePortableCopier(
     std::uint64_t blockBytes, std::uint64_t sampleBytes,
-    std::uint64_t chunkLimit = SliceBlockReader::kDefaultChunkLimit);
+    std::uint64_t chunkLimit = SliceBlockReader::kDefaultChunkLimit,
+    const ModalityRescale* rescale = nullptr);
 // Falls back to the portable copier where threads cannot be had.
 std::unique_ptr<SliceCopier> makeParallelCopier(
     std::uint64_t blockBytes, std::uint64_t sampleBytes,
-    std::uint64_t chunkLimit = SliceBlockReader::kDefaultChunkLimit);
+    std::uint64_t chunkLimit = SliceBlockReader::kDefaultChunkLimit,
+    const ModalityRescale* rescale = nullptr);
 
 }  // namespace pelorin

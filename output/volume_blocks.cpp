@@ -11,18 +11,25 @@ std::uint64_t seriesBlockBytes(const DicomSeries& series) {
     return series.slices.front()->sliceBytes();
 }
 
+std::uint64_t writtenBlockBytes(const DicomSeries& series, const ModalityRescale* rescale) {
+    const std::uint64_t stored = seriesBlockBytes(series);
+    return rescale != nullptr ? rescale->writtenBytes(stored) : stored;
+}
+
+std::unique_ptr<SliceCopier> makeSeriesCopier(const DicomSeries& series,
+                                              const ModalityRescale* rescale) {
+    return makeSliceCopier(seriesBlockBytes(series),
+                           rescale != nullptr ? rescale->storedWidth() : 1, rescale);
+}
+
 std::uint32_t progressRangeOf(const DicomSeries& series) {
     constexpr auto kLargest = std::numeric_limits<std::uint32_t>::max();
     return series.slices.size() > kLargest ? kLargest
                                            : static_cast<std::uint32_t>(series.slices.size());
 }
 
-void appendSliceBlock(SliceBlockReader& reader, const SliceHeader& slice, OutputFile& file) {
-    reader.readBlock(slice,
-                     [&file](const char* bytes, std::size_t count) { file.write(bytes, count); });
-}
-
-WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t slices) {
+WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t slices,
+                     const ModalityRescale* rescale) {
     const SliceHeader& first = *series.slices.front();
     WrittenFile file;
     file.kind = kind;
@@ -31,16 +38,19 @@ WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t 
     file.describedRows = first.rows;
     file.describedColumns = first.columns;
     file.slices = slices;
-    file.samples = {first.bytesPerPixel, first.pixelRepresentation == 1, first.samplesOfPixel(),
-                    first.planarConfiguration,
-                    withoutPadding(first.photometricInterpretation) == "RGB"};
+    file.samples = rescale != nullptr
+                       ? SampleType{ModalityRescale::kWrittenWidth, true, 1}
+                       : SampleType{first.bytesPerPixel, first.pixelRepresentation == 1,
+                                    first.samplesOfPixel(), first.planarConfiguration,
+                                    withoutPadding(first.photometricInterpretation) == "RGB"};
     return file;
 }
 
 WrittenFile volumeOf(const DicomSeries& series, const SeriesGeometry& geometry, std::size_t first,
-                     std::size_t last, std::uint64_t depth, std::int64_t run) {
+                     std::size_t last, std::uint64_t depth, std::int64_t run,
+                     const ModalityRescale* rescale) {
     const SliceHeader& firstSlice = *series.slices[first];
-    WrittenFile volume = blocksOf(series, WrittenKind::Volume, depth);
+    WrittenFile volume = blocksOf(series, WrittenKind::Volume, depth, rescale);
     volume.describedRows = firstSlice.rows;
     volume.describedColumns = firstSlice.columns;
     volume.columnPitch = firstSlice.pixelSpacing[1];

@@ -208,6 +208,8 @@ TEST(ConvertCli, HelpDocumentsEveryOptionExitStatusAndMessage) {
                              "cannot read slice file",
                              "cannot write output file",
                              "progress bar",
+                             "--rescale",
+                             "cannot rescale: modality values of FOLDER",
                              "--verbose",
                              "--as-stored",
                              "no such folder",

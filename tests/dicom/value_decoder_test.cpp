@@ -76,12 +76,18 @@ const DecodeCase kDecodeCases[] = {
      }},
     {"integer beyond 32 bits saturates", one(0x0020, 0x0011, "IS", "99999999999"),
      [](const SliceHeader& h) { EXPECT_EQ(h.seriesNumber, 2147483647); }},
-    {"rescale intercept", one(0x0028, 0x1052, "DS", "-1024"),
-     [](const SliceHeader& h) { EXPECT_EQ(h.rescaleIntercept, -1024); }},
-    {"rescale slope is cut at its point", one(0x0028, 0x1053, "DS", "1.0 "),
-     [](const SliceHeader& h) { EXPECT_EQ(h.rescaleSlope, 1); }},
-    {"rescale slope 0.5 gives 0", one(0x0028, 0x1053, "DS", "0.5 "),
-     [](const SliceHeader& h) { EXPECT_EQ(h.rescaleSlope, 0); }},
+    {"rescale intercept", one(0x0028, 0x1052, "DS", "-1024.25"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.rescaleIntercept, -1024.25);
+         EXPECT_TRUE(h.isPresent(presence::kRescaleIntercept));
+     }},
+    {"rescale slope 0.5 is a half", one(0x0028, 0x1053, "DS", "0.5 "),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.rescaleSlope, 0.5);
+         EXPECT_TRUE(h.isPresent(presence::kRescaleSlope));
+     }},
+    {"rescale slope with an exponent", one(0x0028, 0x1053, "DS", " 2.5E-1"),
+     [](const SliceHeader& h) { EXPECT_EQ(h.rescaleSlope, 0.25); }},
     {"slice thickness", one(0x0018, 0x0050, "DS", "1.25"),
      [](const SliceHeader& h) { EXPECT_DOUBLE_EQ(h.sliceThickness, 1.25); }},
     {"decimal 1e999 is infinite", one(0x0020, 0x1041, "DS", "1e999 "),

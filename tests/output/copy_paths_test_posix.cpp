@@ -1,5 +1,6 @@
 // The parallel copy and the portable one leave the same files with the same bytes, tell the host
-// the same things in the same order, and fail the same way: on sample series, in every mode.
+// the same things in the same order, and fail the same way: on sample series, in every mode,
+// with the samples as stored and rescaled.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,8 +65,20 @@ std::map<std::string, std::string> filesIn(const fs::path& folder) {
     return files;
 }
 
+// A conversion as runConversion runs it, with the samples as stored or rescaled.
+int convertFolder(ConversionMode mode, SampleValues values, const fs::path& dir,
+                  ProgressSink& progress, ErrorReporter& errors) {
+    DicomSeries series;
+    if (!loadConversionSeries((dir / "in").string() + "/", series, errors)) {
+        return -1;
+    }
+    WrittenFiles written;
+    return convertSeries(mode, series, (dir / "out" / "scan").string(), progress, errors, written,
+                         values);
+}
+
 Outcome convertOn(CopyPath path, const fs::path& dir, const SeriesOptions& options,
-                  ConversionMode mode, const Circumstances& circumstances) {
+                  ConversionMode mode, SampleValues values, const Circumstances& circumstances) {
     const ChosenCopyPath chosen(path);
     const auto slices = sample::writeSeries(dir / "in", options);
     fs::create_directories(dir / "out");
@@ -75,8 +88,7 @@ Outcome convertOn(CopyPath path, const fs::path& dir, const SeriesOptions& optio
     test::RecordingReporter errors;
 
     Outcome outcome;
-    outcome.result = runConversion(mode, (dir / "in").string() + "/",
-                                   (dir / "out" / "scan").string(), progress, errors);
+    outcome.result = convertFolder(mode, values, dir, progress, errors);
     outcome.calls = progress.calls;
     for (const auto& failure : errors.failures) {
         outcome.failures.push_back(std::to_string(static_cast<int>(failure.kind)) + " " +
@@ -87,13 +99,13 @@ Outcome convertOn(CopyPath path, const fs::path& dir, const SeriesOptions& optio
     return outcome;
 }
 
-void expectSameOutcome(const SeriesOptions& options, ConversionMode mode,
+void expectSameOutcome(const SeriesOptions& options, ConversionMode mode, SampleValues values,
                        const Circumstances& circumstances = {}) {
     test::TempDir dir;
     const Outcome portable =
-        convertOn(CopyPath::Portable, dir / "portable", options, mode, circumstances);
+        convertOn(CopyPath::Portable, dir / "portable", options, mode, values, circumstances);
     const Outcome parallel =
-        convertOn(CopyPath::Parallel, dir / "parallel", options, mode, circumstances);
+        convertOn(CopyPath::Parallel, dir / "parallel", options, mode, values, circumstances);
     EXPECT_EQ(parallel.result, portable.result);
     EXPECT_EQ(parallel.calls, portable.calls);
     EXPECT_EQ(parallel.failures, portable.failures);
@@ -102,8 +114,14 @@ void expectSameOutcome(const SeriesOptions& options, ConversionMode mode,
 
 const ConversionMode kModes[] = {kMultiRaw, kSingleVolume, kFilledVolume, kRunVolumes};
 
+const SampleValues kValues[] = {SampleValues::Stored, SampleValues::Modality};
+
 std::string modeName(ConversionMode mode) {
     return "Mode" + std::to_string(static_cast<int>(mode));
+}
+
+std::string valuesName(SampleValues values) {
+    return values == SampleValues::Modality ? "Rescaled" : "Stored";
 }
 
 struct SeriesCase {
@@ -115,8 +133,12 @@ void PrintTo(const SeriesCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// A decimal slope and a negative intercept, so that the rescaled values differ from the stored
+// ones in every width.
 SeriesOptions with(std::function<void(SeriesOptions&)> change) {
     SeriesOptions options;
+    options.rescaleSlope = 0.5;
+    options.rescaleIntercept = -1024;
     change(options);
     return options;
 }
@@ -182,20 +204,22 @@ const SeriesCase kSeriesCases[] = {
      })},
 };
 
-class CopyPathSeriesTest : public ::testing::TestWithParam<std::tuple<SeriesCase, ConversionMode>> {
-};
+class CopyPathSeriesTest
+    : public ::testing::TestWithParam<std::tuple<SeriesCase, ConversionMode, SampleValues>> {};
 
 TEST_P(CopyPathSeriesTest, BothPathsWriteTheSameFiles) {
-    const auto& [series, mode] = GetParam();
-    expectSameOutcome(series.options, mode);
+    const auto& [series, mode, values] = GetParam();
+    expectSameOutcome(series.options, mode, values);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeriesAndModes, CopyPathSeriesTest,
                          ::testing::Combine(::testing::ValuesIn(kSeriesCases),
-                                            ::testing::ValuesIn(kModes)),
+                                            ::testing::ValuesIn(kModes),
+                                            ::testing::ValuesIn(kValues)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
-                                    modeName(std::get<1>(info.param));
+                                    modeName(std::get<1>(info.param)) + "_" +
+                                    valuesName(std::get<2>(info.param));
                          });
 
 // 40 slices of 32 KiB: eight to a batch, so the threads are well past slice 12 (instance 13)
@@ -233,10 +257,12 @@ void writeOldOutputs(const fs::path& out) {
 }
 
 class CopyPathFailureTest
-    : public ::testing::TestWithParam<std::tuple<std::string, bool, ConversionMode>> {};
+    : public ::testing::TestWithParam<std::tuple<std::string, bool, ConversionMode, SampleValues>> {
+};
 
+// The damage comes once the writer begins: with rescaled samples, after the value pass.
 TEST_P(CopyPathFailureTest, BothPathsStopAlikeAtASliceThatCannotBeRead) {
-    const auto& [damageName, isOverwriting, mode] = GetParam();
+    const auto& [damageName, isOverwriting, mode, values] = GetParam();
     Circumstances circumstances;
     if (isOverwriting) {
         circumstances.prepare = writeOldOutputs;
@@ -244,18 +270,18 @@ TEST_P(CopyPathFailureTest, BothPathsStopAlikeAtASliceThatCannotBeRead) {
     circumstances.damage = [damage = kDamages.at(damageName)](const auto& slices) {
         damage(slices[kFailing]);
     };
-    expectSameOutcome(failingSeries(), mode, circumstances);
+    expectSameOutcome(failingSeries(), mode, values, circumstances);
 }
 
-INSTANTIATE_TEST_SUITE_P(DamagesAndModes, CopyPathFailureTest,
-                         ::testing::Combine(::testing::Values("Removed", "Shrunk",
-                                                              "ReplacedByFolder"),
-                                            ::testing::Bool(), ::testing::ValuesIn(kModes)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param) +
-                                    (std::get<1>(info.param) ? "_OverOldFiles_" : "_") +
-                                    modeName(std::get<2>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    DamagesAndModes, CopyPathFailureTest,
+    ::testing::Combine(::testing::Values("Removed", "Shrunk", "ReplacedByFolder"),
+                       ::testing::Bool(), ::testing::ValuesIn(kModes),
+                       ::testing::ValuesIn(kValues)),
+    [](const auto& info) {
+        return std::get<0>(info.param) + (std::get<1>(info.param) ? "_OverOldFiles_" : "_") +
+               modeName(std::get<2>(info.param)) + "_" + valuesName(std::get<3>(info.param));
+    });
 
 // An output that cannot be created in the middle of the conversion: a folder where the file
 // of slice 13 (raw) or of the second run's volume should go.
@@ -275,7 +301,9 @@ TEST(CopyPathOutputFailure, BothPathsStopAlikeAtAnOutputThatCannotBeCreated) {
                 }
                 fs::create_directory(out / blocked);
             };
-            expectSameOutcome(failingSeries(), mode, circumstances);
+            for (const SampleValues values : kValues) {
+                expectSameOutcome(failingSeries(), mode, values, circumstances);
+            }
         }
     }
 }
@@ -285,28 +313,29 @@ TEST(CopyPathOutputFailure, BothPathsStopAlikeAtAnOutputThatCannotBeCreated) {
 TEST(CopyPathOutputFailure, BothPathsKeepTheSameBytesWhenTheDiskIsFull) {
     const SeriesOptions options = failingSeries();
     constexpr rlim_t kLimit = 128 * 128 * 2 * 5 / 2;
-    for (const ConversionMode mode : kModes) {
-        SCOPED_TRACE(modeName(mode));
-        test::TempDir dir;
-        for (const auto& [path, name] : {std::pair{CopyPath::Portable, "portable"},
-                                         std::pair{CopyPath::Parallel, "parallel"}}) {
-            const fs::path base = dir / name;
-            const auto slices = sample::writeSeries(base / "in", options);
-            fs::create_directories(base / "out");
-            // The conversion fails in the child; what it left behind is compared below.
-            const auto outcome = test::runInChild(
-                [&] {
-                    setCopyPath(path);
-                    test::RecordingSink progress;
-                    test::RecordingReporter errors;
-                    runConversion(mode, (base / "in").string() + "/",
-                                  (base / "out" / "scan").string(), progress, errors);
-                    return true;
-                },
-                {.fileSizeLimit = kLimit});
-            ASSERT_EQ(outcome, test::ChildOutcome::kPassed);
+    for (const SampleValues values : kValues) {
+        for (const ConversionMode mode : kModes) {
+            SCOPED_TRACE(modeName(mode) + "_" + valuesName(values));
+            test::TempDir dir;
+            for (const auto& [path, name] : {std::pair{CopyPath::Portable, "portable"},
+                                             std::pair{CopyPath::Parallel, "parallel"}}) {
+                const fs::path base = dir / name;
+                const auto slices = sample::writeSeries(base / "in", options);
+                fs::create_directories(base / "out");
+                // The conversion fails in the child; what it left behind is compared below.
+                const auto outcome = test::runInChild(
+                    [&] {
+                        setCopyPath(path);
+                        test::RecordingSink progress;
+                        test::RecordingReporter errors;
+                        convertFolder(mode, values, base, progress, errors);
+                        return true;
+                    },
+                    {.fileSizeLimit = kLimit});
+                ASSERT_EQ(outcome, test::ChildOutcome::kPassed);
+            }
+            EXPECT_EQ(filesIn(dir / "parallel" / "out"), filesIn(dir / "portable" / "out"));
         }
-        EXPECT_EQ(filesIn(dir / "parallel" / "out"), filesIn(dir / "portable" / "out"));
     }
 }
 

@@ -1,6 +1,6 @@
 // The two copiers side by side on hand-made slices, with blocks that take several chunks: the
 // same volume bytes, the same .raw files and the same scanned parts, also when a slice fails in
-// the middle of its block.
+// the middle of its block, and also when they write modality values of other widths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using MakeCopier = std::unique_ptr<SliceCopier> (*)(std::uint64_t, std::uint64_t, std::uint64_t);
+using MakeCopier = std::unique_ptr<SliceCopier> (*)(std::uint64_t, std::uint64_t, std::uint64_t,
+                                                    const ModalityRescale*);
 
 struct Copiers {
     const char* name;
@@ -43,6 +44,7 @@ struct ChunkCase {
     std::uint64_t chunkLimit;
     std::uint64_t sampleBytes;
     std::vector<std::string> pixels;  // what each slice's file holds after its header
+    bool isRescaled = false;          // modality values, each slice of its own slope and intercept
 };
 
 void PrintTo(const ChunkCase& c, std::ostream* out) {
@@ -53,8 +55,12 @@ DicomSeries seriesOf(const fs::path& dir, const std::vector<std::string>& pixels
     fs::create_directories(dir);
     DicomSeries series;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        series.slices.push_back(
-            test::handSlice(dir / ("slice" + std::to_string(i)), pixels[i], 1, 1, 1));
+        auto slice = test::handSlice(dir / ("slice" + std::to_string(i)), pixels[i], 1, 1, 1);
+        slice->rescaleSlope = 0.5 + static_cast<double>(i) / 4;
+        slice->rescaleIntercept = -100.0 * static_cast<double>(i);
+        slice->setPresent(presence::kRescaleSlope, true);
+        slice->setPresent(presence::kRescaleIntercept, true);
+        series.slices.push_back(std::move(slice));
     }
     return series;
 }
@@ -74,7 +80,9 @@ Copied copyWith(const Copiers& copiers, const ChunkCase& c, const DicomSeries& s
                 const fs::path& out) {
     Copied copied;
     fs::create_directories(out);
-    auto copier = copiers.make(c.blockBytes, c.sampleBytes, c.chunkLimit);
+    const ModalityRescale rescale(static_cast<std::uint32_t>(c.sampleBytes), 0, 0);
+    auto copier =
+        copiers.make(c.blockBytes, c.sampleBytes, c.chunkLimit, c.isRescaled ? &rescale : nullptr);
     test::RecordingSink progress;
     const auto failureOf = [](const auto& run) -> std::string {
         try {
@@ -153,6 +161,11 @@ const ChunkCase kChunkCases[] = {
     {"BlocksOfThreeChunks", 10, 4, 1, kTwelveSlices},
     {"ChunksOfWholeSamples", 9, 4, 3, kTwelveSlices},
     {"EmptyBlocks", 0, 64, 1, kTwelveSlices},
+    // Samples of one byte become two, of three bytes two: the written blocks are larger or
+    // smaller than those read, in batches and in chunks alike.
+    {"RescaledBlocksOfOneChunk", 10, 64, 1, kTwelveSlices, true},
+    {"RescaledBlocksOfThreeChunks", 10, 4, 1, kTwelveSlices, true},
+    {"RescaledThreeByteSamplesInChunks", 9, 4, 3, kTwelveSlices, true},
 };
 
 class SliceCopierTest : public ::testing::TestWithParam<ChunkCase> {};
