@@ -58,6 +58,8 @@ class SliceHeader {
     std::string seriesInstanceUid;
     std::string studyDescription;
     std::string photometricInterpretation;
+    std::string seriesDescription;        // cut to kKeptTextBytes
+    std::string mediaStorageSopClassUid;  // of the file meta group; cut to kKeptTextBytes
     std::uint16_t rows = 0;
     std::uint16_t columns = 0;
     std::uint16_t bitsAllocated = 0;
@@ -66,7 +68,7 @@ class SliceHeader {
     std::uint16_t samplesPerPixel = 0;
     std::uint16_t highBit = 0;
     std::uint16_t pixelRepresentation = 0;
-    std::array<std::uint8_t, 4> presentFlags{};
+    std::array<std::uint8_t, 8> presentFlags{};
 
     // Not header attributes: what the walk learnt of the file itself.
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
@@ -121,6 +123,8 @@ inline constexpr int kBitsStored = 28;
 inline constexpr int kSamplesPerPixel = 29;
 inline constexpr int kHighBit = 30;
 inline constexpr int kPixelRepresentation = 31;
+inline constexpr int kSeriesDescription = 32;
+inline constexpr int kMediaStorageSopClassUid = 33;
 }  // namespace presence
 
 }  // namespace pelorin

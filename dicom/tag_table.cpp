@@ -12,7 +12,8 @@ namespace bit = presence;
 
 // Sorted by tag, so that a lookup is a binary search.
 // clang-format off
-constexpr std::array<TagEntry, 32> kTagTable = {{
+constexpr std::array<TagEntry, 34> kTagTable = {{
+    {makeTag(0x0002, 0x0002), readKeptTextValue<&H::mediaStorageSopClassUid>, bit::kMediaStorageSopClassUid, nullptr},
     {makeTag(0x0008, 0x0005), readTextValue<&H::specificCharacterSet>, bit::kSpecificCharacterSet, nullptr},
     {makeTag(0x0008, 0x0020), readDateValue<&H::studyDate>, bit::kStudyDate, nullptr},
     {makeTag(0x0008, 0x0050), readTextValue<&H::accessionNumber>, bit::kAccessionNumber, nullptr},
@@ -20,6 +21,7 @@ constexpr std::array<TagEntry, 32> kTagTable = {{
     {makeTag(0x0008, 0x0080), readTextValue<&H::institutionName>, bit::kInstitutionName, nullptr},
     {makeTag(0x0008, 0x0090), readTextValue<&H::referringPhysicianName>, bit::kReferringPhysicianName, nullptr},
     {makeTag(0x0008, 0x1030), readTextValue<&H::studyDescription>, bit::kStudyDescription, nullptr},
+    {makeTag(0x0008, 0x103E), readKeptTextValue<&H::seriesDescription>, bit::kSeriesDescription, nullptr},
     {makeTag(0x0010, 0x0010), readTextValue<&H::patientName>, bit::kPatientName, nullptr},
     {makeTag(0x0010, 0x0020), readTextValue<&H::patientId>, bit::kPatientId, nullptr},
     {makeTag(0x0010, 0x0030), readDateValue<&H::patientBirthDate>, bit::kPatientBirthDate, nullptr},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -21,6 +22,17 @@ using ValueDecoder = bool (*)(std::string_view value, SliceHeader& record);
 template <std::string SliceHeader::*Field>
 bool readTextValue(std::string_view value, SliceHeader& record) {
     record.*Field = valueText(value.data(), value.size());
+    return true;
+}
+
+// The most bytes of a text value that readKeptTextValue keeps: a description or a UID is a few
+// dozen bytes, and no file may make a record hold more than this of one.
+inline constexpr std::size_t kKeptTextBytes = 64 * 1024;
+
+// The value's bytes up to kKeptTextBytes; the rest is dropped.
+template <std::string SliceHeader::*Field>
+bool readKeptTextValue(std::string_view value, SliceHeader& record) {
+    record.*Field = valueText(value.data(), std::min(value.size(), kKeptTextBytes));
     return true;
 }
 

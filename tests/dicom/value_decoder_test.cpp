@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dicom/slice_header.h"
+#include "dicom/value_decoders.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/parsed_header.h"
@@ -37,6 +38,22 @@ const DecodeCase kDecodeCases[] = {
      }},
     {"UID keeps its zero byte", one(0x0020, 0x000E, "UI", std::string("1.2.3\0", 6)),
      [](const SliceHeader& h) { EXPECT_EQ(h.seriesInstanceUid, std::string("1.2.3\0", 6)); }},
+    {"series description", one(0x0008, 0x103E, "LO", "Thorax 1.0 B31f"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.seriesDescription, "Thorax 1.0 B31f ");
+         EXPECT_TRUE(h.isPresent(presence::kSeriesDescription));
+     }},
+    {"a long description is cut, not kept whole",
+     DicomBuilder().implicitElement(0x0008, 0x103E, std::string(kKeptTextBytes + 10, 'd')),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.seriesDescription, std::string(kKeptTextBytes, 'd'));
+     }},
+    {"media storage class of the file meta group",
+     one(0x0002, 0x0002, "UI", std::string("1.2.840.10008.1.3.10\0", 21)),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.mediaStorageSopClassUid, std::string("1.2.840.10008.1.3.10\0", 21));
+         EXPECT_TRUE(h.isPresent(presence::kMediaStorageSopClassUid));
+     }},
     {"later text wins",
      DicomBuilder()
          .explicitElement(0x0008, 0x0060, "CS", "MR")
@@ -193,7 +210,7 @@ TEST(SliceHeaderRecord, StartsEmpty) {
     const SliceHeader h("some/path");
     EXPECT_EQ(h.path, "some/path");
     EXPECT_EQ(h.pixelDataOffset, 0u);
-    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 4>{}));
+    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 8>{}));
     EXPECT_EQ(h.rows + h.columns + h.bitsAllocated + h.bytesPerPixel + h.bitsStored, 0);
     EXPECT_TRUE(h.patientName.empty() && h.seriesInstanceUid.empty() && h.studyDate.empty());
     EXPECT_EQ(h.patientSex, '\0');
@@ -203,7 +220,8 @@ TEST(SliceHeaderRecord, PresenceBitsMapToBytes) {
     SliceHeader h("x");
     h.setPresent(presence::kPixelRepresentation, true);
     h.setPresent(presence::kSliceThickness, true);
-    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 4>{0, 0x01, 0, 0x80}));
+    h.setPresent(presence::kMediaStorageSopClassUid, true);
+    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 8>{0, 0x01, 0, 0x80, 0x02, 0, 0, 0}));
     h.setPresent(presence::kSliceThickness, false);
     EXPECT_EQ(h.presentFlags[1], 0);
 }
