@@ -92,8 +92,8 @@ std::string manifestLine(const ManifestEntry& entry) {
     out += '[';
     for (std::size_t i = 0; i < entry.files.size(); ++i) {
         out += i == 0 ? "{\"path\":" : ",{\"path\":";
-        out += jsonString(entry.files[i].path) + ",\"bytes\":" +
-               std::to_string(entry.files[i].bytes) + "}";
+        out += jsonString(entry.files[i].path) +
+               ",\"bytes\":" + std::to_string(entry.files[i].bytes) + "}";
     }
     out += ']';
     appendKey(out, "status");

@@ -225,8 +225,9 @@ std::optional<NamePattern> NamePattern::parse(std::string_view pattern, std::str
         } else if ((pieces[from].kind == Piece::kText && pieces[from].text.front() == ' ') ||
                    (pieces[to - 1].kind == Piece::kText &&
                     (pieces[to - 1].text.back() == ' ' || pieces[to - 1].text.back() == '.'))) {
-            error = "a folder or file name of the name pattern begins with a space or ends with "
-                    "a space or a dot, which Windows drops";
+            error =
+                "a folder or file name of the name pattern begins with a space or ends with "
+                "a space or a dot, which Windows drops";
         } else if (isText && isReservedDeviceName(pieces[from].text)) {
             error = "the name pattern has a folder or file name that Windows keeps for a device: " +
                     pieces[from].text;

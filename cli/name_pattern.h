@@ -53,7 +53,7 @@ class NamePattern {
   private:
     struct Piece {
         enum Kind { kText, kField, kSeparator } kind;
-        std::string text;                      // kText
+        std::string text;                          // kText
         std::string NameFields::*field = nullptr;  // kField
     };
     std::vector<Piece> pieces_;

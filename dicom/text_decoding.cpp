@@ -82,21 +82,22 @@ char32_t decodeUtf8(std::string_view text, std::size_t at, std::size_t& length) 
     if (lead < 0x80) {
         return lead;
     }
-    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (lead < 0xC2 || lead > 0xF4 || at + size > text.size()) {
+    if (lead < 0xC2 || lead > 0xF4) {
         return kReplacement;
     }
+    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     char32_t c = lead & (0x7F >> size);
     for (std::size_t k = 1; k < size; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) {
+        // A sequence cut short is one U+FFFD for the bytes it had, as Unicode advises.
+        if (at + k >= text.size() || (static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) {
+            length = k;
             return kReplacement;
         }
-        c = (c << 6) | (next & 0x3F);
+        c = (c << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
     }
     constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
     if (c < kLeast[size] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return kReplacement;
+        return kReplacement;  // overlong, beyond Unicode or a surrogate: byte by byte
     }
     length = size;
     return c;
@@ -138,10 +139,9 @@ std::string utf8FromDicomText(std::string_view value, std::string_view specificC
             continue;
         }
         std::size_t length = 1;
-        const char32_t c =
-            repertoire == Repertoire::kUtf8
-                ? decodeUtf8(value, i, length)
-                : singleByte(repertoire, static_cast<unsigned char>(value[i]));
+        const char32_t c = repertoire == Repertoire::kUtf8
+                               ? decodeUtf8(value, i, length)
+                               : singleByte(repertoire, static_cast<unsigned char>(value[i]));
         appendUtf8(out, c);
         i += length;
     }

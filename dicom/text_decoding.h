@@ -17,8 +17,9 @@ std::string utf8FromDicomText(std::string_view value, std::string_view specificC
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t c);
 
-// The code point of the UTF-8 sequence at text[at] and its length in bytes; U+FFFD and 1 for a
-// byte that begins no valid sequence (a stray continuation, a cut, overlong or surrogate form).
+// The code point of the UTF-8 sequence at text[at] and its length in bytes. U+FFFD for a broken
+// sequence: with the length of its bytes up to the break for one cut short, 1 for a stray
+// continuation byte and for each byte of an overlong or surrogate form.
 char32_t decodeUtf8(std::string_view text, std::size_t at, std::size_t& length);
 
 }  // namespace pelorin

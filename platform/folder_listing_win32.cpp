@@ -27,10 +27,9 @@ std::int64_t unixNanoseconds(const FILETIME& time) {
 // Opens what `path` names, following links (junctions and symbolic links alike), only to ask
 // about it: no access to the contents, and other processes may do anything meanwhile.
 std::unique_ptr<void, HandleCloser> openToExamine(const std::filesystem::path& path) {
-    const HANDLE handle =
-        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return std::unique_ptr<void, HandleCloser>(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
@@ -42,8 +41,8 @@ void describeTarget(const std::filesystem::path& path, ListedEntry& listed) {
     if (!handle || !GetFileInformationByHandle(handle.get(), &info)) {
         return;
     }
-    listed.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder
-                                                                      : EntryKind::kFile;
+    listed.kind =
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder : EntryKind::kFile;
     listed.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     listed.modifiedNanoseconds = unixNanoseconds(info.ftLastWriteTime);
 }
@@ -74,7 +73,7 @@ ListingResult listFolderEntries(const std::filesystem::path& folder,
             describeTarget(folder / listed.name, listed);
         } else {
             listed.kind = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder
-                                                                               : EntryKind::kFile;
+                                                                              : EntryKind::kFile;
             listed.size = (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
             listed.modifiedNanoseconds = unixNanoseconds(entry.ftLastWriteTime);
         }

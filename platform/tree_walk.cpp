@@ -13,8 +13,7 @@ namespace {
 
 struct IdentityHash {
     std::size_t operator()(const FolderIdentity& identity) const {
-        return std::hash<std::uint64_t>()(identity.index * 0x9E3779B97F4A7C15ull ^
-                                          identity.volume);
+        return std::hash<std::uint64_t>()(identity.index * 0x9E3779B97F4A7C15ull ^ identity.volume);
     }
 };
 

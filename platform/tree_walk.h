@@ -31,9 +31,7 @@ struct TreeWalkCounts {
     std::array<std::uint64_t, kTreeSkipKinds> skipped{};
 
     std::uint64_t& operator[](TreeSkip why) { return skipped[static_cast<std::size_t>(why)]; }
-    std::uint64_t operator[](TreeSkip why) const {
-        return skipped[static_cast<std::size_t>(why)];
-    }
+    std::uint64_t operator[](TreeSkip why) const { return skipped[static_cast<std::size_t>(why)]; }
 };
 
 using TreeFileVisit = std::function<void(const TreeFile& file)>;

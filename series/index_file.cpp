@@ -1,5 +1,6 @@
 #include "series/index_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -50,21 +51,21 @@ class LineReader {
         }
     }
 
-    // False at the end of the file. A last line without its line feed counts as cut short.
+    // False at the end of the file. A last line without its line feed is a line too, which
+    // isCut() tells apart.
     bool next(std::string& line) {
         line.clear();
         for (;;) {
             if (start_ == fill_ && !refill()) {
-                if (!line.empty()) {
-                    fail("cut short in its last line");
-                }
-                return false;
+                isCut_ = !line.empty();
+                return isCut_;
             }
             const std::string_view rest(buffer_.data() + start_, fill_ - start_);
             const std::size_t feed = rest.find('\n');
             const std::size_t taken = feed == std::string_view::npos ? rest.size() : feed;
             if (line.size() + taken > kLongestLine) {
-                fail("line " + std::to_string(number_ + 1) + " is longer than any line an index holds");
+                fail("line " + std::to_string(number_ + 1) +
+                     " is longer than any line an index holds");
             }
             line.append(rest.substr(0, taken));
             start_ += taken;
@@ -77,6 +78,7 @@ class LineReader {
     }
 
     std::uint64_t number() const { return number_; }
+    bool isCut() const { return isCut_; }
 
     IndexFileError error(const std::string& why) const {
         return IndexFileError("index file " + fileText(file_) + ": " + why);
@@ -103,6 +105,7 @@ class LineReader {
     std::size_t start_ = 0;
     std::size_t fill_ = 0;
     std::uint64_t number_ = 0;
+    bool isCut_ = false;
 };
 
 std::vector<std::string_view> splitFields(std::string_view line) {
@@ -213,12 +216,18 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
     std::string line;
     const std::string expected = std::string(kMagic) + "\t" + std::to_string(kIndexVersion);
     if (!lines.next(line) || line != expected) {
-        if (line.starts_with(std::string(kMagic) + "\t")) {
-            lines.fail("version " + line.substr(kMagic.size() + 1) +
+        const std::string_view version =
+            std::string_view(line).substr(std::min(line.size(), kMagic.size() + 1));
+        if (line.starts_with(std::string(kMagic) + "\t") && !version.empty() &&
+            version.size() <= 9 && version.find_first_not_of("0123456789") == std::string::npos) {
+            lines.fail("version " + std::string(version) +
                        " is not one this program reads (it reads version " +
                        std::to_string(kIndexVersion) + ")");
         }
         throw IndexFileError("not a Pelorin index file: " + fileText(file));
+    }
+    if (lines.isCut()) {
+        lines.fail("cut short in its last line");
     }
     const auto broken = [&](const std::string& what) {
         return lines.error("line " + std::to_string(lines.number()) + ": " + what);
@@ -231,6 +240,9 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
     bool hasEnd = false;
     std::string text;
     while (lines.next(line)) {
+        if (lines.isCut()) {
+            lines.fail("cut short in its last line");
+        }
         if (hasEnd) {
             throw broken("text after the end line");
         }
@@ -272,8 +284,7 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
             }
             record.relativePath = std::move(*path);
             ++slices;
-            if (!keep ||
-                keep(seriesKeyOf(facts[number], record.relativePath.parent_path()))) {
+            if (!keep || keep(seriesKeyOf(facts[number], record.relativePath.parent_path()))) {
                 catalogue.add(std::move(record), facts[number]);
             }
         } else if (kind == "count") {
@@ -292,8 +303,8 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
             }
             if (seriesCount != facts.size() || sliceCount != slices) {
                 throw broken("the end line counts " + std::to_string(seriesCount) + " series and " +
-                       std::to_string(sliceCount) + " slices, the file holds " +
-                       std::to_string(facts.size()) + " and " + std::to_string(slices));
+                             std::to_string(sliceCount) + " slices, the file holds " +
+                             std::to_string(facts.size()) + " and " + std::to_string(slices));
             }
             hasEnd = true;
         } else {

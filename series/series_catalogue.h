@@ -15,8 +15,8 @@ namespace pelorin {
 
 // One series of a tree: its slices wherever their files lie.
 struct CataloguedSeries {
-    std::string key;  // seriesKeyOf: the Series Instance UID without padding, as a rule
-    SeriesFacts facts;                           // of its first slice
+    std::string key;    // seriesKeyOf: the Series Instance UID without padding, as a rule
+    SeriesFacts facts;  // of its first slice
     std::vector<std::filesystem::path> folders;  // below the root, in the order first met
     std::vector<SliceRecord> slices;             // in the order added
 };

@@ -40,6 +40,7 @@ struct SliceRecord {
     bool isPixelDataEncapsulated = false;
 
     bool isPresent(int bit) const { return (presentFlags >> bit) & 1u; }
+    friend bool operator==(const SliceRecord&, const SliceRecord&) = default;
 };
 
 // A batch holds one record per slice of a whole archive until its series is converted.

@@ -40,7 +40,7 @@ const DecodeCase kDecodeCases[] = {
      [](const SliceHeader& h) { EXPECT_EQ(h.seriesInstanceUid, std::string("1.2.3\0", 6)); }},
     {"series description", one(0x0008, 0x103E, "LO", "Thorax 1.0 B31f"),
      [](const SliceHeader& h) {
-         EXPECT_EQ(h.seriesDescription, "Thorax 1.0 B31f ");
+         EXPECT_EQ(h.seriesDescription, "Thorax 1.0 B31f");
          EXPECT_TRUE(h.isPresent(presence::kSeriesDescription));
      }},
     {"a long description is cut, not kept whole",
