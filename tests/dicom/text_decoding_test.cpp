@@ -26,11 +26,13 @@ TEST(TextDecoding, ReadsEachCharacterSetIntoUtf8) {
         {"broken utf-8", "a\xe8\x83z", "ISO_IR 192", "a\xef\xbf\xbdz"},
         {"half-width katakana", "\xb6\xdd\xbc\xde\xd4", "ISO_IR 13",
          "\xef\xbd\xb6\xef\xbe\x9d\xef\xbd\xbc\xef\xbe\x9e\xef\xbe\x94"},
-        {"yen sign of JIS X 0201", "\\100", "ISO_IR 13", "\xc2\xa5" "100"},
+        {"yen sign of JIS X 0201", "\\100", "ISO_IR 13",
+         "\xc2\xa5"
+         "100"},
         {"beyond ASCII without a set", "caf\xe9", "", "caf\xef\xbf\xbd"},
         {"a set not read here", "caf\xe9", "ISO_IR 144", "caf\xef\xbf\xbd"},
-        {"kanji after an escape, ASCII after the escape back",
-         "CT \x1b$B6;It\x1b(B chest", "\\ISO 2022 IR 87", "CT \xef\xbf\xbd chest"},
+        {"kanji after an escape, ASCII after the escape back", "CT \x1b$B6;It\x1b(B chest",
+         "\\ISO 2022 IR 87", "CT \xef\xbf\xbd chest"},
         {"an escape that never returns", "A\x1b$)CB", "ISO 2022 IR 149", "A\xef\xbf\xbd"},
     };
     for (const Case& c : cases) {

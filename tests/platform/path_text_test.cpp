@@ -24,10 +24,11 @@ TEST(Wtf8, EveryRunOfUnitsComesBackUnchanged) {
     const Case cases[] = {
         {u"", ""},
         {u"series/IM1.dcm", "series/IM1.dcm"},
-        {u"\u00e9\u30b7\u30ea\u30fc\u30ba", "\xc3\xa9\xe3\x82\xb7\xe3\x83\xaa\xe3\x83\xbc\xe3\x82\xba"},
-        {u"\U0001F600", "\xf0\x9f\x98\x80"},       // a pair: one four-byte character
-        {u"a\xd800z", "a\xed\xa0\x80z"},           // a lone high surrogate
-        {u"\xdc00", "\xed\xb0\x80"},               // a lone low surrogate
+        {u"\u00e9\u30b7\u30ea\u30fc\u30ba",
+         "\xc3\xa9\xe3\x82\xb7\xe3\x83\xaa\xe3\x83\xbc\xe3\x82\xba"},
+        {u"\U0001F600", "\xf0\x9f\x98\x80"},            // a pair: one four-byte character
+        {u"a\xd800z", "a\xed\xa0\x80z"},                // a lone high surrogate
+        {u"\xdc00", "\xed\xb0\x80"},                    // a lone low surrogate
         {u"\xdc00\xd800", "\xed\xb0\x80\xed\xa0\x80"},  // low before high is no pair
     };
     for (const Case& c : cases) {
@@ -38,12 +39,12 @@ TEST(Wtf8, EveryRunOfUnitsComesBackUnchanged) {
 
 TEST(Wtf8, RefusesBytesThatAreNoWtf8) {
     for (const std::string& bytes : {
-             std::string("\x80"),              // a stray continuation byte
-             std::string("\xc3"),              // cut short
-             std::string("\xe3\x82"),          //
-             std::string("\xc0\xaf"),          // overlong
-             std::string("\xe0\x80\xaf"),      //
-             std::string("\xf4\x90\x80\x80"),  // beyond U+10FFFF
+             std::string("\x80"),                      // a stray continuation byte
+             std::string("\xc3"),                      // cut short
+             std::string("\xe3\x82"),                  //
+             std::string("\xc0\xaf"),                  // overlong
+             std::string("\xe0\x80\xaf"),              //
+             std::string("\xf4\x90\x80\x80"),          // beyond U+10FFFF
              std::string("\xed\xa0\x80\xed\xb0\x80"),  // a pair written as two halves
              std::string("a\xffz"),
          }) {

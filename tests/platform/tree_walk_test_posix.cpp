@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Walked {
-    std::vector<std::string> files;                           // relative paths, in visit order
-    std::vector<std::pair<std::string, TreeSkip>> skipped;    // paths relative to the root
+    std::vector<std::string> files;                         // relative paths, in visit order
+    std::vector<std::pair<std::string, TreeSkip>> skipped;  // paths relative to the root
     TreeWalkCounts counts;
 };
 
@@ -53,8 +53,8 @@ TEST(TreeWalk, VisitsEveryFileInNameOrderThroughLinksButRoundNoLoop) {
     test::writeFile(dir / "outside-file", "x");
     fs::create_directories(dir / "outside");
     test::writeFile(dir / "outside" / "o.dcm", "x");
-    fs::create_directory_symlink("..", root / "b" / "deep" / "up");   // a loop back to b
-    fs::create_directory_symlink("../b", root / "c" / "b-again");     // b, entered before
+    fs::create_directory_symlink("..", root / "b" / "deep" / "up");     // a loop back to b
+    fs::create_directory_symlink("../b", root / "c" / "b-again");       // b, entered before
     fs::create_directory_symlink("../../outside", root / "c" / "out");  // entered once, here
     fs::create_directory_symlink("../../outside", root / "c" / "out2");
     fs::create_symlink("../top", root / "c" / "top-link");  // a link to a file is a file
@@ -65,16 +65,15 @@ TEST(TreeWalk, VisitsEveryFileInNameOrderThroughLinksButRoundNoLoop) {
     EXPECT_EQ(walked.files,
               (std::vector<std::string>{"a/10", "a/2", "a/B", "b/deep/er/z.dcm", "b/deep/y.dcm",
                                         "b/x.dcm", "c/out/o.dcm", "c/top-link", "top"}));
-    EXPECT_EQ(walked.skipped,
-              (std::vector<std::pair<std::string, TreeSkip>>{
-                  {".hidden-folder", TreeSkip::kHidden},
-                  {"a/.hidden", TreeSkip::kHidden},
-                  {"b/deep/up", TreeSkip::kRepeatedFolder},
-                  {"c/b-again", TreeSkip::kRepeatedFolder},
-                  {"c/dangling", TreeSkip::kNotRegular},
-                  {"c/out2", TreeSkip::kRepeatedFolder},
-                  {"c/pipe", TreeSkip::kNotRegular},
-              }));
+    EXPECT_EQ(walked.skipped, (std::vector<std::pair<std::string, TreeSkip>>{
+                                  {".hidden-folder", TreeSkip::kHidden},
+                                  {"a/.hidden", TreeSkip::kHidden},
+                                  {"b/deep/up", TreeSkip::kRepeatedFolder},
+                                  {"c/b-again", TreeSkip::kRepeatedFolder},
+                                  {"c/dangling", TreeSkip::kNotRegular},
+                                  {"c/out2", TreeSkip::kRepeatedFolder},
+                                  {"c/pipe", TreeSkip::kNotRegular},
+                              }));
     EXPECT_EQ(walked.counts.files, 9u);
     EXPECT_EQ(walked.counts.folders, 7u);  // root, a, b, b/deep, b/deep/er, c, c/out
     EXPECT_EQ(walked.counts[TreeSkip::kHidden], 2u);
@@ -89,9 +88,8 @@ TEST(TreeWalk, TellsEachFilesSizeAndLastWrite) {
     struct stat info {};
     ASSERT_EQ(::stat((dir / "f").c_str(), &info), 0);
     std::vector<std::pair<std::uint64_t, std::int64_t>> seen;
-    walkTree(dir.path(), [&](const TreeFile& file) {
-        seen.emplace_back(file.size, file.modifiedNanoseconds);
-    });
+    walkTree(dir.path(),
+             [&](const TreeFile& file) { seen.emplace_back(file.size, file.modifiedNanoseconds); });
     const std::int64_t modified =
         std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
     EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, std::int64_t>>{{1234, modified}}));

@@ -201,8 +201,10 @@ TEST(IndexFile, RefusesFilesThatAreNoWholeIndexOfItsVersion) {
     };
     const Case cases[] = {
         {"empty", "", "not a Pelorin index file: "},
-        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a Pelorin index file: "},
-        {"a DICOM file", std::string(128, '\0') + std::string("DICM\2\0\0\0", 8), "not a Pelorin index file: "},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "not a Pelorin index file: "},
+        {"a DICOM file", std::string(128, '\0') + std::string("DICM\2\0\0\0", 8),
+         "not a Pelorin index file: "},
         {"another version", replaced(0, "pelorin-index\t2"),
          ": version 2 is not one this program reads (it reads version 1)"},
         {"cut in a line", good.substr(0, good.size() - 3), ": cut short in its last line"},

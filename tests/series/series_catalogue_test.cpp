@@ -55,14 +55,15 @@ TEST(SeriesCatalogue, GroupsTheSlicesOfATreeByTheirSeriesWhereverTheyLie) {
     std::size_t slices = 0;
     for (const auto& planned : layout) {
         const SliceHeader first = [&] {
-            SliceHeader h(dir / "tree" / planned.sliceFolders.front() /
-                          (planned.namePrefix +
-                           sample::fileName(planned.options,
-                                            sample::seriesSlices(planned.options).front())));
+            SliceHeader h(
+                dir / "tree" / planned.sliceFolders.front() /
+                (planned.namePrefix +
+                 sample::fileName(planned.options, sample::seriesSlices(planned.options).front())));
             EXPECT_FALSE(h.parseDicomFileFailure().has_value());
             return h;
         }();
-        const std::string uid = first.seriesInstanceUid.substr(0, first.seriesInstanceUid.find('\0'));
+        const std::string uid =
+            first.seriesInstanceUid.substr(0, first.seriesInstanceUid.find('\0'));
         ASSERT_EQ(byUid.count(uid), 1u) << uid;
         const CataloguedSeries& series = *byUid[uid];
         EXPECT_EQ(series.slices.size(), planned.sliceFolders.size()) << uid;
