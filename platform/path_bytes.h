@@ -12,8 +12,11 @@ namespace pelorin {
 // UTF-16 units as WTF-8 on Windows (plain UTF-8 for every name that is text).
 std::string pathBytes(const std::filesystem::path& path);
 
-// The reverse, with the platform's own separators; empty when the bytes name no path here (no
-// WTF-8 on Windows, a zero byte anywhere).
+// The same bytes with the platform's own separators ("\" on Windows), as messages name paths.
+std::string pathMessageText(const std::filesystem::path& path);
+
+// The reverse of pathBytes, with the platform's own separators; empty when the bytes name no path
+// here (no WTF-8 on Windows, a zero byte anywhere).
 std::optional<std::filesystem::path> pathFromBytes(std::string_view bytes);
 
 }  // namespace pelorin

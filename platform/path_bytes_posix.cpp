@@ -6,6 +6,10 @@ std::string pathBytes(const std::filesystem::path& path) {
     return path.native();
 }
 
+std::string pathMessageText(const std::filesystem::path& path) {
+    return path.native();
+}
+
 std::optional<std::filesystem::path> pathFromBytes(std::string_view bytes) {
     if (bytes.find('\0') != std::string_view::npos) {
         return std::nullopt;

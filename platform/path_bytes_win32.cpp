@@ -9,6 +9,11 @@ std::string pathBytes(const std::filesystem::path& path) {
     return wtf8FromUtf16(std::u16string(generic.begin(), generic.end()));
 }
 
+std::string pathMessageText(const std::filesystem::path& path) {
+    const std::wstring& native = path.native();
+    return wtf8FromUtf16(std::u16string(native.begin(), native.end()));
+}
+
 std::optional<std::filesystem::path> pathFromBytes(std::string_view bytes) {
     const auto units = utf16FromWtf8(bytes);
     if (!units || units->find(u'\0') != std::u16string::npos) {

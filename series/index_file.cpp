@@ -24,7 +24,7 @@ constexpr std::size_t kBufferBytes = 256 * 1024;
 constexpr std::size_t kLongestLine = 1024 * 1024;
 
 std::string fileText(const std::filesystem::path& file) {
-    return pathBytes(file);
+    return pathMessageText(file);
 }
 
 void appendSeriesLine(std::string& out, std::size_t number, const SeriesFacts& facts) {

@@ -53,7 +53,8 @@ TEST(JsonString, EscapesWhatJsonNeedsAndPassesUtf8Through) {
         {"q\"b\\s", "\"q\\\"b\\\\s\""},
         {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
         {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
-        {"\xe8\x83\xb8\xe9\x83\xa8 \xf0\x9f\x98\x80", "\"\xe8\x83\xb8\xe9\x83\xa8 \xf0\x9f\x98\x80\""},
+        {"\xe8\x83\xb8\xe9\x83\xa8 \xf0\x9f\x98\x80",
+         "\"\xe8\x83\xb8\xe9\x83\xa8 \xf0\x9f\x98\x80\""},
         {"\xe2\x80\xa8\xe2\x80\xa9", "\"\\u2028\\u2029\""},
         {"latin-1 \xe9t\xe9", "\"latin-1 \xef\xbf\xbdt\xef\xbf\xbd\""},
         {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // a surrogate is no UTF-8

@@ -46,7 +46,7 @@ TEST(SafeNameText, KeepsTextThatEveryFileSystemTakes) {
         {"\xe8\x83\xb8\xe9\x83\xa8 CT", "\xe8\x83\xb8\xe9\x83\xa8 CT"},
         {"broken \xe8\x83 utf", "broken \xef\xbf\xbd utf"},
         {"abcdefghij", "abcde", 5},
-        {"abcd.fghij", "abcd", 5},                     // no dot left at the end of a cut
+        {"abcd.fghij", "abcd", 5},                            // no dot left at the end of a cut
         {"ab\xe8\x83\xb8\xe9\x83\xa8", "ab\xe8\x83\xb8", 7},  // cut between characters
         {"\xe8\x83\xb8\xe9\x83\xa8", "\xe8\x83\xb8", 5},
     };
@@ -57,8 +57,8 @@ TEST(SafeNameText, KeepsTextThatEveryFileSystemTakes) {
 
 TEST(ReservedDeviceName, IsKnownInAnyCaseWithAnyExtension) {
     for (const char* name : {"CON", "con", "Prn", "AUX", "nul", "NUL.vol", "nul.tar.gz", "COM1",
-                             "com9", "COM0", "LPT1", "lpt9.txt", "COM\xc2\xb9",
-                             "LPT\xc2\xb3", "CONIN$", "conout$.x", "CON .txt", "NUL "}) {
+                             "com9", "COM0", "LPT1", "lpt9.txt", "COM\xc2\xb9", "LPT\xc2\xb3",
+                             "CONIN$", "conout$.x", "CON .txt", "NUL "}) {
         EXPECT_TRUE(isReservedDeviceName(name)) << name;
     }
     for (const char* name : {"CONSOLE", "CO", "NULL", "COM10", "LPT", "COMA", "xCON", "_CON",
@@ -82,7 +82,8 @@ TEST(NamePattern, ExpandsFieldsIntoFoldersAndNames) {
         {"{series_description}/x", "a_b/x", [](NameFields& f) { f.seriesDescription = "a/b"; }},
         // Device names, whether a field or the joining of text and fields makes them.
         {"{modality}.vol", "_CON.vol", [](NameFields& f) { f.modality = "CON"; }},
-        {"C{modality}/{patient_id}", "_CON/_nul", [](NameFields& f) {
+        {"C{modality}/{patient_id}", "_CON/_nul",
+         [](NameFields& f) {
              f.modality = "ON";
              f.patientId = "nul";
          }},
@@ -90,7 +91,8 @@ TEST(NamePattern, ExpandsFieldsIntoFoldersAndNames) {
         // Each field within its bytes: a long description cannot push the hash out of a name.
         {"{series_description}_{series_uid_hash}", std::string(kFieldBytes, 'd') + "_0123456789ab",
          [](NameFields& f) { f.seriesDescription = std::string(500, 'd'); }},
-        {"{modality}", std::string(16, 'M'), [](NameFields& f) { f.modality = std::string(40, 'M'); }},
+        {"{modality}", std::string(16, 'M'),
+         [](NameFields& f) { f.modality = std::string(40, 'M'); }},
     };
     for (const Case& c : cases) {
         NameFields fields = someFields();
@@ -113,9 +115,10 @@ TEST(NamePattern, RefusesPatternsThatNameNoSafeFile) {
         {"", "the name pattern is empty"},
         {"{series_uid", "a \"{\" without its \"}\" in the name pattern"},
         {"uid}", "a \"}\" without its \"{\" in the name pattern"},
-        {"{series}", "unknown field {series} in the name pattern (known: {patient_id}, "
-                     "{study_date}, {study_uid}, {series_number}, {series_uid}, "
-                     "{series_uid_hash}, {modality}, {series_description})"},
+        {"{series}",
+         "unknown field {series} in the name pattern (known: {patient_id}, "
+         "{study_date}, {study_uid}, {series_number}, {series_uid}, "
+         "{series_uid_hash}, {modality}, {series_description})"},
         {"{}", "unknown field {} in the name pattern"},
         {"/abs/{series_uid}", "an empty folder or file name"},
         {"a//{series_uid}", "an empty folder or file name"},
