@@ -37,7 +37,7 @@ void appendSeriesLine(std::string& out, std::size_t number, const SeriesFacts& f
 void appendSliceLine(std::string& out, std::size_t number, const SliceRecord& record) {
     out += "slice";
     fields::append(out, std::uint64_t{number});
-    fields::append(out, pathBytes(record.relativePath));
+    fields::append(out, pathBytes(record.relative()));
     fields::recordFields(record, [&](const auto& field) { fields::append(out, field); });
     out += '\n';
 }
@@ -159,8 +159,8 @@ IndexWriter::~IndexWriter() {
 }
 
 void IndexWriter::add(const SliceRecord& record, const SeriesFacts& facts) {
-    const auto [found, isNew] = seriesNumbers_.try_emplace(
-        seriesKeyOf(facts, record.relativePath.parent_path()), seriesNumbers_.size());
+    const auto [found, isNew] =
+        seriesNumbers_.try_emplace(seriesKeyOf(facts, record.folder()), seriesNumbers_.size());
     if (isNew) {
         appendSeriesLine(buffer_, found->second, facts);
     }
@@ -282,9 +282,9 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
                 !cursor.allRead()) {
                 throw broken("a broken slice line");
             }
-            record.relativePath = std::move(*path);
+            record.relativePath = path->native();
             ++slices;
-            if (!keep || keep(seriesKeyOf(facts[number], record.relativePath.parent_path()))) {
+            if (!keep || keep(seriesKeyOf(facts[number], record.folder()))) {
                 catalogue.add(std::move(record), facts[number]);
             }
         } else if (kind == "count") {

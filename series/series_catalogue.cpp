@@ -11,7 +11,7 @@ void SeriesCatalogue::add(const SliceHeader& header, const std::filesystem::path
 }
 
 std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
-    std::filesystem::path folder = record.relativePath.parent_path();
+    std::filesystem::path folder = record.folder();
     std::string key = seriesKeyOf(facts, folder);
     const auto [found, isNew] = byKey_.try_emplace(key, series_.size());
     if (isNew) {

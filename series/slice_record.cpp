@@ -45,10 +45,10 @@ std::uint64_t presenceWord(const SliceHeader& header) {
     return word;
 }
 
-SliceRecord sliceRecordOf(const SliceHeader& header, std::filesystem::path relativePath,
+SliceRecord sliceRecordOf(const SliceHeader& header, const std::filesystem::path& relativePath,
                           std::int64_t modifiedNanoseconds) {
     SliceRecord record;
-    record.relativePath = std::move(relativePath);
+    record.relativePath = relativePath.native();
     record.imagePosition = header.imagePosition;
     record.pixelSpacing = header.pixelSpacing;
     record.sliceThickness = header.sliceThickness;
@@ -96,7 +96,7 @@ std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& r
 
 std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
                                            const std::filesystem::path& root) {
-    auto header = std::make_unique<SliceHeader>(root / record.relativePath);
+    auto header = std::make_unique<SliceHeader>(root / record.relative());
     SliceHeader& h = *header;
     h.imagePosition = record.imagePosition;
     h.pixelSpacing = record.pixelSpacing;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dicom/slice_header.h"
+#include "platform/native_text.h"
 
 namespace pelorin {
 
@@ -14,7 +15,9 @@ namespace pelorin {
 // place in the tree and the fields that ordering, geometry and the writers use, never the whole
 // header. The attributes that a series has once are kept in its SeriesFacts.
 struct SliceRecord {
-    std::filesystem::path relativePath;  // below the catalogue's root
+    // Below the catalogue's root, in the platform's form: a path object would keep a parsed copy
+    // of each of its names besides, several times the record's size on every slice.
+    NativeText relativePath;
     std::array<double, 3> imagePosition{};
     std::array<double, 2> pixelSpacing{};
     double sliceThickness = 0.0;
@@ -40,11 +43,13 @@ struct SliceRecord {
     bool isPixelDataEncapsulated = false;
 
     bool isPresent(int bit) const { return (presentFlags >> bit) & 1u; }
+    std::filesystem::path relative() const { return relativePath; }
+    std::filesystem::path folder() const { return relative().parent_path(); }
     friend bool operator==(const SliceRecord&, const SliceRecord&) = default;
 };
 
 // A batch holds one record per slice of a whole archive until its series is converted.
-static_assert(sizeof(SliceRecord) - sizeof(std::filesystem::path) <= 256,
+static_assert(sizeof(SliceRecord) - sizeof(NativeText) <= 256,
               "a slice record keeps 256 bytes or fewer besides its path");
 
 // The attributes of a series that a batch needs once: its names, the key by which its slices are
@@ -69,7 +74,7 @@ struct SeriesFacts {
 // The header's presence bits as one number, bit n for presence bit n.
 std::uint64_t presenceWord(const SliceHeader& header);
 
-SliceRecord sliceRecordOf(const SliceHeader& header, std::filesystem::path relativePath,
+SliceRecord sliceRecordOf(const SliceHeader& header, const std::filesystem::path& relativePath,
                           std::int64_t modifiedNanoseconds);
 SeriesFacts seriesFactsOf(const SliceHeader& header);
 

@@ -48,7 +48,7 @@ SeriesCatalogue hostileCatalogue(const fs::path& root) {
     facts.seriesNumber = std::numeric_limits<std::int32_t>::min();
     facts.presentFlags = ~std::uint64_t{0};
     SliceRecord record;
-    record.relativePath = fs::path("study 1") / "se%ries\t\n\r" / "IM \x01\xe3\x82\xb7";
+    record.relativePath = (fs::path("study 1") / "se%ries\t\n\r" / "IM \x01\xe3\x82\xb7").native();
     record.imagePosition = {-0.0, 1e-300, -std::numeric_limits<double>::infinity()};
     record.pixelSpacing = {0.1, std::numeric_limits<double>::max()};
     record.sliceThickness = 1.25;
@@ -66,7 +66,7 @@ SeriesCatalogue hostileCatalogue(const fs::path& root) {
     record.samplesPerPixel = 3;
     record.isPixelDataEncapsulated = true;
     catalogue.add(record, facts);
-    record.relativePath = fs::path("plain") / "IM2";
+    record.relativePath = (fs::path("plain") / "IM2").native();
     record.instanceNumber = 2;
     catalogue.add(record, facts);
     facts.seriesInstanceUid.clear();  // a series of its folder
@@ -107,7 +107,7 @@ TEST(IndexFile, CarriesATreesCatalogueToARunThatFindsTheTreeElsewhere) {
     expectSameSeries(read, written);
     const DicomSeries series = read.dicomSeries(0);
     ASSERT_FALSE(series.slices.empty());
-    EXPECT_EQ(series.slices[0]->path, dir / "moved" / read.series()[0].slices[0].relativePath);
+    EXPECT_EQ(series.slices[0]->path, dir / "moved" / read.series()[0].slices[0].relative());
     EXPECT_TRUE(fs::exists(series.slices[0]->path));
 }
 

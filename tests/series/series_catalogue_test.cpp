@@ -126,7 +126,7 @@ TEST(SliceRecord, GivesBackTheHeaderAsFarAsItKeepsIt) {
 
     const fs::path relative = fs::path("study") / "series" / paths[1].filename();
     const SliceRecord record = sliceRecordOf(parsed, relative, 1234);
-    EXPECT_EQ(record.relativePath, relative);
+    EXPECT_EQ(record.relative(), relative);
     EXPECT_EQ(record.modifiedNanoseconds, 1234);
     const auto made = sliceHeaderOf(record, seriesFactsOf(parsed), dir.path());
     const SliceHeader& h = *made;
