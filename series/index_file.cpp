@@ -139,6 +139,16 @@ class FieldCursor {
     bool isFine_ = true;
 };
 
+// A path that names a file below the root: not empty, no root of its own (C:, \\, /) and no
+// ".." that climbs out of it.
+bool isBelowTheRoot(const std::optional<std::filesystem::path>& path) {
+    if (!path || path->empty() || path->has_root_path()) {
+        return false;
+    }
+    return std::none_of(path->begin(), path->end(),
+                        [](const std::filesystem::path& name) { return name == ".."; });
+}
+
 }  // namespace
 
 IndexWriter::IndexWriter(std::filesystem::path file, const std::filesystem::path& root)
@@ -278,8 +288,7 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
                 path = pathFromBytes(text);
             }
             if (!fields::parse(parts.size() > 1 ? parts[1] : std::string_view(), number) ||
-                number >= facts.size() || !path || path->empty() || path->is_absolute() ||
-                !cursor.allRead()) {
+                number >= facts.size() || !isBelowTheRoot(path) || !cursor.allRead()) {
                 throw broken("a broken slice line");
             }
             record.relativePath = path->native();

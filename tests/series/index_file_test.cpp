@@ -222,6 +222,7 @@ TEST(IndexFile, RefusesFilesThatAreNoWholeIndexOfItsVersion) {
         {"a series out of turn", withField(5, 1, "7"), ": line 6: a broken series line"},
         {"an absolute path", withField(4, 2, "/etc/passwd"), ": line 5: a broken slice line"},
         {"an empty path", withField(4, 2, ""), ": line 5: a broken slice line"},
+        {"a path out of the root", withField(4, 2, "a/../../x"), ": line 5: a broken slice line"},
         {"the counts of the end", replaced(8, "end\t2\t4"),
          ": line 9: the end line counts 2 series and 4 slices, the file holds 2 and 3"},
         {"after the end", good + "count\tx\t1\n", ": line 10: text after the end line"},
