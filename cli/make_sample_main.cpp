@@ -114,6 +114,8 @@ struct Command {
     bool hasBitsStored = false;
     double zStep = 0;
     bool hasZStep = false;
+    std::uint32_t treeSeries = 0;  // 0: one series
+    bool namesOneSeries = false;   // --series-uid or --series-number given
 };
 
 std::vector<OptionSpec> optionTable(Command& c) {
@@ -224,12 +226,27 @@ std::vector<OptionSpec> optionTable(Command& c) {
              return std::string();
          }},
         {"--series-uid", "UID", "Series Instance UID (default: made from the seed)",
-         [&s](std::string_view text) {
-             s.seriesUid = std::string(text);
+         [&c](std::string_view text) {
+             c.series.seriesUid = std::string(text);
+             c.namesOneSeries = true;
              return std::string();
          }},
         {"--series-number", "N", "Series Number (default 1)",
-         integerInto(s.seriesNumber, INT32_MIN, INT32_MAX)},
+         [&c](std::string_view text) {
+             c.namesOneSeries = true;
+             return integerInto(c.series.seriesNumber, INT32_MIN, INT32_MAX)(text);
+         }},
+        {"--series-description", "TEXT", "Series Description (default: none)",
+         [&s](std::string_view text) {
+             s.seriesDescription = std::string(text);
+             return std::string();
+         }},
+        {"--tree", "SERIES",
+         "write a tree of SERIES series instead of one: patient, study and series\n"
+         "folders, some series split over two folders, some folders holding two\n"
+         "series, and files that are no slices between them; every series is made\n"
+         "of the options above, with UIDs, numbers and dates of its own",
+         integerInto(c.treeSeries, 1, 100000)},
         {"--modality", "M", "Modality (default CT)",
          [&s](std::string_view text) {
              s.modality = std::string(text);
@@ -290,11 +307,27 @@ int main(int argc, char** argv) {
     if (error.empty()) {
         error = pelorin::sample::validate(series);
     }
+    if (error.empty() && command.treeSeries > 0 && command.namesOneSeries) {
+        error = "--series-uid and --series-number name one series; --tree makes its own";
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, error.c_str(), kProgram);
         return 2;
     }
     try {
+        if (command.treeSeries > 0) {
+            const auto layout =
+                pelorin::sample::writeTree(parsed.operands[0], command.treeSeries, series);
+            std::size_t slices = 0;
+            for (const auto& written : layout) {
+                slices += written.sliceFolders.size();
+            }
+            if (!command.quiet) {
+                std::printf("wrote %zu series (%zu slices) to %s\n", layout.size(), slices,
+                            parsed.operands[0].c_str());
+            }
+            return 0;
+        }
         const auto paths = pelorin::sample::writeSeries(parsed.operands[0], series);
         if (!command.quiet) {
             std::printf("wrote %zu slices to %s\n", paths.size(), parsed.operands[0].c_str());

@@ -159,6 +159,14 @@ std::string seriesUidOf(const SeriesOptions& options) {
     return options.seriesUid.empty() ? uidOf(options, 2) : options.seriesUid;
 }
 
+std::string studyUidOf(const SeriesOptions& options) {
+    return options.studyUid.empty() ? uidOf(options, 1) : options.studyUid;
+}
+
+std::string patientIdOf(const SeriesOptions& options) {
+    return options.patientId.empty() ? "SAMPLE-" + std::to_string(options.seed) : options.patientId;
+}
+
 std::uint32_t sampleBytes(const SeriesOptions& options) {
     return options.bitsAllocated / 8u;
 }
@@ -359,15 +367,18 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     data.element(0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL");
     data.element(0x0008, 0x0016, "UI", std::string(kCtImageStorage));
     data.element(0x0008, 0x0018, "UI", sopInstance);
-    data.element(0x0008, 0x0020, "DA", "20240102");
+    data.element(0x0008, 0x0020, "DA", options.studyDate);
     data.element(0x0008, 0x0060, "CS", options.modality);
+    if (!options.seriesDescription.empty()) {
+        data.element(0x0008, 0x103E, "LO", options.seriesDescription);
+    }
     if (options.sequences) {
         addReferencedImages(data, options, slice);
     }
     data.element(0x0010, 0x0010, "PN", "PELORIN^SAMPLE");
-    data.element(0x0010, 0x0020, "LO", "SAMPLE-" + std::to_string(options.seed));
+    data.element(0x0010, 0x0020, "LO", patientIdOf(options));
     data.element(0x0018, 0x0050, "DS", decimalText(options.thickness));
-    data.element(0x0020, 0x000D, "UI", uidOf(options, 1));
+    data.element(0x0020, 0x000D, "UI", studyUidOf(options));
     data.element(0x0020, 0x000E, "UI", seriesUidOf(options));
     data.element(0x0020, 0x0011, "IS", std::to_string(options.seriesNumber));
     data.element(0x0020, 0x0013, "IS", std::to_string(slice.instanceNumber));
@@ -431,16 +442,30 @@ std::string fileName(const SeriesOptions& options, const SliceSpec& slice) {
     return "IM" + std::string(8 - hex.size(), '0') + hex + ".dcm";
 }
 
-std::filesystem::path writeSlice(const std::filesystem::path& folder, const SeriesOptions& options,
-                                 const SliceSpec& slice) {
-    const std::filesystem::path path = folder / fileName(options, slice);
-    const std::string bytes = sliceFile(options, slice);
+namespace {
+
+void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }
+}
+
+// At least three digits, so that names sort in their numbers' order.
+std::string numbered(std::string_view word, std::uint32_t number) {
+    const std::string digits = std::to_string(number);
+    return std::string(word) + "-" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') +
+           digits;
+}
+
+}  // namespace
+
+std::filesystem::path writeSlice(const std::filesystem::path& folder, const SeriesOptions& options,
+                                 const SliceSpec& slice) {
+    const std::filesystem::path path = folder / fileName(options, slice);
+    writeBytes(path, sliceFile(options, slice));
     return path;
 }
 
@@ -452,6 +477,80 @@ std::vector<std::filesystem::path> writeSeries(const std::filesystem::path& fold
         paths.push_back(writeSlice(folder, options, slice));
     }
     return paths;
+}
+
+std::vector<TreeSeries> treeLayout(std::uint32_t seriesCount, const SeriesOptions& base) {
+    std::vector<TreeSeries> layout;
+    const std::string root = std::to_string(base.seed % 100000000 + 1);
+    for (std::uint32_t i = 0; i < seriesCount; ++i) {
+        const std::uint32_t study = i / 3;
+        const std::uint32_t patient = i / 6;
+        TreeSeries series;
+        SeriesOptions& options = series.options;
+        options = base;
+        options.seed = base.seed * 100003 + i + 1;  // a UID, pixels and names of its own
+        options.seriesUid.clear();
+        options.seriesNumber = static_cast<std::int32_t>(i % 3 + 1);
+        options.studyUid = "2.25." + root + "7." + std::to_string(study + 1);
+        options.patientId = numbered("TREE", patient + 1);
+        options.studyDate =
+            "202401" + std::string(study % 28 < 9 ? "0" : "") + std::to_string(study % 28 + 1);
+        options.seriesDescription = "Tree series " + std::to_string(i + 1);
+        const std::string studyFolder =
+            numbered("patient", patient + 1) + "/" + numbered("study", study + 1);
+        std::string folder = studyFolder + "/" + numbered("series", i + 1);
+        if (i % 7 == 3 && !layout.empty()) {
+            folder = layout.back().sliceFolders.front();
+            series.namePrefix = "S" + std::to_string(i + 1) + "_";
+        }
+        const std::size_t count = seriesSlices(options).size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const bool isSecondHalf = i % 5 == 1 && k >= count / 2 && series.namePrefix.empty();
+            series.sliceFolders.push_back(isSecondHalf ? folder + "-b" : folder);
+        }
+        layout.push_back(std::move(series));
+    }
+    return layout;
+}
+
+std::vector<std::string> treeOtherFiles(const std::vector<TreeSeries>& layout) {
+    std::vector<std::string> files;
+    const auto addOnce = [&](std::string file) {
+        if (std::find(files.begin(), files.end(), file) == files.end()) {
+            files.push_back(std::move(file));
+        }
+    };
+    for (const TreeSeries& series : layout) {
+        for (const std::string& folder : series.sliceFolders) {
+            addOnce(folder + "/notes.txt");
+            const std::string study = folder.substr(0, folder.rfind('/'));
+            addOnce(study + "/report.pdf");
+            addOnce(study + "/.DS_Store");
+        }
+    }
+    return files;
+}
+
+std::vector<TreeSeries> writeTree(const std::filesystem::path& root, std::uint32_t seriesCount,
+                                  const SeriesOptions& base) {
+    const std::vector<TreeSeries> layout = treeLayout(seriesCount, base);
+    for (const TreeSeries& series : layout) {
+        const std::vector<SliceSpec> slices = seriesSlices(series.options);
+        for (std::size_t k = 0; k < slices.size(); ++k) {
+            const std::filesystem::path folder = root / series.sliceFolders[k];
+            std::filesystem::create_directories(folder);
+            writeBytes(folder / (series.namePrefix + fileName(series.options, slices[k])),
+                       sliceFile(series.options, slices[k]));
+        }
+    }
+    for (const std::string& file : treeOtherFiles(layout)) {
+        const std::string_view name = std::string_view(file).substr(file.rfind('/') + 1);
+        writeBytes(root / file, name == "report.pdf" ? "%PDF-1.4\n%%EOF\n"
+                                : name == "notes.txt"
+                                    ? "Slices of a sample tree, written by pelorin-make-sample.\n"
+                                    : std::string_view("\0\0\0\1Bud1", 8));
+    }
+    return layout;
 }
 
 }  // namespace pelorin::sample

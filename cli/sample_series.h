@@ -55,6 +55,10 @@ struct SeriesOptions {
     std::string seriesUid;  // made from the seed when empty
     std::int32_t seriesNumber = 1;
     std::string modality = "CT";
+    std::string seriesDescription;  // written only when not empty
+    std::string studyUid;           // made from the seed when empty
+    std::string patientId;          // "SAMPLE-" and the seed when empty
+    std::string studyDate = "20240102";
 };
 
 // One file of the series. `ordinal` picks the file's pixel pattern, name and jitter, and is the
@@ -102,5 +106,30 @@ std::vector<std::filesystem::path> writeSeries(const std::filesystem::path& fold
 // Writes one slice file as it would stand in a series.
 std::filesystem::path writeSlice(const std::filesystem::path& folder, const SeriesOptions& options,
                                  const SliceSpec& slice);
+
+// A tree of many series, as an archive holds them: patients, their studies and the series'
+// folders nested below the root, some series split over two folders, some folders holding two
+// series, and files that are no slices between them. Each series has options of its own, made
+// from the base options (the size and form of its slices) and its place in the tree.
+struct TreeSeries {
+    SeriesOptions options;
+    // The folder of each slice (in seriesSlices order), below the root, with "/" between names.
+    std::vector<std::string> sliceFolders;
+    std::string namePrefix;  // put before each file name, where the folder holds two series
+};
+
+// The plan of a tree of `seriesCount` series: series i belongs to study i / 3 and patient
+// i / 6; the series with i % 5 == 1 put their second half of slices into a folder of their
+// own; those with i % 7 == 3 lie in the (first) folder of the series before them.
+std::vector<TreeSeries> treeLayout(std::uint32_t seriesCount, const SeriesOptions& base);
+
+// The files of no slice that writeTree puts into the tree: a text beside every series, a PDF
+// beside every study, a hidden file in every study's folder. Below the root, with "/".
+std::vector<std::string> treeOtherFiles(const std::vector<TreeSeries>& layout);
+
+// Writes the tree of treeLayout into `root` (created when missing). Returns its layout. Throws
+// std::runtime_error when a file cannot be written.
+std::vector<TreeSeries> writeTree(const std::filesystem::path& root, std::uint32_t seriesCount,
+                                  const SeriesOptions& base);
 
 }  // namespace pelorin::sample

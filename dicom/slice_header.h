@@ -51,6 +51,8 @@ inline constexpr int kSopInstanceUid = 33;
 inline constexpr int kNumberOfFrames = 34;
 inline constexpr int kPlanarConfiguration = 35;
 inline constexpr int kImageOrientation = 36;
+inline constexpr int kSeriesDescription = 37;
+inline constexpr int kMediaStorageSopClassUid = 38;
 }  // namespace presence
 
 // What the reader knows of one slice file: where its pixel bytes begin and the header attributes
@@ -104,6 +106,8 @@ class SliceHeader {
     std::string photometricInterpretation;
     std::string transferSyntaxUid;
     std::string sopInstanceUid;
+    std::string seriesDescription;
+    std::string mediaStorageSopClassUid;  // of the file meta group
     std::int32_t numberOfFrames = 0;
     std::uint16_t planarConfiguration = 0;
     std::uint16_t rows = 0;

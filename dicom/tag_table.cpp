@@ -12,7 +12,8 @@ namespace bit = presence;
 
 // Sorted by tag, so that a lookup is a binary search.
 // clang-format off
-constexpr std::array<TagEntry, 37> kTagTable = {{
+constexpr std::array<TagEntry, 39> kTagTable = {{
+    {makeTag(0x0002, 0x0002), readTextValue<&H::mediaStorageSopClassUid>, bit::kMediaStorageSopClassUid, std::nullopt},
     {makeTag(0x0002, 0x0010), readTextValue<&H::transferSyntaxUid>, bit::kTransferSyntaxUid, std::nullopt},
     {makeTag(0x0008, 0x0005), readTextValue<&H::specificCharacterSet>, bit::kSpecificCharacterSet, std::nullopt},
     {makeTag(0x0008, 0x0018), readTextValue<&H::sopInstanceUid>, bit::kSopInstanceUid, std::nullopt},
@@ -22,6 +23,7 @@ constexpr std::array<TagEntry, 37> kTagTable = {{
     {makeTag(0x0008, 0x0080), readTextValue<&H::institutionName>, bit::kInstitutionName, std::nullopt},
     {makeTag(0x0008, 0x0090), readTextValue<&H::referringPhysicianName>, bit::kReferringPhysicianName, std::nullopt},
     {makeTag(0x0008, 0x1030), readTextValue<&H::studyDescription>, bit::kStudyDescription, std::nullopt},
+    {makeTag(0x0008, 0x103E), readTextValue<&H::seriesDescription>, bit::kSeriesDescription, std::nullopt},
     {makeTag(0x0010, 0x0010), readTextValue<&H::patientName>, bit::kPatientName, std::nullopt},
     {makeTag(0x0010, 0x0020), readTextValue<&H::patientId>, bit::kPatientId, std::nullopt},
     {makeTag(0x0010, 0x0030), readDateValue<&H::patientBirthDate>, bit::kPatientBirthDate, std::nullopt},

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "cli/sample_series.h"
@@ -153,6 +154,59 @@ TEST(SampleMaker, RefusesOptionsThatMakeNoSeries) {
     }
 }
 
+TEST(SampleMaker, WritesATreeOfManySeries) {
+    test::TempDir dir;
+    const auto made =
+        runProgram(kMakeSample, {"--tree", "8", "--slices", "3", "--rows", "2", "--columns", "3",
+                                 "--seed", "4", (dir / "tree").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "wrote 8 series (24 slices) to " + (dir / "tree").string() + "\n");
+    sample::SeriesOptions base;
+    base.positions = 3;
+    base.rows = 2;
+    base.columns = 3;
+    base.seed = 4;
+    const auto layout = sample::treeLayout(8, base);
+    std::set<std::string> expected;
+    std::set<std::string> folders;
+    std::set<std::string> uids;
+    for (const auto& series : layout) {
+        const auto slices = sample::seriesSlices(series.options);
+        ASSERT_EQ(slices.size(), series.sliceFolders.size());
+        for (std::size_t k = 0; k < slices.size(); ++k) {
+            const std::string file = series.sliceFolders[k] + "/" + series.namePrefix +
+                                     sample::fileName(series.options, slices[k]);
+            EXPECT_EQ(test::readFile(dir / "tree" / file),
+                      sample::sliceFile(series.options, slices[k]))
+                << file;
+            expected.insert(file);
+            folders.insert(series.sliceFolders[k]);
+        }
+        uids.insert(series.options.studyUid + " " + std::to_string(series.options.seed));
+    }
+    for (const auto& file : sample::treeOtherFiles(layout)) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / "tree" / file)) << file;
+        expected.insert(file);
+    }
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "tree")) {
+        if (entry.is_regular_file()) {
+            written.insert(entry.path().lexically_relative(dir / "tree").generic_string());
+        }
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(uids.size(), 8u);
+    // Series 1 and 6 lie in two folders each, series 3 in the folder of series 2.
+    EXPECT_EQ(folders.size(), 8u + 2u - 1u);
+    EXPECT_EQ(layout[3].sliceFolders.front(), layout[2].sliceFolders.front());
+    EXPECT_EQ(layout[1].sliceFolders.back(), layout[1].sliceFolders.front() + "-b");
+
+    const auto refused =
+        runProgram(kMakeSample, {"--tree", "2", "--series-uid", "1.2", (dir / "x").string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--tree makes its own"), std::string::npos) << refused.err;
+}
+
 TEST(SampleMaker, HelpDocumentsEveryOption) {
     const auto run = runProgram(kMakeSample, {"--help"});
     EXPECT_EQ(run.status, 0);
@@ -187,6 +241,8 @@ TEST(SampleMaker, HelpDocumentsEveryOption) {
                                "--windows",
                                "--rescale-slope",
                                "--rescale-intercept",
+                               "--tree",
+                               "--series-description",
                                "--quiet",
                                "OUTPUT_FOLDER",
                                "Exit status"}) {

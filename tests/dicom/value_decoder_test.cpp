@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "dicom/dicom_parser.h"
 #include "dicom/slice_header.h"
+#include "dicom/value_decoders.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/parsed_header.h"
@@ -37,6 +39,22 @@ const DecodeCase kDecodeCases[] = {
      }},
     {"UID keeps its zero byte", one(0x0020, 0x000E, "UI", std::string("1.2.3\0", 6)),
      [](const SliceHeader& h) { EXPECT_EQ(h.seriesInstanceUid, std::string("1.2.3\0", 6)); }},
+    {"series description", one(0x0008, 0x103E, "LO", "Thorax 1.0 B31f"),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.seriesDescription, "Thorax 1.0 B31f");
+         EXPECT_TRUE(h.isPresent(presence::kSeriesDescription));
+     }},
+    {"a long description is cut, not kept whole",
+     DicomBuilder().implicitElement(0x0008, 0x103E, std::string(kKeptValueBytes + 10, 'd')),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.seriesDescription, std::string(kKeptValueBytes, 'd'));
+     }},
+    {"media storage class of the file meta group",
+     one(0x0002, 0x0002, "UI", std::string("1.2.840.10008.1.3.10\0", 21)),
+     [](const SliceHeader& h) {
+         EXPECT_EQ(h.mediaStorageSopClassUid, std::string("1.2.840.10008.1.3.10\0", 21));
+         EXPECT_TRUE(h.isPresent(presence::kMediaStorageSopClassUid));
+     }},
     {"later text wins",
      DicomBuilder()
          .explicitElement(0x0008, 0x0060, "CS", "MR")
@@ -256,7 +274,8 @@ TEST(SliceHeaderRecord, PresenceBitsMapToBytes) {
     h.setPresent(presence::kSliceThickness, true);
     h.setPresent(presence::kPlanarConfiguration, true);
     h.setPresent(presence::kImageOrientation, true);
-    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 8>{0, 0x01, 0, 0x80, 0x18, 0, 0, 0}));
+    h.setPresent(presence::kMediaStorageSopClassUid, true);
+    EXPECT_EQ(h.presentFlags, (std::array<std::uint8_t, 8>{0, 0x01, 0, 0x80, 0x58, 0, 0, 0}));
     EXPECT_TRUE(h.isPresent(presence::kPlanarConfiguration));
     h.setPresent(presence::kSliceThickness, false);
     EXPECT_EQ(h.presentFlags[1], 0);

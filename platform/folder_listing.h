@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/native_text.h"
+
+namespace pelorin {
+
+// The ports under the tree walk: one folder's entries with what the walk needs of each, and the
+// identity by which a folder is known however it is reached.
+
+enum class EntryKind : std::uint8_t { kFile, kFolder, kOther };
+
+struct ListedEntry {
+    NativeText name;
+    EntryKind kind = EntryKind::kOther;  // of what a link points to: links are followed
+    bool isMarkedHidden = false;         // by the file system's own mark (Windows); names aside
+    std::uint64_t size = 0;              // of a file
+    std::int64_t modifiedNanoseconds = 0;
+};
+
+enum class ListingResult : std::uint8_t { kListed, kCannotOpen, kBrokenOff };
+
+// Appends the entries of `folder` but "." and "..", in the system's order. kBrokenOff keeps the
+// entries listed before the listing failed.
+ListingResult listFolderEntries(const std::filesystem::path& folder,
+                                std::vector<ListedEntry>& entries);
+
+// Two paths name the same folder when their identities are equal: device and inode on POSIX,
+// volume serial number and file index on Windows, both after following links.
+struct FolderIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+// Empty when `folder` cannot be examined or is no folder.
+std::optional<FolderIdentity> folderIdentity(const std::filesystem::path& folder);
+
+}  // namespace pelorin

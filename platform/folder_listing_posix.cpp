@@ -1,0 +1,69 @@
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/folder_listing.h"
+
+namespace pelorin {
+
+namespace {
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+EntryKind kindOf(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) {
+        return EntryKind::kFile;
+    }
+    return S_ISDIR(info.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
+}
+
+}  // namespace
+
+ListingResult listFolderEntries(const std::filesystem::path& folder,
+                                std::vector<ListedEntry>& entries) {
+    std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
+    if (!directory) {
+        return ListingResult::kCannotOpen;
+    }
+    const int descriptor = ::dirfd(directory.get());
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) {
+            return errno == 0 ? ListingResult::kListed : ListingResult::kBrokenOff;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        ListedEntry listed;
+        listed.name = NativeText(name);
+        // Following the link: what it points to decides. One that points nowhere (or into a
+        // loop of links) cannot be examined and is neither file nor folder.
+        struct stat info {};
+        if (::fstatat(descriptor, entry->d_name, &info, 0) == 0) {
+            listed.kind = kindOf(info);
+            listed.size = static_cast<std::uint64_t>(info.st_size);
+            listed.modifiedNanoseconds =
+                std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+        }
+        entries.push_back(std::move(listed));
+    }
+}
+
+std::optional<FolderIdentity> folderIdentity(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
+                          static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace pelorin

@@ -1,0 +1,20 @@
+#include "platform/path_bytes.h"
+
+namespace pelorin {
+
+std::string pathBytes(const std::filesystem::path& path) {
+    return path.native();
+}
+
+std::string pathMessageText(const std::filesystem::path& path) {
+    return path.native();
+}
+
+std::optional<std::filesystem::path> pathFromBytes(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(std::string(bytes));
+}
+
+}  // namespace pelorin

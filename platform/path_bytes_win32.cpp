@@ -1,0 +1,27 @@
+#include "platform/path_bytes.h"
+
+#include "platform/wtf8.h"
+
+namespace pelorin {
+
+std::string pathBytes(const std::filesystem::path& path) {
+    const std::wstring generic = path.generic_wstring();
+    return wtf8FromUtf16(std::u16string(generic.begin(), generic.end()));
+}
+
+std::string pathMessageText(const std::filesystem::path& path) {
+    const std::wstring& native = path.native();
+    return wtf8FromUtf16(std::u16string(native.begin(), native.end()));
+}
+
+std::optional<std::filesystem::path> pathFromBytes(std::string_view bytes) {
+    const auto units = utf16FromWtf8(bytes);
+    if (!units || units->find(u'\0') != std::u16string::npos) {
+        return std::nullopt;
+    }
+    std::filesystem::path path(std::wstring(units->begin(), units->end()));
+    path.make_preferred();
+    return path;
+}
+
+}  // namespace pelorin

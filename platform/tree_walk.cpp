@@ -1,0 +1,105 @@
+#include "platform/tree_walk.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/folder_listing.h"
+
+namespace pelorin {
+
+namespace {
+
+struct IdentityHash {
+    std::size_t operator()(const FolderIdentity& identity) const {
+        return std::hash<std::uint64_t>()(identity.index * 0x9E3779B97F4A7C15ull ^ identity.volume);
+    }
+};
+
+// A folder on the way down: its entries in name order and the next one to visit.
+struct OpenFolder {
+    std::filesystem::path path;
+    std::filesystem::path relative;
+    std::vector<ListedEntry> entries;
+    std::size_t next = 0;
+};
+
+class TreeWalk {
+  public:
+    TreeWalk(const TreeFileVisit& onFile, const TreeSkipVisit& onSkip)
+        : onFile_(onFile), onSkip_(onSkip) {}
+
+    TreeWalkCounts run(const std::filesystem::path& root) {
+        enter(root, {});
+        while (!open_.empty()) {
+            OpenFolder& folder = open_.back();
+            if (folder.next == folder.entries.size()) {
+                open_.pop_back();
+                continue;
+            }
+            const ListedEntry& entry = folder.entries[folder.next++];
+            std::filesystem::path path = folder.path / entry.name;
+            std::filesystem::path relative = folder.relative / entry.name;
+            if (entry.isMarkedHidden || entry.name.front() == '.') {
+                skip(path, TreeSkip::kHidden);
+            } else if (entry.kind == EntryKind::kFile) {
+                ++counts_.files;
+                onFile_(TreeFile{path, relative, entry.size, entry.modifiedNanoseconds});
+            } else if (entry.kind == EntryKind::kFolder) {
+                enter(std::move(path), std::move(relative));  // `folder` may move: not used after
+            } else {
+                skip(path, TreeSkip::kNotRegular);
+            }
+        }
+        return counts_;
+    }
+
+  private:
+    void skip(const std::filesystem::path& path, TreeSkip why) {
+        ++counts_[why];
+        if (onSkip_) {
+            onSkip_(path, why);
+        }
+    }
+
+    void enter(std::filesystem::path path, std::filesystem::path relative) {
+        const auto identity = folderIdentity(path);
+        if (!identity) {
+            skip(path, TreeSkip::kUnreadableFolder);
+            return;
+        }
+        if (!entered_.insert(*identity).second) {
+            skip(path, TreeSkip::kRepeatedFolder);
+            return;
+        }
+        OpenFolder folder{std::move(path), std::move(relative), {}, 0};
+        const ListingResult listed = listFolderEntries(folder.path, folder.entries);
+        if (listed == ListingResult::kCannotOpen) {
+            skip(folder.path, TreeSkip::kUnreadableFolder);
+            return;
+        }
+        ++counts_.folders;
+        if (listed == ListingResult::kBrokenOff) {
+            skip(folder.path, TreeSkip::kUnreadableFolder);
+        }
+        std::sort(folder.entries.begin(), folder.entries.end(),
+                  [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
+        open_.push_back(std::move(folder));
+    }
+
+    const TreeFileVisit& onFile_;
+    const TreeSkipVisit& onSkip_;
+    TreeWalkCounts counts_;
+    std::unordered_set<FolderIdentity, IdentityHash> entered_;
+    std::vector<OpenFolder> open_;
+};
+
+}  // namespace
+
+TreeWalkCounts walkTree(const std::filesystem::path& root, const TreeFileVisit& onFile,
+                        const TreeSkipVisit& onSkip) {
+    return TreeWalk(onFile, onSkip).run(root);
+}
+
+}  // namespace pelorin

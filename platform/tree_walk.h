@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+namespace pelorin {
+
+// Why the walk left an entry out.
+enum class TreeSkip : std::uint8_t {
+    kHidden,            // a name starting with "." (and on Windows one marked hidden)
+    kRepeatedFolder,    // a folder entered before, reached again through a link or a loop
+    kNotRegular,        // neither a regular file nor a folder: a pipe, a device, a dangling link
+    kUnreadableFolder,  // a folder that cannot be listed, or whose listing broke off
+};
+inline constexpr std::size_t kTreeSkipKinds = 4;
+
+// One regular file that the walk reached.
+struct TreeFile {
+    const std::filesystem::path& path;      // the root joined with the names below it
+    const std::filesystem::path& relative;  // the names below the root
+    std::uint64_t size;
+    std::int64_t modifiedNanoseconds;  // last write, in nanoseconds since 1970-01-01 UTC
+};
+
+struct TreeWalkCounts {
+    std::uint64_t files = 0;    // regular files visited
+    std::uint64_t folders = 0;  // folders listed, the root among them
+    std::array<std::uint64_t, kTreeSkipKinds> skipped{};
+
+    std::uint64_t& operator[](TreeSkip why) { return skipped[static_cast<std::size_t>(why)]; }
+    std::uint64_t operator[](TreeSkip why) const { return skipped[static_cast<std::size_t>(why)]; }
+};
+
+using TreeFileVisit = std::function<void(const TreeFile& file)>;
+using TreeSkipVisit = std::function<void(const std::filesystem::path& path, TreeSkip why)>;
+
+// Visits every regular file under `root`, depth first: the entries of each folder in the order
+// of their names (bytes on POSIX, UTF-16 units on Windows), a subfolder's files at its place
+// among them, so that every run over the same tree meets the files in the same order. Links are
+// followed, to files and to folders, but every folder is entered at most once (it is known by its
+// device and inode, on Windows by its volume serial number and file index), so no link leads
+// round in a loop or into a folder twice. Hidden entries are left out, files and folders alike;
+// the root itself is entered whatever its name. Only the folders on the way down are held,
+// never the whole listing. A root that is no folder or cannot be listed counts as one unreadable
+// folder. `onSkip`, when given, hears of every entry left out as the counts do. Exceptions of
+// the visitors go through.
+TreeWalkCounts walkTree(const std::filesystem::path& root, const TreeFileVisit& onFile,
+                        const TreeSkipVisit& onSkip = {});
+
+}  // namespace pelorin

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "series/slice_record.h"
+
+namespace pelorin::index_fields {
+
+// One field of an index line each, as the index file's comment describes them: texts escaped,
+// whole numbers in decimal, decimals in their shortest exact form, flags as 0 or 1.
+void append(std::string& line, std::string_view text);
+void append(std::string& line, double value);
+void append(std::string& line, std::int64_t value);
+void append(std::string& line, std::uint64_t value);
+inline void append(std::string& line, std::int32_t value) {
+    append(line, std::int64_t{value});
+}
+inline void append(std::string& line, std::uint32_t value) {
+    append(line, std::uint64_t{value});
+}
+inline void append(std::string& line, std::uint16_t value) {
+    append(line, std::uint64_t{value});
+}
+inline void append(std::string& line, bool value) {
+    line += value ? "\t1" : "\t0";
+}
+
+// The reverse of each; false for a field that is not of that form or does not fit the type.
+bool parse(std::string_view field, std::string& text);
+bool parse(std::string_view field, double& value);
+bool parse(std::string_view field, std::int64_t& value);
+bool parse(std::string_view field, std::uint64_t& value);
+bool parse(std::string_view field, std::int32_t& value);
+bool parse(std::string_view field, std::uint32_t& value);
+bool parse(std::string_view field, std::uint16_t& value);
+bool parse(std::string_view field, bool& value);
+
+// The fields of a record and of a series' facts in the order of their lines, for the writer
+// and the reader alike: `each` is called on every field (the path first).
+template <class Record, class Each>
+void recordFields(Record& r, Each&& each) {
+    each(r.instanceNumber);
+    for (auto& v : r.imagePosition) {
+        each(v);
+    }
+    for (auto& v : r.imageOrientation) {
+        each(v);
+    }
+    for (auto& v : r.pixelSpacing) {
+        each(v);
+    }
+    each(r.sliceThickness);
+    each(r.spacingBetweenSlices);
+    each(r.sliceLocation);
+    each(r.rescaleIntercept);
+    each(r.rescaleSlope);
+    each(r.rows);
+    each(r.columns);
+    each(r.bitsAllocated);
+    each(r.bytesPerPixel);
+    each(r.bitsStored);
+    each(r.highBit);
+    each(r.pixelRepresentation);
+    each(r.samplesPerPixel);
+    each(r.planarConfiguration);
+    each(r.numberOfFrames);
+    each(r.sopInstanceUidHash);
+    for (auto& v : r.decodeWarnings) {
+        each(v);
+    }
+    each(r.pixelDataOffset);
+    each(r.pixelDataLength);
+    each(r.fileSize);
+    each(r.isPixelDataEncapsulated);
+    each(r.modifiedNanoseconds);
+    each(r.presentFlags);
+}
+
+template <class Facts, class Each>
+void factsFields(Facts& f, Each&& each) {
+    each(f.seriesInstanceUid);
+    each(f.studyInstanceUid);
+    each(f.patientId);
+    each(f.studyDate);
+    each(f.modality);
+    each(f.seriesDescription);
+    each(f.specificCharacterSet);
+    each(f.photometricInterpretation);
+    each(f.transferSyntaxUid);
+    each(f.seriesNumber);
+    each(f.presentFlags);
+}
+
+}  // namespace pelorin::index_fields

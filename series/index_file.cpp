@@ -1,0 +1,329 @@
+#include "series/index_file.h"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/input_file.h"
+#include "platform/path_bytes.h"
+#include "platform/replace_file.h"
+#include "series/index_fields.h"
+
+namespace pelorin {
+
+namespace {
+
+namespace fields = index_fields;
+
+constexpr std::string_view kMagic = "pelorin-index";
+// Bytes gathered before they are written; a line is far shorter.
+constexpr std::size_t kBufferBytes = 256 * 1024;
+// The longest line read: a path of 4096 bytes escaped three times over is 12 KiB, a series line
+// with texts of the most the reader keeps a few hundred.
+constexpr std::size_t kLongestLine = 1024 * 1024;
+
+std::string fileText(const std::filesystem::path& file) {
+    return pathMessageText(file);
+}
+
+void appendSeriesLine(std::string& out, std::size_t number, const SeriesFacts& facts) {
+    out += "series";
+    fields::append(out, std::uint64_t{number});
+    fields::factsFields(facts, [&](const auto& field) { fields::append(out, field); });
+    out += '\n';
+}
+
+void appendSliceLine(std::string& out, std::size_t number, const SliceRecord& record) {
+    out += "slice";
+    fields::append(out, std::uint64_t{number});
+    fields::append(out, pathBytes(record.relative()));
+    fields::recordFields(record, [&](const auto& field) { fields::append(out, field); });
+    out += '\n';
+}
+
+// The lines of a file, each without its line feed, read in pieces.
+class LineReader {
+  public:
+    explicit LineReader(const std::filesystem::path& file) : file_(file), input_(file) {
+        if (!input_.isOpen()) {
+            throw IndexFileError("cannot read index file: " + fileText(file_));
+        }
+    }
+
+    // False at the end of the file. A last line without its line feed is a line too, which
+    // isCut() tells apart.
+    bool next(std::string& line) {
+        line.clear();
+        for (;;) {
+            if (start_ == fill_ && !refill()) {
+                isCut_ = !line.empty();
+                return isCut_;
+            }
+            const std::string_view rest(buffer_.data() + start_, fill_ - start_);
+            const std::size_t feed = rest.find('\n');
+            const std::size_t taken = feed == std::string_view::npos ? rest.size() : feed;
+            if (line.size() + taken > kLongestLine) {
+                fail("line " + std::to_string(number_ + 1) +
+                     " is longer than any line an index holds");
+            }
+            line.append(rest.substr(0, taken));
+            start_ += taken;
+            if (feed != std::string_view::npos) {
+                ++start_;
+                ++number_;
+                return true;
+            }
+        }
+    }
+
+    std::uint64_t number() const { return number_; }
+    bool isCut() const { return isCut_; }
+
+    IndexFileError error(const std::string& why) const {
+        return IndexFileError("index file " + fileText(file_) + ": " + why);
+    }
+    [[noreturn]] void fail(const std::string& why) const { throw error(why); }
+
+  private:
+    bool refill() {
+        buffer_.resize(64 * 1024);
+        const std::size_t got = input_.readAt(offset_, buffer_.data(), buffer_.size());
+        if (input_.hasFailed()) {
+            throw IndexFileError("cannot read index file: " + fileText(file_));
+        }
+        offset_ += got;
+        start_ = 0;
+        fill_ = got;
+        return got > 0;
+    }
+
+    const std::filesystem::path& file_;
+    InputFile input_;
+    std::string buffer_;
+    std::uint64_t offset_ = 0;
+    std::size_t start_ = 0;
+    std::size_t fill_ = 0;
+    std::uint64_t number_ = 0;
+    bool isCut_ = false;
+};
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t tab = line.find('\t');
+        parts.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) {
+            return parts;
+        }
+        line.remove_prefix(tab + 1);
+    }
+}
+
+// Reads the fields after the line's first `from` into each of the visited fields in turn.
+class FieldCursor {
+  public:
+    FieldCursor(const std::vector<std::string_view>& parts, std::size_t from)
+        : parts_(parts), next_(from) {}
+
+    template <typename T>
+    void operator()(T& value) {
+        isFine_ = isFine_ && next_ < parts_.size() && fields::parse(parts_[next_], value);
+        ++next_;
+    }
+    bool allRead() const { return isFine_ && next_ == parts_.size(); }
+
+  private:
+    const std::vector<std::string_view>& parts_;
+    std::size_t next_;
+    bool isFine_ = true;
+};
+
+// A path that names a file below the root: not empty, no root of its own (C:, \\, /) and no
+// ".." that climbs out of it.
+bool isBelowTheRoot(const std::optional<std::filesystem::path>& path) {
+    if (!path || path->empty() || path->has_root_path()) {
+        return false;
+    }
+    return std::none_of(path->begin(), path->end(),
+                        [](const std::filesystem::path& name) { return name == ".."; });
+}
+
+}  // namespace
+
+IndexWriter::IndexWriter(std::filesystem::path file, const std::filesystem::path& root)
+    : file_(std::move(file)), partial_(file_) {
+    partial_ += ".partial";
+    out_ = std::make_unique<OutputFile>(partial_);
+    buffer_ = std::string(kMagic) + "\t" + std::to_string(kIndexVersion) + "\nroot";
+    fields::append(buffer_, pathBytes(root));
+    buffer_ += '\n';
+}
+
+IndexWriter::~IndexWriter() {
+    if (!isFinished_) {
+        out_.reset();
+        std::error_code ignored;
+        std::filesystem::remove(partial_, ignored);
+    }
+}
+
+void IndexWriter::add(const SliceRecord& record, const SeriesFacts& facts) {
+    const auto [found, isNew] =
+        seriesNumbers_.try_emplace(seriesKeyOf(facts, record.folder()), seriesNumbers_.size());
+    if (isNew) {
+        appendSeriesLine(buffer_, found->second, facts);
+    }
+    appendSliceLine(buffer_, found->second, record);
+    ++slices_;
+    flushIfFull();
+}
+
+void IndexWriter::addCount(std::string_view name, std::uint64_t value) {
+    buffer_ += "count";
+    fields::append(buffer_, name);
+    fields::append(buffer_, value);
+    buffer_ += '\n';
+    flushIfFull();
+}
+
+void IndexWriter::finish() {
+    buffer_ += "end";
+    fields::append(buffer_, std::uint64_t{seriesNumbers_.size()});
+    fields::append(buffer_, slices_);
+    buffer_ += '\n';
+    out_->write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    out_->close();
+    replaceFile(partial_, file_);
+    isFinished_ = true;
+}
+
+void IndexWriter::flushIfFull() {
+    if (buffer_.size() >= kBufferBytes) {
+        out_->write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+}
+
+void writeIndexFile(const std::filesystem::path& file, const SeriesCatalogue& catalogue,
+                    const std::vector<IndexCount>& counts) {
+    IndexWriter writer(file, catalogue.root());
+    for (const CataloguedSeries& series : catalogue.series()) {
+        for (const SliceRecord& record : series.slices) {
+            writer.add(record, series.facts);
+        }
+    }
+    for (const IndexCount& count : counts) {
+        writer.addCount(count.name, count.value);
+    }
+    writer.finish();
+}
+
+IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& catalogue,
+                            const std::function<bool(const std::string& key)>& keep) {
+    LineReader lines(file);
+    std::string line;
+    const std::string expected = std::string(kMagic) + "\t" + std::to_string(kIndexVersion);
+    if (!lines.next(line) || line != expected) {
+        const std::string_view version =
+            std::string_view(line).substr(std::min(line.size(), kMagic.size() + 1));
+        if (line.starts_with(std::string(kMagic) + "\t") && !version.empty() &&
+            version.size() <= 9 && version.find_first_not_of("0123456789") == std::string::npos) {
+            lines.fail("version " + std::string(version) +
+                       " is not one this program reads (it reads version " +
+                       std::to_string(kIndexVersion) + ")");
+        }
+        throw IndexFileError("not a Pelorin index file: " + fileText(file));
+    }
+    if (lines.isCut()) {
+        lines.fail("cut short in its last line");
+    }
+    const auto broken = [&](const std::string& what) {
+        return lines.error("line " + std::to_string(lines.number()) + ": " + what);
+    };
+
+    IndexContents contents;
+    std::vector<SeriesFacts> facts;
+    std::uint64_t slices = 0;
+    bool hasRoot = false;
+    bool hasEnd = false;
+    std::string text;
+    while (lines.next(line)) {
+        if (lines.isCut()) {
+            lines.fail("cut short in its last line");
+        }
+        if (hasEnd) {
+            throw broken("text after the end line");
+        }
+        const std::vector<std::string_view> parts = splitFields(line);
+        const std::string_view kind = parts.front();
+        std::uint64_t number = 0;
+        if (kind == "root" && !hasRoot) {
+            const std::optional<std::filesystem::path> root =
+                parts.size() == 2 && fields::parse(parts[1], text) ? pathFromBytes(text)
+                                                                   : std::nullopt;
+            if (!root) {
+                throw broken("a broken root line");
+            }
+            contents.root = *root;
+            hasRoot = true;
+        } else if (!hasRoot) {
+            throw broken("the root line is missing");
+        } else if (kind == "series") {
+            SeriesFacts read;
+            FieldCursor cursor(parts, 2);
+            fields::factsFields(read, cursor);
+            if (parts.size() < 2 || !fields::parse(parts[1], number) || number != facts.size() ||
+                !cursor.allRead()) {
+                throw broken("a broken series line");
+            }
+            facts.push_back(std::move(read));
+        } else if (kind == "slice") {
+            SliceRecord record;
+            FieldCursor cursor(parts, 3);
+            fields::recordFields(record, cursor);
+            std::optional<std::filesystem::path> path;
+            if (parts.size() >= 3 && fields::parse(parts[2], text)) {
+                path = pathFromBytes(text);
+            }
+            if (!fields::parse(parts.size() > 1 ? parts[1] : std::string_view(), number) ||
+                number >= facts.size() || !isBelowTheRoot(path) || !cursor.allRead()) {
+                throw broken("a broken slice line");
+            }
+            record.relativePath = path->native();
+            ++slices;
+            if (!keep || keep(seriesKeyOf(facts[number], record.folder()))) {
+                catalogue.add(std::move(record), facts[number]);
+            }
+        } else if (kind == "count") {
+            IndexCount count;
+            if (parts.size() != 3 || !fields::parse(parts[1], count.name) ||
+                !fields::parse(parts[2], count.value)) {
+                throw broken("a broken count line");
+            }
+            contents.counts.push_back(std::move(count));
+        } else if (kind == "end") {
+            std::uint64_t seriesCount = 0;
+            std::uint64_t sliceCount = 0;
+            if (parts.size() != 3 || !fields::parse(parts[1], seriesCount) ||
+                !fields::parse(parts[2], sliceCount)) {
+                throw broken("a broken end line");
+            }
+            if (seriesCount != facts.size() || sliceCount != slices) {
+                throw broken("the end line counts " + std::to_string(seriesCount) + " series and " +
+                             std::to_string(sliceCount) + " slices, the file holds " +
+                             std::to_string(facts.size()) + " and " + std::to_string(slices));
+            }
+            hasEnd = true;
+        } else {
+            throw broken("a line of no kind an index holds");
+        }
+    }
+    if (!hasEnd) {
+        lines.fail("cut short (it has no end line)");
+    }
+    return contents;
+}
+
+}  // namespace pelorin

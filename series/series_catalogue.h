@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dicom/slice_header.h"
+#include "series/dicom_series.h"
+#include "series/slice_record.h"
+
+namespace pelorin {
+
+// One series of a tree: its slices wherever their files lie.
+struct CataloguedSeries {
+    std::string key;    // seriesKeyOf: the Series Instance UID without padding, as a rule
+    SeriesFacts facts;  // of its first slice
+    std::vector<std::filesystem::path> folders;  // below the root, in the order first met
+    std::vector<SliceRecord> slices;             // in the order added
+};
+
+// The slices of a tree grouped into series by seriesKeyOf, each kept as a compact record.
+class SeriesCatalogue {
+  public:
+    explicit SeriesCatalogue(std::filesystem::path root) : root_(std::move(root)) {}
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // Adds the slice of a parsed header whose file lies at `relativePath` below the root.
+    void add(const SliceHeader& header, const std::filesystem::path& relativePath,
+             std::int64_t modifiedNanoseconds);
+    // Adds a record to the series of `facts` (made from them when new; facts of a series that
+    // exists already are not looked at). Returns the series' place in series().
+    std::size_t add(SliceRecord record, const SeriesFacts& facts);
+
+    // In the order their first slice was added.
+    const std::vector<CataloguedSeries>& series() const { return series_; }
+    std::size_t sliceCount() const { return sliceCount_; }
+
+    // The series at `index` as the writers take it: a header per record, in the order added,
+    // with the file paths below the root; nothing is read from the files.
+    DicomSeries dicomSeries(std::size_t index) const;
+
+  private:
+    std::filesystem::path root_;
+    std::vector<CataloguedSeries> series_;
+    std::unordered_map<std::string, std::size_t> byKey_;
+    std::size_t sliceCount_ = 0;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,155 @@
+#include "series/slice_record.h"
+
+#include <initializer_list>
+
+#include "platform/path_bytes.h"
+#include "series/uid_hash.h"
+
+namespace pelorin {
+
+namespace {
+
+namespace bit = presence;
+
+constexpr std::uint64_t bitsOf(std::initializer_list<int> bits) {
+    std::uint64_t word = 0;
+    for (const int b : bits) {
+        word |= std::uint64_t{1} << b;
+    }
+    return word;
+}
+
+constexpr std::uint64_t kRecordBits =
+    bitsOf({bit::kInstanceNumber, bit::kRescaleIntercept, bit::kRescaleSlope, bit::kImagePosition,
+            bit::kSliceThickness, bit::kSpacingBetweenSlices, bit::kPixelSpacing,
+            bit::kSliceLocation, bit::kRows, bit::kColumns, bit::kBitsAllocated, bit::kBitsStored,
+            bit::kSamplesPerPixel, bit::kHighBit, bit::kPixelRepresentation, bit::kImageOrientation,
+            bit::kNumberOfFrames, bit::kPlanarConfiguration, bit::kSopInstanceUid});
+constexpr std::uint64_t kFactsBits =
+    bitsOf({bit::kSeriesNumber, bit::kSpecificCharacterSet, bit::kStudyDate, bit::kModality,
+            bit::kPatientId, bit::kStudyInstanceUid, bit::kSeriesInstanceUid,
+            bit::kPhotometricInterpretation, bit::kSeriesDescription, bit::kTransferSyntaxUid});
+
+std::string_view unpadded(std::string_view uid) {
+    while (!uid.empty() && (uid.back() == '\0' || uid.back() == ' ')) {
+        uid.remove_suffix(1);
+    }
+    return uid;
+}
+
+}  // namespace
+
+std::uint64_t presenceWord(const SliceHeader& header) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < header.presentFlags.size(); ++i) {
+        word |= std::uint64_t{header.presentFlags[i]} << (8 * i);
+    }
+    return word;
+}
+
+SliceRecord sliceRecordOf(const SliceHeader& header, const std::filesystem::path& relativePath,
+                          std::int64_t modifiedNanoseconds) {
+    SliceRecord record;
+    record.relativePath = relativePath.native();
+    record.imagePosition = header.imagePosition;
+    record.imageOrientation = header.imageOrientation;
+    record.pixelSpacing = header.pixelSpacing;
+    record.sliceThickness = header.sliceThickness;
+    record.spacingBetweenSlices = header.spacingBetweenSlices;
+    record.sliceLocation = header.sliceLocation;
+    record.rescaleIntercept = static_cast<double>(header.rescaleIntercept);
+    record.rescaleSlope = static_cast<double>(header.rescaleSlope);
+    record.pixelDataOffset = header.pixelDataOffset;
+    record.fileSize = header.fileSize;
+    record.modifiedNanoseconds = modifiedNanoseconds;
+    record.presentFlags = presenceWord(header) & kRecordBits;
+    record.instanceNumber = header.instanceNumber;
+    record.numberOfFrames = header.numberOfFrames;
+    record.planarConfiguration = header.planarConfiguration;
+    record.sopInstanceUidHash = uidHash(header.sopInstanceUid);
+    record.decodeWarnings = header.decodeWarnings;
+    record.pixelDataLength = header.pixelDataLength;
+    record.rows = header.rows;
+    record.columns = header.columns;
+    record.bitsAllocated = header.bitsAllocated;
+    record.bytesPerPixel = header.bytesPerPixel;
+    record.bitsStored = header.bitsStored;
+    record.highBit = header.highBit;
+    record.pixelRepresentation = header.pixelRepresentation;
+    record.samplesPerPixel = header.samplesPerPixel;
+    record.isPixelDataEncapsulated = header.isPixelDataEncapsulated;
+    return record;
+}
+
+SeriesFacts seriesFactsOf(const SliceHeader& header) {
+    SeriesFacts facts;
+    facts.seriesInstanceUid = header.seriesInstanceUid;
+    facts.studyInstanceUid = header.studyInstanceUid;
+    facts.patientId = header.patientId;
+    facts.studyDate = header.studyDate;
+    facts.modality = header.modality;
+    facts.seriesDescription = header.seriesDescription;
+    facts.specificCharacterSet = header.specificCharacterSet;
+    facts.photometricInterpretation = header.photometricInterpretation;
+    facts.transferSyntaxUid = header.transferSyntaxUid;
+    facts.seriesNumber = header.seriesNumber;
+    facts.presentFlags = presenceWord(header) & kFactsBits;
+    return facts;
+}
+
+std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& relativeFolder) {
+    const std::string_view uid = unpadded(facts.seriesInstanceUid);
+    return uid.empty() ? "no UID in " + pathBytes(relativeFolder) : std::string(uid);
+}
+
+std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
+                                           const std::filesystem::path& root) {
+    auto header = std::make_unique<SliceHeader>(root / record.relative());
+    SliceHeader& h = *header;
+    h.imagePosition = record.imagePosition;
+    h.imageOrientation = record.imageOrientation;
+    h.pixelSpacing = record.pixelSpacing;
+    h.sliceThickness = record.sliceThickness;
+    h.spacingBetweenSlices = record.spacingBetweenSlices;
+    h.sliceLocation = record.sliceLocation;
+    h.rescaleIntercept = static_cast<decltype(h.rescaleIntercept)>(record.rescaleIntercept);
+    h.rescaleSlope = static_cast<decltype(h.rescaleSlope)>(record.rescaleSlope);
+    h.pixelDataOffset = record.pixelDataOffset;
+    h.fileSize = record.fileSize;
+    h.instanceNumber = record.instanceNumber;
+    h.numberOfFrames = record.numberOfFrames;
+    h.planarConfiguration = record.planarConfiguration;
+    // Equal hashes for equal UIDs is all the checks ask of it.
+    h.sopInstanceUid = record.isPresent(bit::kSopInstanceUid)
+                           ? std::to_string(record.sopInstanceUidHash)
+                           : std::string();
+    h.decodeWarnings = record.decodeWarnings;
+    h.pixelDataLength = record.pixelDataLength;
+    h.rows = record.rows;
+    h.columns = record.columns;
+    h.bitsAllocated = record.bitsAllocated;
+    h.bytesPerPixel = record.bytesPerPixel;
+    h.bitsStored = record.bitsStored;
+    h.highBit = record.highBit;
+    h.pixelRepresentation = record.pixelRepresentation;
+    h.samplesPerPixel = record.samplesPerPixel;
+    h.isPixelDataEncapsulated = record.isPixelDataEncapsulated;
+    h.seriesInstanceUid = facts.seriesInstanceUid;
+    h.studyInstanceUid = facts.studyInstanceUid;
+    h.patientId = facts.patientId;
+    h.studyDate = facts.studyDate;
+    h.modality = facts.modality;
+    h.seriesDescription = facts.seriesDescription;
+    h.specificCharacterSet = facts.specificCharacterSet;
+    h.photometricInterpretation = facts.photometricInterpretation;
+    h.transferSyntaxUid = facts.transferSyntaxUid;
+    h.seriesNumber = facts.seriesNumber;
+    const std::uint64_t present =
+        (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);
+    for (std::size_t i = 0; i < h.presentFlags.size(); ++i) {
+        h.presentFlags[i] = static_cast<std::uint8_t>(present >> (8 * i));
+    }
+    return header;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dicom/slice_header.h"
+#include "platform/native_text.h"
+
+namespace pelorin {
+
+// What a batch keeps of one slice between reading its header and converting its series: its
+// place in the tree and the fields that ordering, geometry and the writers use, never the whole
+// header. The attributes that a series has once are kept in its SeriesFacts.
+struct SliceRecord {
+    // Below the catalogue's root, in the platform's form: a path object would keep a parsed copy
+    // of each of its names besides, several times the record's size on every slice.
+    NativeText relativePath;
+    std::array<double, 3> imagePosition{};
+    std::array<double, 6> imageOrientation{};
+    std::array<double, 2> pixelSpacing{};
+    double sliceThickness = 0.0;
+    double spacingBetweenSlices = 0.0;
+    double sliceLocation = 0.0;
+    // In doubles whatever the header's fields are, so that decimal slopes and intercepts fit.
+    double rescaleIntercept = 0.0;
+    double rescaleSlope = 0.0;
+    std::uint64_t pixelDataOffset = 0;
+    std::uint64_t fileSize = 0;
+    std::int64_t modifiedNanoseconds = 0;  // the file's last write, from the walk
+    std::uint64_t presentFlags = 0;        // the header's presence bits of what is kept
+    // The SOP Instance UID as its hash: enough to tell copies of one image apart from others.
+    std::uint64_t sopInstanceUidHash = 0;
+    DecodeWarningCounts decodeWarnings{};
+    std::int32_t instanceNumber = 0;
+    std::int32_t numberOfFrames = 0;
+    std::uint32_t pixelDataLength = 0;
+    std::uint16_t rows = 0;
+    std::uint16_t columns = 0;
+    std::uint16_t bitsAllocated = 0;
+    std::uint16_t bytesPerPixel = 0;
+    std::uint16_t bitsStored = 0;
+    std::uint16_t highBit = 0;
+    std::uint16_t pixelRepresentation = 0;
+    std::uint16_t samplesPerPixel = 0;
+    std::uint16_t planarConfiguration = 0;
+    bool isPixelDataEncapsulated = false;
+
+    bool isPresent(int bit) const { return (presentFlags >> bit) & 1u; }
+    std::filesystem::path relative() const { return relativePath; }
+    std::filesystem::path folder() const { return relative().parent_path(); }
+    friend bool operator==(const SliceRecord&, const SliceRecord&) = default;
+};
+
+// A batch holds one record per slice of a whole archive until its series is converted.
+static_assert(sizeof(SliceRecord) - sizeof(NativeText) <= 256,
+              "a slice record keeps 256 bytes or fewer besides its path");
+
+// The attributes of a series that a batch needs once: its names, the key by which its slices are
+// grouped, and what the headers made from its records carry. Texts as the reader decoded them,
+// padding included, from the series' first slice.
+struct SeriesFacts {
+    std::string seriesInstanceUid;
+    std::string studyInstanceUid;
+    std::string patientId;
+    std::string studyDate;  // as the reader writes it: "YYYY/MM/DD"
+    std::string modality;
+    std::string seriesDescription;
+    std::string specificCharacterSet;  // which the description is written in
+    std::string photometricInterpretation;
+    std::string transferSyntaxUid;
+    std::int32_t seriesNumber = 0;
+    std::uint64_t presentFlags = 0;  // presence bits of the fields above
+
+    bool isPresent(int bit) const { return (presentFlags >> bit) & 1u; }
+    friend bool operator==(const SeriesFacts&, const SeriesFacts&) = default;
+};
+
+// The header's presence bits as one number, bit n for presence bit n.
+std::uint64_t presenceWord(const SliceHeader& header);
+
+SliceRecord sliceRecordOf(const SliceHeader& header, const std::filesystem::path& relativePath,
+                          std::int64_t modifiedNanoseconds);
+SeriesFacts seriesFactsOf(const SliceHeader& header);
+
+// The key that groups slices into series: the Series Instance UID without its padding, wherever
+// the files lie. Slices without one form a series per folder, keyed by "no UID in " and the
+// folder's generic path bytes (no UID holds a space, so no UID is such a key).
+std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& relativeFolder);
+
+// The header that parsing the record's file gave, as far as the record and the facts keep it;
+// the presence bits of what they do not keep are clear.
+std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
+                                           const std::filesystem::path& root);
+
+}  // namespace pelorin

@@ -1,0 +1,27 @@
+#include "tests/support/tree_catalogue.h"
+
+#include "dicom/dicom_directory.h"
+
+namespace pelorin::test {
+
+SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts* counts) {
+    SeriesCatalogue catalogue(root);
+    CatalogueCounts made;
+    made.walk = walkTree(root, [&](const TreeFile& file) {
+        SliceHeader header(file.path);
+        const bool isSlice = !header.parseDicomFileFailure().has_value();
+        if (isDicomDirectory(header)) {
+            ++made.directories;
+        } else if (!isSlice) {
+            ++made.notSlices;
+        } else {
+            catalogue.add(header, file.relative, file.modifiedNanoseconds);
+        }
+    });
+    if (counts != nullptr) {
+        *counts = made;
+    }
+    return catalogue;
+}
+
+}  // namespace pelorin::test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/tree_walk.h"
+#include "series/series_catalogue.h"
+
+namespace pelorin::test {
+
+// What cataloguing a tree left out besides the walk's skips.
+struct CatalogueCounts {
+    TreeWalkCounts walk;
+    std::uint64_t directories = 0;  // DICOMDIR files
+    std::uint64_t notSlices = 0;    // files whose walk failed
+};
+
+// Walks `root`, parses every file and adds each slice to a catalogue of `root`, one file after
+// the other, as a batch's index step does.
+SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts* counts = nullptr);
+
+}  // namespace pelorin::test
