@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/wtf8.h"
+
 namespace pelorin {
 
 // A text value (a description, a name) as UTF-8, read in the character set that Specific
@@ -13,9 +15,6 @@ namespace pelorin {
 // the Japanese kanji sets among them), up to the escape back to ASCII. Spaces and zero bytes
 // that pad the value are dropped.
 std::string utf8FromDicomText(std::string_view value, std::string_view specificCharacterSet);
-
-// Appends the UTF-8 form of a code point.
-void appendUtf8(std::string& out, char32_t c);
 
 // The code point of the UTF-8 sequence at text[at] and its length in bytes. U+FFFD for a broken
 // sequence: with the length of its bytes up to the break for one cut short, 1 for a stray

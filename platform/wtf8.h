@@ -6,6 +6,9 @@
 
 namespace pelorin {
 
+// Appends the UTF-8 form of a code point (a lone surrogate's three bytes, as WTF-8 writes it).
+void appendUtf8(std::string& out, char32_t c);
+
 // UTF-16 units as WTF-8: UTF-8, except that a surrogate without its partner (which Windows
 // names may hold) is written as the three bytes UTF-8 would give its code point. Every sequence
 // of units has one such form and comes back from it unchanged.
