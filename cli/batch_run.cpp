@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -11,19 +10,16 @@
 #include <thread>
 #include <unordered_set>
 
+#include "cli/batch_report.h"
 #include "cli/batch_series.h"
 #include "cli/batch_source.h"
-#include "cli/conversion_summary.h"
-#include "cli/fixed_point.h"
-#include "cli/name_list.h"
+#include "cli/kill_switch.h"
 #include "cli/terminal_test.h"
 #include "cli/tree_summary.h"
 #include "cli/utf8_text.h"
 #include "platform/folder_listing.h"
-#include "platform/output_file.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
-#include "platform/replace_file.h"
 #include "platform/usable_cores.h"
 #include "series/uid_hash.h"
 
@@ -34,29 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Clock = std::chrono::steady_clock;
-
-// For the tests of a batch stopped part way: with PELORIN_TEST_KILL_AFTER_SLICES=N the process
-// ends at once, as a kill ends it (status 137, nothing flushed or removed), when the writers
-// tell the Nth slice of the batch, in the middle of a series' files. Unset, nothing happens.
-class KillSwitch {
-  public:
-    KillSwitch() {
-        const char* text = std::getenv("PELORIN_TEST_KILL_AFTER_SLICES");
-        if (text != nullptr) {
-            limit_ = std::strtoull(text, nullptr, 10);
-        }
-    }
-    bool isArmed() const { return limit_ != 0; }
-    void sliceDone() {
-        if (++slices_ >= limit_) {
-            std::_Exit(137);
-        }
-    }
-
-  private:
-    std::uint64_t limit_ = 0;
-    std::atomic<std::uint64_t> slices_{0};
-};
 
 void printError(const std::string& text) {
     std::cerr << kConvertProgram << ": " << text << "\n" << std::flush;
@@ -124,69 +97,6 @@ void runPool(const std::vector<std::size_t>& order, std::size_t workers,
     work();
 }
 
-// The manifest as a whole: written beside the partial files, then given its name.
-void writeManifest(const fs::path& outputFolder, const std::string& name,
-                   const std::vector<std::string>& lines) {
-    const fs::path file = outputFolder / namePath(name);
-    const fs::path draft = outputFolder / kPartialFolder / namePath(name);
-    OutputFile out(draft);
-    for (const std::string& line : lines) {
-        out.write(line.data(), line.size());
-    }
-    out.close();
-    replaceFile(draft, file);
-}
-
-struct Tally {
-    std::size_t converted = 0;
-    std::size_t upToDate = 0;
-    std::size_t refused = 0;
-    std::size_t failed = 0;
-    std::uint64_t files = 0;
-    std::uint64_t bytes = 0;
-};
-
-Tally tallyOf(const std::vector<BatchOutcome>& outcomes) {
-    Tally tally;
-    for (const BatchOutcome& outcome : outcomes) {
-        tally.converted += outcome.entry.status == ManifestStatus::kConverted ? 1 : 0;
-        tally.upToDate += outcome.skip == SkipReason::kUpToDate ? 1 : 0;
-        tally.refused += outcome.skip == SkipReason::kRefused ? 1 : 0;
-        tally.failed += outcome.entry.status == ManifestStatus::kFailed ? 1 : 0;
-        tally.files += outcome.filesWritten;
-        tally.bytes += outcome.bytesWritten;
-    }
-    return tally;
-}
-
-// "batch: 12 series: 9 converted, 2 skipped (1 up to date, 1 refused), 1 failed; 1200 slices;
-// wrote 24 files (2457600 bytes, 2.3 MiB) in 1.234 s"
-std::string batchSummary(const Tally& tally, std::size_t series, std::uint64_t slices,
-                         const std::optional<Shard>& shard, double seconds) {
-    std::string text = "batch: ";
-    if (shard) {
-        text +=
-            "shard " + std::to_string(shard->index) + " of " + std::to_string(shard->count) + ": ";
-    }
-    text += counted(series, "series", "series") + ": " + std::to_string(tally.converted) +
-            " converted, " + std::to_string(tally.upToDate + tally.refused) + " skipped";
-    std::vector<std::string> why;
-    if (tally.upToDate != 0) {
-        why.push_back(std::to_string(tally.upToDate) + " up to date");
-    }
-    if (tally.refused != 0) {
-        why.push_back(std::to_string(tally.refused) + " refused");
-    }
-    for (std::size_t i = 0; i < why.size(); ++i) {
-        text += (i == 0 ? " (" : ", ") + why[i] + (i + 1 == why.size() ? ")" : "");
-    }
-    text += ", " + std::to_string(tally.failed) + " failed; " + counted(slices, "slice", "slices") +
-            "; wrote " + counted(tally.files, "file", "files") + " (" +
-            std::to_string(tally.bytes) + " bytes, " + readableSize(tally.bytes) + ") in " +
-            fixedPoint(seconds, 3) + " s";
-    return text;
-}
-
 std::optional<BatchSource> sourceOf(const ConvertCommand& command, const fs::path& root) {
     const SeriesShare share = shareOf(command.shard);
     try {
@@ -225,9 +135,14 @@ int runBatch(const ConvertCommand& command) {
     const auto pattern = NamePattern::parse(command.namePattern, patternError);
     const auto names = nameTreeSeries(source->allSeries, *pattern);
 
-    BatchJob job{
-        source->catalogue, names,        seriesSettingsOf(command), command.force, command.verbose,
-        command.quiet,     outputFolder, NameRecords(outputFolder)};
+    BatchJob job{.catalogue = source->catalogue,
+                 .names = names,
+                 .settings = seriesSettingsOf(command),
+                 .force = command.force,
+                 .verbose = command.verbose,
+                 .quiet = command.quiet,
+                 .outputFolder = outputFolder,
+                 .records = NameRecords(outputFolder)};
     try {
         job.records.prepare();
     } catch (const OutputWriteError& failure) {
@@ -258,35 +173,20 @@ int runBatch(const ConvertCommand& command) {
     });
     console.finish();
 
-    std::vector<std::string> lines;
-    for (const BatchOutcome& outcome : outcomes) {
-        lines.push_back(manifestLine(outcome.entry));
-    }
-    std::sort(lines.begin(), lines.end());
-    const std::string manifestName =
-        manifestFileName(command.shard ? std::optional(command.shard->index) : std::nullopt,
-                         command.shard ? command.shard->count : 1);
+    const std::vector<std::string> lines = manifestLines(outcomes);
     bool isManifestWritten = true;
     try {
-        writeManifest(outputFolder, manifestName, lines);
+        writeManifest(outputFolder, batchManifestName(command.shard), lines);
     } catch (const OutputWriteError& failure) {
         printError("cannot write output file: " + pathMessageText(failure.file()) + " (" +
                    failure.reason() + ")");
         isManifestWritten = false;
     }
-
-    const Tally tally = tallyOf(outcomes);
-    std::vector<const BatchOutcome*> failed;
-    for (const BatchOutcome& outcome : outcomes) {
-        if (outcome.entry.status == ManifestStatus::kFailed) {
-            failed.push_back(&outcome);
-        }
+    for (const std::string& line : failureLines(outcomes)) {
+        std::cerr << line << "\n";
     }
-    std::sort(failed.begin(), failed.end(),
-              [](const BatchOutcome* a, const BatchOutcome* b) { return a->name < b->name; });
-    for (const BatchOutcome* outcome : failed) {
-        printError("failed: " + outcome->name + ": " + outcome->entry.reason);
-    }
+    std::cerr.flush();
+    const BatchTally tally = tallyOf(outcomes);
     if (!command.quiet) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         std::cout << "tree: " << treeSummary(source->counts, source->allSeries.size()) << "\n"

@@ -133,6 +133,9 @@ class BatchSeries {
             convert();
         } catch (const std::bad_alloc&) {
             fail("not enough memory for the conversion of the series");
+        } catch (const OutputWriteError& failure) {
+            fail("cannot write output file: " + pathMessageText(failure.file()) + " (" +
+                 failure.reason() + ")");
         } catch (const std::exception& failure) {
             fail(failure.what());
         }

@@ -532,6 +532,34 @@ TEST_F(BatchCli, TwoSeriesOfOneNameFailTheSecondAndOverwriteNothing) {
     EXPECT_EQ(treeFiles(dir / "out", false), before);
 }
 
+TEST_F(BatchCli, ASeriesThatFailsLeavesNothingAndTheOthersGoOn) {
+    // The index still lists a slice that is gone when its series is converted.
+    ASSERT_EQ(runProgram(kConvert, {"--index", (dir / "index").string(), tree()}).status, 0);
+    const ArchiveSeries& broken = archive[4];
+    const fs::path gone = dir / "tree" / broken.files[3];
+    fs::remove(gone);
+    const auto run = batch({"--mode", "volume", "--index", (dir / "index").string()});
+    EXPECT_EQ(run.status, 1);
+    const std::string reason = "cannot read slice file: " + gone.string();
+    EXPECT_NE(run.err.find("pelorin-convert: failed: " + broken.name() + ": " + reason + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find(std::to_string(archive.size() - 2) +
+                           " converted, 1 skipped (1 refused), 1 failed;"),
+              std::string::npos)
+        << run.out;
+    const auto lines = manifestBySeries(dir / "out" / "pelorin-manifest.jsonl");
+    EXPECT_EQ(lines.at(broken.uid()),
+              expectedLine(broken, "", cli::ManifestStatus::kFailed, reason));
+    EXPECT_TRUE(test::writtenOutputs(dir / "out", broken.name()).empty());
+    expectNoPartialFiles(dir / "out");
+    for (const ArchiveSeries& series : archive) {
+        if (&series != &broken && !series.isCompressed) {
+            EXPECT_NE(lines.at(series.uid()).find("\"status\":\"converted\""), std::string::npos);
+        }
+    }
+}
+
 TEST_F(BatchCli, SaysWhatStandsInItsWay) {
     fs::create_directory(dir / "empty");
     test::writeFile(dir / "file", "x");
