@@ -1,0 +1,93 @@
+#include "cli/batch_report.h"
+
+#include <algorithm>
+
+#include "cli/conversion_summary.h"
+#include "cli/fixed_point.h"
+#include "cli/name_list.h"
+#include "platform/output_file.h"
+#include "platform/replace_file.h"
+
+namespace pelorin::cli {
+
+BatchTally tallyOf(const std::vector<BatchOutcome>& outcomes) {
+    BatchTally tally;
+    for (const BatchOutcome& outcome : outcomes) {
+        tally.converted += outcome.entry.status == ManifestStatus::kConverted ? 1 : 0;
+        tally.upToDate += outcome.skip == SkipReason::kUpToDate ? 1 : 0;
+        tally.refused += outcome.skip == SkipReason::kRefused ? 1 : 0;
+        tally.failed += outcome.entry.status == ManifestStatus::kFailed ? 1 : 0;
+        tally.files += outcome.filesWritten;
+        tally.bytes += outcome.bytesWritten;
+    }
+    return tally;
+}
+
+std::string batchSummary(const BatchTally& tally, std::size_t series, std::uint64_t slices,
+                         const std::optional<Shard>& shard, double seconds) {
+    std::string text = "batch: ";
+    if (shard) {
+        text +=
+            "shard " + std::to_string(shard->index) + " of " + std::to_string(shard->count) + ": ";
+    }
+    text += counted(series, "series", "series") + ": " + std::to_string(tally.converted) +
+            " converted, " + std::to_string(tally.upToDate + tally.refused) + " skipped";
+    std::vector<std::string> why;
+    if (tally.upToDate != 0) {
+        why.push_back(std::to_string(tally.upToDate) + " up to date");
+    }
+    if (tally.refused != 0) {
+        why.push_back(std::to_string(tally.refused) + " refused");
+    }
+    for (std::size_t i = 0; i < why.size(); ++i) {
+        text += (i == 0 ? " (" : ", ") + why[i] + (i + 1 == why.size() ? ")" : "");
+    }
+    return text + ", " + std::to_string(tally.failed) + " failed; " +
+           counted(slices, "slice", "slices") + "; wrote " + counted(tally.files, "file", "files") +
+           " (" + std::to_string(tally.bytes) + " bytes, " + readableSize(tally.bytes) + ") in " +
+           fixedPoint(seconds, 3) + " s";
+}
+
+std::vector<std::string> manifestLines(const std::vector<BatchOutcome>& outcomes) {
+    std::vector<std::string> lines;
+    for (const BatchOutcome& outcome : outcomes) {
+        lines.push_back(manifestLine(outcome.entry));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::string batchManifestName(const std::optional<Shard>& shard) {
+    return shard ? manifestFileName(shard->index, shard->count) : manifestFileName({}, 1);
+}
+
+void writeManifest(const std::filesystem::path& outputFolder, const std::string& name,
+                   const std::vector<std::string>& lines) {
+    const std::filesystem::path file = outputFolder / namePath(name);
+    const std::filesystem::path draft = outputFolder / kPartialFolder / namePath(name);
+    OutputFile out(draft);
+    for (const std::string& line : lines) {
+        out.write(line.data(), line.size());
+    }
+    out.close();
+    replaceFile(draft, file);
+}
+
+std::vector<std::string> failureLines(const std::vector<BatchOutcome>& outcomes) {
+    std::vector<const BatchOutcome*> failed;
+    for (const BatchOutcome& outcome : outcomes) {
+        if (outcome.entry.status == ManifestStatus::kFailed) {
+            failed.push_back(&outcome);
+        }
+    }
+    std::sort(failed.begin(), failed.end(),
+              [](const BatchOutcome* a, const BatchOutcome* b) { return a->name < b->name; });
+    std::vector<std::string> lines;
+    for (const BatchOutcome* outcome : failed) {
+        lines.push_back(std::string(kConvertProgram) + ": failed: " + outcome->name + ": " +
+                        outcome->entry.reason);
+    }
+    return lines;
+}
+
+}  // namespace pelorin::cli
