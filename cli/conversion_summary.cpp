@@ -14,17 +14,6 @@ namespace {
 // Up to this many files are all named.
 constexpr std::size_t kNamedFiles = 5;
 
-std::string readableSize(std::uint64_t bytes) {
-    static constexpr std::array<const char*, 5> kUnits = {"B", "KiB", "MiB", "GiB", "TiB"};
-    double size = static_cast<double>(bytes);
-    std::size_t unit = 0;
-    while (size >= 1024 && unit + 1 < kUnits.size()) {
-        size /= 1024;
-        ++unit;
-    }
-    return unit == 0 ? std::to_string(bytes) + " B" : fixedPoint(size, 1) + " " + kUnits[unit];
-}
-
 std::string nameOf(const WrittenFile& file) {
     return utf8Text(file.path.filename().native());
 }
@@ -44,6 +33,17 @@ std::string namesOf(const WrittenFiles& files) {
 }
 
 }  // namespace
+
+std::string readableSize(std::uint64_t bytes) {
+    static constexpr std::array<const char*, 5> kUnits = {"B", "KiB", "MiB", "GiB", "TiB"};
+    double size = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (size >= 1024 && unit + 1 < kUnits.size()) {
+        size /= 1024;
+        ++unit;
+    }
+    return unit == 0 ? std::to_string(bytes) + " B" : fixedPoint(size, 1) + " " + kUnits[unit];
+}
 
 std::string summaryLine(const WrittenFiles& files, double seconds) {
     std::uint64_t bytes = 0;

@@ -1,11 +1,11 @@
 // pelorin-convert: converts a folder of DICOM slices from the command line.
-#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 
+#include "cli/batch_run.h"
 #include "cli/chosen_series.h"
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
@@ -13,12 +13,10 @@
 #include "cli/failure_message.h"
 #include "cli/finding_lines.h"
 #include "cli/series_checks.h"
+#include "cli/series_conversion.h"
 #include "cli/series_info.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_test.h"
-#include "job/conversion_job.h"
-#include "series/position_order.h"
-#include "series/slice_runs.h"
 
 namespace {
 
@@ -30,17 +28,10 @@ void printWarning(const std::string& text) {
 }
 
 // Says what the series' checks found: each warning, unless --quiet, and each refusal, which
-// stops the conversion unless --as-stored makes it a warning too. True when the conversion may
-// go on.
-bool tellFindings(const ConvertCommand& command, const DicomSeries& series) {
-    SliceRuns runs;
-    findSliceRuns(series, runs);
-    const auto findings = checkSeries(series, runs);
-    const bool isRefused =
-        !command.asStored && std::any_of(findings.begin(), findings.end(),
-                                         [](const auto& f) { return f.refusalAdvice != nullptr; });
-    for (const CheckedFinding& checked : findings) {
-        if (isRefused && checked.refusalAdvice != nullptr) {
+// stops the conversion unless --as-stored makes it a warning too.
+void tellFindings(const ConvertCommand& command, const SeriesFindings& findings) {
+    for (const CheckedFinding& checked : findings.findings) {
+        if (findings.isRefused && checked.refusalAdvice != nullptr) {
             std::cerr << kConvertProgram
                       << ": not converted: " << refusalText(checked, command.verbose) << "\n";
         } else if (!command.quiet) {
@@ -50,28 +41,6 @@ bool tellFindings(const ConvertCommand& command, const DicomSeries& series) {
         }
     }
     std::cerr.flush();
-    return !isRefused;
-}
-
-// Writes the detached headers beside the data files, unless the blocks hold compressed bytes
-// (--as-stored), which no header describing raw samples may claim.
-bool addHeaders(const ConvertCommand& command, const DicomSeries& series, WrittenFiles& written,
-                ProgressSink& progress, CollectedFailures& failures,
-                std::vector<std::string>& notes) {
-    const bool isCompressed =
-        std::any_of(series.slices.begin(), series.slices.end(),
-                    [](const auto& slice) { return slice->isPixelDataEncapsulated; });
-    for (const HeaderFormat format : command.headers) {
-        if (isCompressed) {
-            notes.push_back(std::string("no ") +
-                            (format == HeaderFormat::Nrrd ? "NRRD" : "MetaImage") +
-                            " header written: the blocks hold compressed pixel data as stored, "
-                            "not samples");
-        } else if (!addDetachedHeaders(format, written, progress, failures, notes)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 int convertFolder(const ConvertCommand& command) {
@@ -79,7 +48,6 @@ int convertFolder(const ConvertCommand& command) {
     TerminalProgress bar(stderr);
     const bool showsBar = !command.quiet && isTerminal(stderr);
     ProgressSink& progress = showsBar ? static_cast<ProgressSink&>(bar) : silent;
-    CollectedFailures failures;
 
     const auto start = std::chrono::steady_clock::now();
     DicomSeries series;
@@ -87,19 +55,14 @@ int convertFolder(const ConvertCommand& command) {
         !chooseSeries(series, command.series, command.inputFolder, std::cerr)) {
         return kExitFailure;
     }
-    if (command.order == SliceOrder::Position) {
-        orderByPosition(series);
-    }
-    // Decided before any file is written.
-    if (!tellFindings(command, series)) {
+    const SeriesOutcome outcome =
+        convertOneSeries(seriesSettingsOf(command), series, command.outputBase, progress,
+                         [&](const SeriesFindings& findings) {
+                             tellFindings(command, findings);
+                             return true;
+                         });
+    if (outcome.isRefused()) {
         return kExitFailure;
-    }
-    WrittenFiles written;
-    int result = convertSeries(command.mode, series, command.outputBase, progress, failures,
-                               written, command.values);
-    std::vector<std::string> notes;
-    if (result == 0 && !addHeaders(command, series, written, progress, failures, notes)) {
-        result = -1;
     }
     progress.resetProgress();
     const double seconds =
@@ -107,19 +70,19 @@ int convertFolder(const ConvertCommand& command) {
 
     // Through the standard streams, which show paths whole on a Windows console.
     if (!command.quiet) {
-        for (const auto& note : notes) {
+        for (const auto& note : outcome.notes) {
             printWarning(note);
         }
     }
-    for (const auto& failure : failures.failures) {
+    for (const auto& failure : outcome.failures) {
         std::cerr << failureMessage(failure, command.inputFolder) << "\n";
     }
     std::cerr.flush();
-    if (result != 0) {
+    if (!outcome.isComplete) {
         return kExitFailure;
     }
     if (!command.quiet) {
-        std::cout << summaryLine(written, seconds) << "\n" << std::flush;
+        std::cout << summaryLine(outcome.written, seconds) << "\n" << std::flush;
     }
     return kExitSuccess;
 }
@@ -151,6 +114,10 @@ int runConvertProgram(std::span<const NativeText> arguments) {
                                        command.verbose, std::cout, std::cerr);
             case ConvertAction::Convert:
                 return convertFolder(command);
+            case ConvertAction::Batch:
+                return runBatch(command);
+            case ConvertAction::Index:
+                return runIndex(command);
         }
     } catch (const std::exception& failure) {
         std::cerr << kConvertProgram << ": " << failure.what() << "\n";

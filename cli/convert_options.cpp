@@ -35,13 +35,69 @@ struct OperandRule {
     const char* expected;
 };
 
-constexpr std::array<OperandRule, 2> kOperandRules = {{
+constexpr std::array<OperandRule, 4> kOperandRules = {{
     {ConvertAction::Convert, 2, "expects INPUT_FOLDER and OUTPUT_BASE"},
     {ConvertAction::Info, 1, "--info expects one INPUT_FOLDER"},
+    {ConvertAction::Batch, 2, "--batch expects ROOT and OUTPUT_FOLDER"},
+    {ConvertAction::Index, 1, "--index FILE without --batch expects one ROOT"},
 }};
 
+// Options that only some actions take: given to another, they are a usage error, as they
+// would do nothing.
+struct OptionScope {
+    std::string_view option;
+    std::array<ConvertAction, 3> actions;  // those that take it (a repeated one stands for none)
+    const char* refusal;
+};
+
+constexpr auto kBatch = ConvertAction::Batch;
+constexpr auto kConvert = ConvertAction::Convert;
+constexpr auto kInfo = ConvertAction::Info;
+
+constexpr std::array<OptionScope, 9> kOptionScopes = {{
+    {"--name", {kBatch, kBatch, kBatch}, "--name names the outputs of --batch only"},
+    {"--shard", {kBatch, kBatch, kBatch}, "--shard divides the series of --batch only"},
+    {"--force", {kBatch, kBatch, kBatch}, "--force belongs to --batch only"},
+    {"--series",
+     {kConvert, kInfo, kInfo},
+     "--series chooses one series of a folder; --batch converts every series and --index "
+     "lists them all"},
+    {"--mode", {kConvert, kBatch, kInfo}, "--index without --batch converts nothing: no --mode"},
+    {"--header",
+     {kConvert, kBatch, kInfo},
+     "--index without --batch converts nothing: no --header"},
+    {"--rescale",
+     {kConvert, kBatch, kInfo},
+     "--index without --batch converts nothing: no --rescale"},
+    {"--as-stored",
+     {kConvert, kBatch, kInfo},
+     "--index without --batch converts nothing: no --as-stored"},
+    {"--order", {kConvert, kBatch, kInfo}, "--index without --batch converts nothing: no --order"},
+}};
+
+// "K/N" with 0 <= K < N.
+std::optional<Shard> shardNamed(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    long long index = 0;
+    long long count = 0;
+    constexpr long long kMostShards = 1 << 20;
+    if (slash == std::string_view::npos ||
+        !parseInteger(text.substr(0, slash), 0, kMostShards, index) ||
+        !parseInteger(text.substr(slash + 1), 1, kMostShards, count) || index >= count) {
+        return std::nullopt;
+    }
+    return Shard{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(count)};
+}
+
+// What the parse learns besides the command's fields: which options were given, and the flags
+// that decide the action once every argument is read.
+struct ParseState {
+    std::vector<std::string_view> given;
+    bool isBatch = false;
+};
+
 // One row per option; a new option (--header, --series) is one more row here.
-std::vector<OptionSpec> optionTable(ConvertCommand& command) {
+std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) {
     return {
         {"--mode", "MODE",
          "raw or 0: one .raw file per slice (default)\n"
@@ -127,6 +183,55 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command) {
              command.values = SampleValues::Modality;
              return std::string();
          }},
+        {"--batch", "",
+         "convert every series of the tree ROOT, each into its own files below\n"
+         "OUTPUT_FOLDER, and list them in OUTPUT_FOLDER/pelorin-manifest.jsonl; series\n"
+         "whose files are complete and newer than their slices are skipped",
+         [&state](std::string_view) {
+             state.isBatch = true;
+             return std::string();
+         }},
+        {"--name", "PATTERN",
+         "with --batch: each series' output name below OUTPUT_FOLDER, of the fields\n"
+         "{patient_id} {study_date} {study_uid} {series_number} {series_uid}\n"
+         "{series_uid_hash} {modality} {series_description}, \"/\" between folders\n"
+         "(default {study_date}_{series_number}_{modality}_{series_uid_hash})",
+         [&command](std::string_view value) -> std::string {
+             std::string error;
+             if (!NamePattern::parse(value, error)) {
+                 return error;
+             }
+             command.namePattern = std::string(value);
+             return {};
+         }},
+        {"--shard", "K/N",
+         "with --batch: convert only the series of shard K of N (0 <= K < N), by a hash\n"
+         "of the Series Instance UID that every machine computes alike, and write the\n"
+         "manifest pelorin-manifest.K-of-N.jsonl",
+         [&command](std::string_view value) -> std::string {
+             command.shard = shardNamed(value);
+             if (!command.shard) {
+                 return "expected K/N, shard K of N shards numbered from 0 (0 <= K < N), for "
+                        "example 0/4; not '" +
+                        std::string(value) + "'";
+             }
+             return {};
+         }},
+        {"--index", "FILE",
+         "without --batch: walk ROOT, write the index of its slices to FILE and convert\n"
+         "nothing; with --batch: read the slices from FILE instead of walking ROOT",
+         [&command](std::string_view value) -> std::string {
+             if (value.empty()) {
+                 return "expected the index file's name";
+             }
+             command.indexFile = std::filesystem::path(std::u8string(value.begin(), value.end()));
+             return {};
+         }},
+        {"--force", "", "with --batch: convert every series, also those whose files are up to date",
+         [&command](std::string_view) {
+             command.force = true;
+             return std::string();
+         }},
         {"--info", "", "write nothing: print the series as a conversion would load it",
          [&command](std::string_view) {
              // --help and --version win over everything else, as users reach for them when lost.
@@ -201,7 +306,15 @@ ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
         argv.push_back(text.c_str());
     }
     ConvertCommand command;
-    const auto table = optionTable(command);
+    ParseState state;
+    auto table = optionTable(command, state);
+    for (OptionSpec& option : table) {
+        option.apply = [&state, name = option.name,
+                        apply = std::move(option.apply)](std::string_view value) {
+            state.given.push_back(name);
+            return apply(value);
+        };
+    }
     const ParsedArguments parsed =
         parseArguments(table, static_cast<int>(argv.size()), argv.data());
     if (!parsed.error.empty()) {
@@ -209,6 +322,25 @@ ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
     }
     if (command.action == ConvertAction::Help || command.action == ConvertAction::Version) {
         return command;
+    }
+    if (state.isBatch) {
+        if (command.action == ConvertAction::Info) {
+            return usageError("--batch and --info do not go together");
+        }
+        command.action = ConvertAction::Batch;
+    } else if (command.indexFile) {
+        if (command.action == ConvertAction::Info) {
+            return usageError("--index and --info do not go together");
+        }
+        command.action = ConvertAction::Index;
+    }
+    for (const OptionScope& scope : kOptionScopes) {
+        const bool isGiven =
+            std::find(state.given.begin(), state.given.end(), scope.option) != state.given.end();
+        if (isGiven && std::find(scope.actions.begin(), scope.actions.end(), command.action) ==
+                           scope.actions.end()) {
+            return usageError(scope.refusal);
+        }
     }
     for (const auto& rule : kOperandRules) {
         if (rule.action == command.action && parsed.operands.size() != rule.count) {
@@ -219,8 +351,20 @@ ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
     const auto operand = [&](std::size_t k) -> const NativeText& {
         return arguments[static_cast<std::size_t>(parsed.operandPlaces[k])];
     };
+    const bool isTree =
+        command.action == ConvertAction::Batch || command.action == ConvertAction::Index;
     if (operand(0).empty()) {
-        return usageError("INPUT_FOLDER is empty");
+        return usageError(isTree ? "ROOT is empty" : "INPUT_FOLDER is empty");
+    }
+    if (isTree) {
+        command.root = operand(0);
+        if (command.action == ConvertAction::Batch) {
+            if (operand(1).empty()) {
+                return usageError("OUTPUT_FOLDER is empty");
+            }
+            command.outputFolder = operand(1);
+        }
+        return command;
     }
     command.inputFolder = folderText(operand(0));
     if (command.action == ConvertAction::Convert) {
@@ -229,9 +373,20 @@ ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
     return command;
 }
 
+SeriesSettings seriesSettingsOf(const ConvertCommand& command) {
+    SeriesSettings settings;
+    settings.mode = command.mode;
+    settings.headers = command.headers;
+    settings.order = command.order;
+    settings.values = command.values;
+    settings.asStored = command.asStored;
+    return settings;
+}
+
 std::string convertHelpText() {
     ConvertCommand unused;
-    const std::string options = describeOptions(optionTable(unused));
+    ParseState unusedState;
+    const std::string options = describeOptions(optionTable(unused, unusedState));
     return std::string() +
            "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID]\n"
            "                       [--order ORDER] [--rescale] [--as-stored] [--quiet | "

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/name_pattern.h"
+#include "cli/series_conversion.h"
 #include "cli/slice_order.h"
 #include "job/conversion_job.h"
 #include "output/detached_header.h"
@@ -20,7 +24,15 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-enum class ConvertAction { Convert, Info, Help, Version, UsageError };
+// Convert: one folder into one series' files. Batch: every series of a tree (--batch). Index:
+// the index of a tree, converting nothing (--index FILE without --batch).
+enum class ConvertAction { Convert, Info, Batch, Index, Help, Version, UsageError };
+
+// Shard `index` of `count` (0 <= index < count): the series whose shardOf is `index`.
+struct Shard {
+    std::uint32_t index = 0;
+    std::uint32_t count = 1;
+};
 
 struct ConvertCommand {
     ConvertAction action = ConvertAction::Convert;
@@ -35,7 +47,18 @@ struct ConvertCommand {
     NativeText inputFolder;  // always ends with a separator
     NativeText outputBase;   // as given: suffixes are appended to it
     std::string error;       // what is wrong, for a usage error
+
+    // --batch ROOT OUTPUT_FOLDER, and --index FILE ROOT
+    NativeText root;                                             // as given
+    NativeText outputFolder;                                     // as given
+    std::string namePattern = std::string(kDefaultNamePattern);  // --name, checked by parsing
+    std::optional<Shard> shard;
+    std::optional<std::filesystem::path> indexFile;
+    bool force = false;  // convert every series, also those whose files are up to date
 };
+
+// The settings of each series' conversion that the command gives.
+SeriesSettings seriesSettingsOf(const ConvertCommand& command);
 
 // `arguments` as the program was given them, its own name first, in the platform's own form
 // (UTF-16 on Windows). Options and their values are read as UTF-8; the operands are kept as

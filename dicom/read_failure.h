@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pelorin {
@@ -20,6 +21,7 @@ enum class ReadFailureKind : std::uint8_t {
     kBigEndian,          // the file meta group names a big-endian transfer syntax
     kDeflated,           // the file meta group names a deflated data set
 };
+inline constexpr std::size_t kReadFailureKinds = 12;
 
 // A kind, the top-level element being read (its tag as far as it was read; 0,0 where none was,
 // as for kNoPixelData and the file kinds) and the offset in the file of the header (element,

@@ -10,11 +10,22 @@ namespace {
 
 std::atomic<CopyPath> chosenPath{copiesInParallelByDefault() ? CopyPath::Parallel
                                                              : CopyPath::Portable};
+thread_local std::optional<CopyPath> threadPath;
 
 }  // namespace
 
 CopyPath copyPath() {
-    return chosenPath.load();
+    return threadPath ? *threadPath : chosenPath.load();
+}
+
+ThreadCopyPath::ThreadCopyPath(std::optional<CopyPath> path) : before_(threadPath) {
+    if (path) {
+        threadPath = path;
+    }
+}
+
+ThreadCopyPath::~ThreadCopyPath() {
+    threadPath = before_;
 }
 
 void setCopyPath(CopyPath path) {

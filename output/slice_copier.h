@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "output/modality_rescale.h"
@@ -31,9 +32,24 @@ namespace pelorin {
 enum class CopyPath { Parallel, Portable };
 
 // The path the writers take: parallel where the platform writes at offsets (not on Windows,
-// whose window runs every conversion on one thread), unless chosen otherwise.
+// whose window runs every conversion on one thread), unless chosen otherwise: for the calling
+// thread by a ThreadCopyPath, else for the process by setCopyPath.
 CopyPath copyPath();
 void setCopyPath(CopyPath path);
+
+// While it lives, the writers called on this thread take `path` (nothing changes when it is
+// empty), whatever the other threads take: a batch that converts several series at once, one
+// on each of its threads, copies each on one thread, so that the threads stay within the cores.
+class ThreadCopyPath {
+  public:
+    explicit ThreadCopyPath(std::optional<CopyPath> path);
+    ~ThreadCopyPath();
+    ThreadCopyPath(const ThreadCopyPath&) = delete;
+    ThreadCopyPath& operator=(const ThreadCopyPath&) = delete;
+
+  private:
+    std::optional<CopyPath> before_;
+};
 
 // Whether a volume's writer advances the progress just before each slice's block is read, or
 // just after it was written; of a slice that fails, only the first is told.

@@ -245,6 +245,9 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
 
     IndexContents contents;
     std::vector<SeriesFacts> facts;
+    // Each series' place in contents.series, once its first slice was read.
+    constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> listed;
     std::uint64_t slices = 0;
     bool hasRoot = false;
     bool hasEnd = false;
@@ -293,7 +296,17 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
             }
             record.relativePath = path->native();
             ++slices;
-            if (!keep || keep(seriesKeyOf(facts[number], record.folder()))) {
+            if (listed.size() <= number) {
+                listed.resize(number + 1, kNotListed);
+            }
+            if (listed[number] == kNotListed) {
+                listed[number] = contents.series.size();
+                contents.series.push_back(
+                    {seriesKeyOf(facts[number], record.folder()), facts[number], 0});
+            }
+            IndexedSeries& indexed = contents.series[listed[number]];
+            ++indexed.slices;
+            if (!keep || keep(indexed.key)) {
                 catalogue.add(std::move(record), facts[number]);
             }
         } else if (kind == "count") {

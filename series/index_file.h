@@ -76,13 +76,22 @@ class IndexWriter {
 void writeIndexFile(const std::filesystem::path& file, const SeriesCatalogue& catalogue,
                     const std::vector<IndexCount>& counts);
 
+// A series of the index, kept or not.
+struct IndexedSeries {
+    std::string key;  // seriesKeyOf
+    SeriesFacts facts;
+    std::uint64_t slices = 0;
+};
+
 struct IndexContents {
     std::filesystem::path root;  // as the writer saw it
     std::vector<IndexCount> counts;
+    std::vector<IndexedSeries> series;  // every series of the index, in the order of its lines
 };
 
 // Adds the slices of the index at `file` to `catalogue`, whose root is where the tree lies for
-// this run; only those of the series whose key `keep` accepts, when it is given. Throws
+// this run; only those of the series whose key `keep` accepts, when it is given (the contents
+// list every series all the same, as a run that converts some series names them among all). Throws
 // IndexFileError for a file that cannot be read, is no index, is of another version, is broken
 // or was cut short; the catalogue may then hold part of it.
 IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& catalogue,

@@ -1,0 +1,336 @@
+#include "cli/batch_series.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <system_error>
+
+#include "cli/convert_options.h"
+#include "cli/failure_message.h"
+#include "cli/utf8_text.h"
+#include "dicom/text_decoding.h"
+#include "output/output_failure.h"
+#include "platform/file_status.h"
+#include "platform/path_bytes.h"
+#include "platform/replace_file.h"
+#include "series/series_selection.h"
+
+namespace pelorin::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ModeWord {
+    ConversionMode mode;
+    const char* word;
+};
+
+constexpr ModeWord kModeWords[] = {{kMultiRaw, "raw"},
+                                   {kSingleVolume, "volume"},
+                                   {kFilledVolume, "filled"},
+                                   {kRunVolumes, "runs"}};
+
+const char* modeWord(ConversionMode mode) {
+    for (const ModeWord& m : kModeWords) {
+        if (m.mode == mode) {
+            return m.word;
+        }
+    }
+    return "none";
+}
+
+// What the manifest tells of a series whatever becomes of it.
+ManifestEntry entryOf(const CataloguedSeries& series) {
+    const SeriesFacts& facts = series.facts;
+    ManifestEntry entry;
+    entry.seriesUid = withoutPadding(facts.seriesInstanceUid);
+    entry.studyUid = withoutPadding(facts.studyInstanceUid);
+    if (facts.isPresent(presence::kSeriesNumber)) {
+        entry.seriesNumber = facts.seriesNumber;
+    }
+    entry.modality = utf8FromDicomText(facts.modality, "");
+    entry.description = utf8FromDicomText(facts.seriesDescription, facts.specificCharacterSet);
+    entry.slices = series.slices.size();
+    for (const fs::path& folder : series.folders) {
+        entry.sources.push_back(folder.empty() ? std::string(".") : manifestPath(folder));
+    }
+    return entry;
+}
+
+// "a/b/c" is the name "c" in the folder "a/b/".
+std::string folderPartOf(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string leafOf(const std::string& name) {
+    return name.substr(folderPartOf(name).size());
+}
+
+std::string joined(const std::vector<std::string>& texts, const char* separator) {
+    std::string text;
+    for (const std::string& part : texts) {
+        text += (text.empty() ? "" : separator) + part;
+    }
+    return text;
+}
+
+std::int64_t newestSliceOf(const CataloguedSeries& series) {
+    std::int64_t newest = 0;
+    for (const SliceRecord& record : series.slices) {
+        newest = std::max(newest, record.modifiedNanoseconds);
+    }
+    return newest;
+}
+
+// The record names the files of a conversion of these slices with these settings, and they
+// are all there, of their sizes, none older than the newest slice.
+bool isUpToDate(const NameRecord& record, const std::string& settings,
+                const std::string& fingerprint, std::int64_t newestSlice,
+                const fs::path& outputFolder) {
+    if (!record.converted || record.converted->settings != settings ||
+        record.converted->fingerprint != fingerprint) {
+        return false;
+    }
+    return std::all_of(record.converted->files.begin(), record.converted->files.end(),
+                       [&](const ManifestFile& file) {
+                           const auto status =
+                               regularFileStatus(outputFolder / namePath(file.path));
+                           return status && status->size == file.bytes &&
+                                  status->modifiedNanoseconds >= newestSlice;
+                       });
+}
+
+// The text of a failure for the manifest: the converter's message without its lead.
+std::string reasonOf(const ConversionFailure& failure, const NativeText& folder) {
+    const std::string message = failureMessage(failure, folder);
+    const std::string lead = std::string(kConvertProgram) + ": ";
+    return message.starts_with(lead) ? message.substr(lead.size()) : message;
+}
+
+void removeQuietly(const fs::path& folder) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// A series' way through the batch, step by step; each step that ends it says how.
+class BatchSeries {
+  public:
+    BatchSeries(const BatchJob& job, std::size_t index, SeriesProgress& progress,
+                BatchConsole& console)
+        : job_(job),
+          series_(job.catalogue.series().at(index)),
+          index_(index),
+          progress_(progress),
+          console_(console) {
+        outcome_.entry = entryOf(series_);
+        outcome_.name = job.names.at(series_.key).name;
+    }
+
+    BatchOutcome run() {
+        try {
+            convert();
+        } catch (const std::bad_alloc&) {
+            fail("not enough memory for the conversion of the series");
+        } catch (const std::exception& failure) {
+            fail(failure.what());
+        }
+        if (outcome_.entry.status != ManifestStatus::kConverted) {
+            outcome_.filesWritten = outcome_.bytesWritten = 0;
+        }
+        progress_.finish(series_.slices.size());
+        return std::move(outcome_);
+    }
+
+  private:
+    void convert() {
+        const BatchName& named = job_.names.at(series_.key);
+        if (!named.isOwn(series_.key)) {
+            fail("its output name " + named.name + " is also that of series " + named.ownerKey +
+                 ", which keeps it; a --name pattern with {series_uid_hash} tells them apart");
+            return;
+        }
+        const std::string settings = settingsText(job_.settings);
+        const std::string fingerprint = slicesFingerprint(series_);
+        const fs::path partial = job_.records.partialFolder(outcome_.name);
+        DicomSeries series = job_.catalogue.dicomSeries(index_);
+        const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
+
+        const SeriesOutcome converted = convertOneSeries(
+            job_.settings, series, partialBase, progress_, [&](const SeriesFindings& findings) {
+                outcome_.entry.warnings = findings.warningTexts(false);
+                if (findings.isRefused) {
+                    tellRefusals(findings);
+                    return false;
+                }
+                if (!claimAndClear(settings, fingerprint, partial)) {
+                    return false;
+                }
+                tellWarnings(findings);
+                return true;
+            });
+        if (converted.isRefused()) {
+            outcome_.skip = SkipReason::kRefused;
+            outcome_.entry.status = ManifestStatus::kSkipped;
+            outcome_.entry.reason = joined(converted.findings.refusalTexts(false), " / ");
+            return;
+        }
+        if (isStopped_) {
+            return;
+        }
+        for (const std::string& note : converted.notes) {
+            outcome_.entry.warnings.push_back(note);
+            if (!job_.quiet) {
+                console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
+                             note);
+            }
+        }
+        if (!converted.isComplete) {
+            removeQuietly(partial);
+            std::vector<std::string> reasons;
+            const NativeText folder = (job_.catalogue.root() / series_.folders.front()).native();
+            for (const ConversionFailure& failure : converted.failures) {
+                reasons.push_back(reasonOf(failure, folder));
+            }
+            fail(reasons.empty() ? std::string("the conversion did not complete")
+                                 : joined(reasons, " / "));
+            return;
+        }
+        placeFiles(converted.written, partial);
+        job_.records.write(
+            NameRecord{series_.key, outcome_.name,
+                       ConvertedRecord{settings, fingerprint, outcome_.entry.files}});
+        outcome_.entry.status = ManifestStatus::kConverted;
+    }
+
+    // Before anything is written: the series is up to date and stops here, or holds its name
+    // (claimed now or before) with a record that names no files while they are replaced, and
+    // an empty partial folder.
+    bool claimAndClear(const std::string& settings, const std::string& fingerprint,
+                       const fs::path& partial) {
+        const NameRecord record = job_.records.claim(outcome_.name, series_.key);
+        if (record.key != series_.key) {
+            fail("its output name " + outcome_.name + " is taken in the output folder by series " +
+                 record.key + " (" + pathMessageText(job_.records.recordPath(outcome_.name)) +
+                 "), which another run wrote there");
+            return false;
+        }
+        if (!job_.force &&
+            isUpToDate(record, settings, fingerprint, newestSliceOf(series_), job_.outputFolder)) {
+            isStopped_ = true;
+            outcome_.skip = SkipReason::kUpToDate;
+            outcome_.entry.status = ManifestStatus::kSkipped;
+            outcome_.entry.reason = "up to date";
+            outcome_.entry.files = record.converted->files;
+            return false;
+        }
+        if (record.converted) {
+            job_.records.write(NameRecord{series_.key, outcome_.name, std::nullopt});
+        }
+        // What a run stopped on the way left of this series' files.
+        removeQuietly(partial);
+        std::error_code error;
+        fs::create_directories(partial, error);
+        if (error) {
+            throw OutputWriteError(partial, error.message());
+        }
+        return true;
+    }
+
+    // Every file of the complete conversion from the partial folder to its place.
+    void placeFiles(const WrittenFiles& written, const fs::path& partial) {
+        const std::string folderPart = folderPartOf(outcome_.name);
+        const fs::path folder = job_.outputFolder / namePath(folderPart);
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (!fs::is_directory(folder)) {
+            throw OutputWriteError(folder, error ? error.message() : "not a folder");
+        }
+        for (const WrittenFile& file : written) {
+            const fs::path name = file.path.filename();
+            replaceFile(file.path, folder / name);
+            outcome_.entry.files.push_back({folderPart + utf8Text(name.native()), file.bytes});
+            ++outcome_.filesWritten;
+            outcome_.bytesWritten += file.bytes;
+        }
+        fs::remove(partial, error);
+    }
+
+    void tellRefusals(const SeriesFindings& findings) {
+        for (const std::string& text : findings.refusalTexts(job_.verbose)) {
+            console_.say(std::string(kConvertProgram) + ": not converted: " + outcome_.name + ": " +
+                         text);
+        }
+    }
+
+    void tellWarnings(const SeriesFindings& findings) {
+        if (job_.quiet) {
+            return;
+        }
+        for (const std::string& text : findings.warningTexts(job_.verbose)) {
+            console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
+                         text);
+        }
+    }
+
+    void fail(const std::string& reason) {
+        isStopped_ = true;
+        outcome_.skip = SkipReason::kNone;
+        outcome_.entry.status = ManifestStatus::kFailed;
+        outcome_.entry.reason = reason;
+        outcome_.entry.files.clear();
+    }
+
+    const BatchJob& job_;
+    const CataloguedSeries& series_;
+    std::size_t index_;
+    SeriesProgress& progress_;
+    BatchConsole& console_;
+    BatchOutcome outcome_;
+    bool isStopped_ = false;
+};
+
+}  // namespace
+
+std::string settingsText(const SeriesSettings& settings) {
+    std::string text = std::string("mode ") + modeWord(settings.mode) + "; headers";
+    for (const HeaderFormat format : settings.headers) {
+        text += format == HeaderFormat::Nrrd ? " nrrd" : " mhd";
+    }
+    text += settings.headers.empty() ? " none" : "";
+    text += settings.values == SampleValues::Modality ? "; values modality" : "; values stored";
+    text += settings.order == SliceOrder::Position ? "; order position" : "; order instance";
+    text += settings.asStored ? "; refusals copied as stored" : "; refusals kept";
+    return text;
+}
+
+std::string slicesFingerprint(const CataloguedSeries& series) {
+    // FNV-1a over each slice's path bytes, size and last write.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    const auto mix = [&](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 0x100000001B3ull;
+        }
+    };
+    for (const SliceRecord& record : series.slices) {
+        mix(pathBytes(record.relative()));
+        mix(std::string_view("\0", 1));
+        mix(std::to_string(record.fileSize) + "," + std::to_string(record.modifiedNanoseconds) +
+            ";");
+    }
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 0; i < 16; ++i) {
+        text[static_cast<std::size_t>(i)] = kDigits[(hash >> (60 - 4 * i)) & 0xF];
+    }
+    return text;
+}
+
+BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index, SeriesProgress& progress,
+                                BatchConsole& console) {
+    return BatchSeries(job, index, progress, console).run();
+}
+
+}  // namespace pelorin::cli

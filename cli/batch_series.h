@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include "cli/batch_console.h"
+#include "cli/batch_names.h"
+#include "cli/manifest_line.h"
+#include "cli/name_record.h"
+#include "cli/series_conversion.h"
+#include "series/series_catalogue.h"
+
+namespace pelorin::cli {
+
+// What every series of a batch shares.
+struct BatchJob {
+    const SeriesCatalogue& catalogue;
+    const std::unordered_map<std::string, BatchName>& names;  // of every series of the tree
+    SeriesSettings settings;
+    bool force = false;    // convert also what is up to date
+    bool verbose = false;  // name every file in the warnings on standard error
+    bool quiet = false;    // no warnings on standard error
+    std::filesystem::path outputFolder;
+    NameRecords records;
+};
+
+// Why a series was skipped, where it was.
+enum class SkipReason : std::uint8_t { kNone, kUpToDate, kRefused };
+
+// What became of one series of a batch.
+struct BatchOutcome {
+    ManifestEntry entry;
+    std::string name;  // its output name
+    SkipReason skip = SkipReason::kNone;
+    std::uint64_t filesWritten = 0;
+    std::uint64_t bytesWritten = 0;
+};
+
+// The settings as a name's record keeps them, so that a later run with other settings converts
+// again: "mode volume; headers nrrd mhd; values stored; order instance; refusals kept".
+std::string settingsText(const SeriesSettings& settings);
+
+// Of the series' slices: a hash of their paths, sizes and last writes, in their order.
+std::string slicesFingerprint(const CataloguedSeries& series);
+
+// Converts series `index` of the catalogue by the single-folder rules into files named after
+// its output name, unless it is up to date (its record names the files of a conversion with
+// these settings of these slices, all there, of their sizes and no older than the newest slice;
+// --force converts all the same), refused (skipped, the refusal its reason), or its name is
+// another's (failed). The files are written into the name's partial folder and moved into place
+// once all are complete, and only then does the record list them. Never throws: every failure
+// is the series' own.
+BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index, SeriesProgress& progress,
+                                BatchConsole& console);
+
+}  // namespace pelorin::cli

@@ -1,0 +1,72 @@
+#include "cli/batch_source.h"
+
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/folder_listing.h"
+#include "platform/path_bytes.h"
+
+namespace pelorin::cli {
+
+namespace {
+
+bool isSameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const auto identityA = folderIdentity(a);
+    const auto identityB = folderIdentity(b);
+    if (identityA && identityB) {
+        return *identityA == *identityB;
+    }
+    return indexRootOf(a) == indexRootOf(b);
+}
+
+}  // namespace
+
+std::filesystem::path indexRootOf(const std::filesystem::path& root) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(root, ignored).lexically_normal();
+    if (absolute.empty()) {
+        absolute = root.lexically_normal();
+    }
+    // "/data/tree/" is "/data/tree" with an empty last name.
+    if (!absolute.has_filename() && absolute.has_relative_path()) {
+        absolute = absolute.parent_path();
+    }
+    return absolute;
+}
+
+BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share) {
+    BatchSource source(root);
+    std::unordered_map<std::string, std::size_t> places;
+    source.counts =
+        scanTree(root, [&](const SliceHeader& header, const std::filesystem::path& relative,
+                           std::int64_t modified) {
+            SeriesFacts facts = seriesFactsOf(header);
+            std::string key = seriesKeyOf(facts, relative.parent_path());
+            const auto [found, isNew] = places.try_emplace(key, source.allSeries.size());
+            if (isNew) {
+                source.allSeries.push_back({key, std::move(facts), 0});
+            }
+            IndexedSeries& series = source.allSeries[found->second];
+            ++series.slices;
+            if (!share || share(series.key)) {
+                source.catalogue.add(sliceRecordOf(header, relative, modified), series.facts);
+            }
+        });
+    return source;
+}
+
+BatchSource readBatchSource(const std::filesystem::path& root, const std::filesystem::path& file,
+                            const SeriesShare& share) {
+    BatchSource source(root);
+    IndexContents contents = readIndexFile(file, source.catalogue, share);
+    if (!isSameFolder(contents.root, root)) {
+        throw IndexFileError("the index file " + pathMessageText(file) + " lists the tree " +
+                             pathMessageText(contents.root) + ", not " + pathMessageText(root) +
+                             ": give the root the index was made of");
+    }
+    source.allSeries = std::move(contents.series);
+    source.counts = treeScanCountsOf(contents.counts);
+    return source;
+}
+
+}  // namespace pelorin::cli

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "series/index_file.h"
+#include "series/series_catalogue.h"
+#include "series/tree_scan.h"
+
+namespace pelorin::cli {
+
+// What a batch knows of its tree before it converts: the slices of its own series as compact
+// records, and every series of the tree by its key and facts, so that it names its own among
+// all of them as any other run over the tree would.
+struct BatchSource {
+    explicit BatchSource(std::filesystem::path root) : catalogue(std::move(root)) {}
+
+    SeriesCatalogue catalogue;             // this run's series
+    std::vector<IndexedSeries> allSeries;  // every series of the tree, in the order first met
+    TreeScanCounts counts;
+};
+
+// Which series a run converts, by key.
+using SeriesShare = std::function<bool(const std::string& key)>;
+
+// Walks `root` and parses every file (scanTree), keeping the records of the series `share`
+// takes. Throws what the scan throws.
+BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share);
+
+// Reads the series `share` takes from the index `file` of the tree at `root`: no slice file is
+// parsed. Throws IndexFileError for a file that is no whole index, and for an index made of
+// another tree than `root` (told apart by the folders' identities, so that another spelling of
+// the same folder is the same tree).
+BatchSource readBatchSource(const std::filesystem::path& root, const std::filesystem::path& file,
+                            const SeriesShare& share);
+
+// The root as an index names it: absolute, without "." and "..", without a trailing separator.
+std::filesystem::path indexRootOf(const std::filesystem::path& root);
+
+}  // namespace pelorin::cli

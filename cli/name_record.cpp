@@ -1,0 +1,218 @@
+#include "cli/name_record.h"
+
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+#include "cli/name_pattern.h"
+#include "platform/claim_file.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
+#include "platform/output_write_error.h"
+#include "platform/path_bytes.h"
+#include "platform/replace_file.h"
+#include "series/index_fields.h"
+#include "series/uid_hash.h"
+
+namespace pelorin::cli {
+
+namespace {
+
+namespace fields = index_fields;
+
+constexpr std::string_view kMagic = "pelorin-name";
+constexpr int kVersion = 1;
+// A record of a series of 100,000 raw slices with two headers each is about 20 MiB.
+constexpr std::uint64_t kLargestRecord = std::uint64_t{64} << 20;
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t feed = text.find('\n');
+        lines.push_back(text.substr(0, feed));
+        text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+    }
+    return lines;
+}
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t tab = line.find('\t');
+        parts.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) {
+            return parts;
+        }
+        line.remove_prefix(tab + 1);
+    }
+}
+
+// The line's one text field after its kind, or nothing.
+std::optional<std::string> textOf(std::string_view line, std::string_view kind) {
+    const auto parts = splitFields(line);
+    std::string text;
+    if (parts.size() != 2 || parts[0] != kind || !fields::parse(parts[1], text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::string hexOf(std::uint64_t value) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 0; i < 16; ++i) {
+        text[static_cast<std::size_t>(i)] = kDigits[(value >> (60 - 4 * i)) & 0xF];
+    }
+    return text;
+}
+
+std::string readWhole(const std::filesystem::path& file, bool& exists) {
+    // A status that cannot be had is no absence: the reading says what is wrong.
+    std::error_code ignored;
+    exists = std::filesystem::symlink_status(file, ignored).type() !=
+             std::filesystem::file_type::not_found;
+    if (!exists) {
+        return {};
+    }
+    InputFile input(file);
+    if (!input.isOpen()) {
+        throw NameRecordError("cannot read name record: " + pathMessageText(file));
+    }
+    if (input.size() > kLargestRecord) {
+        throw NameRecordError("name record " + pathMessageText(file) +
+                              " is larger than any record a batch writes");
+    }
+    std::string text(static_cast<std::size_t>(input.size()), '\0');
+    if (input.readAt(0, text.data(), text.size()) != text.size()) {
+        throw NameRecordError("cannot read name record: " + pathMessageText(file));
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string nameRecordText(const NameRecord& record) {
+    std::string text = std::string(kMagic) + "\t" + std::to_string(kVersion) + "\nseries";
+    fields::append(text, record.key);
+    text += "\nname";
+    fields::append(text, record.name);
+    text += '\n';
+    if (record.converted) {
+        const ConvertedRecord& converted = *record.converted;
+        text += "converted";
+        fields::append(text, converted.settings);
+        fields::append(text, converted.fingerprint);
+        fields::append(text, std::uint64_t{converted.files.size()});
+        text += '\n';
+        for (const ManifestFile& file : converted.files) {
+            text += "file";
+            fields::append(text, file.bytes);
+            fields::append(text, file.path);
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+NameRecord parseNameRecord(std::string_view text, const std::filesystem::path& file) {
+    const auto broken = [&](const std::string& why) {
+        return NameRecordError("name record " + pathMessageText(file) + ": " + why);
+    };
+    if (!text.ends_with('\n')) {
+        throw broken("cut short");
+    }
+    const std::vector<std::string_view> lines = splitLines(text);
+    if (lines.size() < 3 || lines[0] != std::string(kMagic) + "\t" + std::to_string(kVersion)) {
+        throw broken("not a record of this program's version");
+    }
+    NameRecord record;
+    const auto key = textOf(lines[1], "series");
+    const auto name = textOf(lines[2], "name");
+    if (!key || !name) {
+        throw broken("no series or no name");
+    }
+    record.key = *key;
+    record.name = *name;
+    if (lines.size() == 3) {
+        return record;
+    }
+    const auto head = splitFields(lines[3]);
+    ConvertedRecord converted;
+    std::uint64_t count = 0;
+    if (head.size() != 4 || head[0] != "converted" || !fields::parse(head[1], converted.settings) ||
+        !fields::parse(head[2], converted.fingerprint) || !fields::parse(head[3], count) ||
+        count != lines.size() - 4) {
+        throw broken("a broken converted line");
+    }
+    for (std::size_t i = 4; i < lines.size(); ++i) {
+        const auto parts = splitFields(lines[i]);
+        ManifestFile written;
+        if (parts.size() != 3 || parts[0] != "file" || !fields::parse(parts[1], written.bytes) ||
+            !fields::parse(parts[2], written.path)) {
+            throw broken("line " + std::to_string(i + 1) + ": a broken file line");
+        }
+        converted.files.push_back(std::move(written));
+    }
+    record.converted = std::move(converted);
+    return record;
+}
+
+NameRecords::NameRecords(std::filesystem::path outputFolder)
+    : outputFolder_(std::move(outputFolder)) {}
+
+void NameRecords::prepare() const {
+    for (const char* folder : {kNamesFolder, kPartialFolder}) {
+        const std::filesystem::path path = outputFolder_ / folder;
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (!std::filesystem::is_directory(path)) {
+            throw OutputWriteError(path, error ? error.message() : "not a folder");
+        }
+    }
+}
+
+std::filesystem::path NameRecords::recordPath(const std::string& name) const {
+    return outputFolder_ / kNamesFolder / (hexOf(uidHash(nameCollisionKey(name))) + ".txt");
+}
+
+std::filesystem::path NameRecords::partialFolder(const std::string& name) const {
+    return outputFolder_ / kPartialFolder / hexOf(uidHash(nameCollisionKey(name)));
+}
+
+std::optional<NameRecord> NameRecords::read(const std::string& name) const {
+    const std::filesystem::path file = recordPath(name);
+    bool exists = false;
+    const std::string text = readWhole(file, exists);
+    if (!exists) {
+        return std::nullopt;
+    }
+    return parseNameRecord(text, file);
+}
+
+NameRecord NameRecords::claim(const std::string& name, const std::string& key) const {
+    NameRecord claimed{key, name, std::nullopt};
+    if (claimFile(recordPath(name), nameRecordText(claimed))) {
+        return claimed;
+    }
+    if (auto record = read(name)) {
+        return *record;
+    }
+    // Gone between the claim and the reading: only a user removes records.
+    throw NameRecordError("name record " + pathMessageText(recordPath(name)) +
+                          " vanished while it was read");
+}
+
+void NameRecords::write(const NameRecord& record) const {
+    const std::filesystem::path file = recordPath(record.name);
+    std::filesystem::path draft = file;
+    draft += ".new";
+    const std::string text = nameRecordText(record);
+    {
+        OutputFile out(draft);
+        out.write(text.data(), text.size());
+        out.close();
+    }
+    replaceFile(draft, file);
+}
+
+}  // namespace pelorin::cli

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/manifest_line.h"
+
+namespace pelorin::cli {
+
+// Where a batch keeps, below its output folder, what it knows of each output name: which series
+// holds the name, and what that series' last complete conversion wrote under it.
+inline constexpr const char* kNamesFolder = ".pelorin-names";
+// Where each series' files are written until its conversion completes: one folder per name.
+inline constexpr const char* kPartialFolder = ".pelorin-partial";
+
+// What a series' last complete conversion wrote.
+struct ConvertedRecord {
+    std::string settings;     // how it was converted (mode, headers, values, order, refusals)
+    std::string fingerprint;  // of its slices: their paths, sizes and last writes
+    std::vector<ManifestFile> files;
+    friend bool operator==(const ConvertedRecord&, const ConvertedRecord&) = default;
+};
+
+// The record of one output name. A text file of lines, fields between tabs, escaped as an index
+// escapes them:
+//
+//   pelorin-name <TAB> 1                     the format and its version
+//   series <TAB> KEY                         the series that holds the name (seriesKeyOf)
+//   name <TAB> NAME                          the name as the pattern made it
+//   converted <TAB> SETTINGS <TAB> FINGERPRINT <TAB> N   once a conversion completed, then
+//   file <TAB> BYTES <TAB> PATH              N lines: each file, below the output folder
+//
+// A name is claimed by creating its record holding the first three lines, which only one
+// series can do (claimFile); the record then only changes as a whole (replaceFile): to those
+// three lines before its files are replaced, to all of them once they all are. Nothing in it
+// depends on time or on the run.
+struct NameRecord {
+    std::string key;
+    std::string name;
+    std::optional<ConvertedRecord> converted;
+    friend bool operator==(const NameRecord&, const NameRecord&) = default;
+};
+
+// A record that cannot be read, or is none: what() names the file and why.
+class NameRecordError : public std::runtime_error {
+  public:
+    explicit NameRecordError(const std::string& message) : std::runtime_error(message) {}
+};
+
+std::string nameRecordText(const NameRecord& record);
+// Throws NameRecordError (naming `file`) for a text that is no record.
+NameRecord parseNameRecord(std::string_view text, const std::filesystem::path& file);
+
+// The records of an output folder.
+class NameRecords {
+  public:
+    explicit NameRecords(std::filesystem::path outputFolder);
+
+    // The folders the records and the partial files lie in, made when missing. Throws
+    // OutputWriteError.
+    void prepare() const;
+
+    // The file of a name's record: named by a hash of nameCollisionKey(name), so that names
+    // that are one on some file system share one record.
+    std::filesystem::path recordPath(const std::string& name) const;
+    // The folder in which a name's files are written before they are moved into place.
+    std::filesystem::path partialFolder(const std::string& name) const;
+
+    // The record of `name`, when it has one. Throws NameRecordError.
+    std::optional<NameRecord> read(const std::string& name) const;
+    // Claims `name` for the series `key` unless another holds it, and returns its record as it
+    // stands then: its key is `key` when the name is that series' (claimed now or before).
+    // Throws OutputWriteError and NameRecordError.
+    NameRecord claim(const std::string& name, const std::string& key) const;
+    // Replaces the record of a claimed name as a whole. Throws OutputWriteError.
+    void write(const NameRecord& record) const;
+
+  private:
+    std::filesystem::path outputFolder_;
+};
+
+}  // namespace pelorin::cli

@@ -1,0 +1,75 @@
+#include "cli/tree_summary.h"
+
+#include <array>
+#include <cstdint>
+
+#include "cli/name_list.h"
+
+namespace pelorin::cli {
+
+namespace {
+
+using Kind = ReadFailureKind;
+
+// One reason for leaving an entry out, as the summary words it, and its count.
+struct LeftOut {
+    const char* one;
+    const char* many;
+    std::uint64_t (*count)(const TreeScanCounts& counts);
+};
+
+template <TreeSkip why>
+std::uint64_t walkSkip(const TreeScanCounts& c) {
+    return c.walkSkips[static_cast<std::size_t>(why)];
+}
+
+template <Kind kind>
+std::uint64_t notSlice(const TreeScanCounts& c) {
+    return c.notSlices[static_cast<std::size_t>(kind)];
+}
+
+constexpr std::array<LeftOut, 16> kLeftOut = {{
+    {"not DICOM", "not DICOM", notSlice<Kind::kNotDicom>},
+    {"DICOM without pixel data", "DICOM without pixel data", notSlice<Kind::kNoPixelData>},
+    {"hidden", "hidden", walkSkip<TreeSkip::kHidden>},
+    {"DICOMDIR", "DICOMDIR", [](const TreeScanCounts& c) { return c.dicomDirectories; }},
+    {"folder reached twice", "folders reached twice", walkSkip<TreeSkip::kRepeatedFolder>},
+    {"not a regular file", "not regular files",
+     [](const TreeScanCounts& c) {
+         return walkSkip<TreeSkip::kNotRegular>(c) + notSlice<Kind::kNotRegularFile>(c);
+     }},
+    {"unreadable folder", "unreadable folders", walkSkip<TreeSkip::kUnreadableFolder>},
+    {"unreadable file", "unreadable files", notSlice<Kind::kCannotOpen>},
+    {"big-endian", "big-endian", notSlice<Kind::kBigEndian>},
+    {"deflated", "deflated", notSlice<Kind::kDeflated>},
+    {"cut short", "cut short", notSlice<Kind::kTruncated>},
+    {"with a length past its end", "with a length past their end", notSlice<Kind::kLengthPastEnd>},
+    {"with a broken Sequence Delimitation", "with a broken Sequence Delimitation",
+     notSlice<Kind::kSequenceDelimiter>},
+    {"with a broken Item Delimitation", "with a broken Item Delimitation",
+     notSlice<Kind::kItemDelimiter>},
+    {"nested too deep", "nested too deep", notSlice<Kind::kTooDeep>},
+    {"with a broken element structure", "with a broken element structure",
+     notSlice<Kind::kTagReadError>},
+}};
+
+}  // namespace
+
+std::string treeSummary(const TreeScanCounts& counts, std::size_t seriesCount) {
+    std::string text = counted(counts.files, "file", "files") + " in " +
+                       counted(counts.folders, "folder", "folders") + ", " +
+                       counted(counts.slices, "slice", "slices") + " in " +
+                       counted(seriesCount, "series", "series") + "; left out:";
+    bool isAny = false;
+    for (const LeftOut& reason : kLeftOut) {
+        const std::uint64_t n = reason.count(counts);
+        if (n != 0) {
+            text += std::string(isAny ? ", " : " ") + std::to_string(n) + " " +
+                    (n == 1 ? reason.one : reason.many);
+            isAny = true;
+        }
+    }
+    return isAny ? text : text + " none";
+}
+
+}  // namespace pelorin::cli
