@@ -41,8 +41,8 @@ TREE_TARGETS = {
     "batch volume": ("copy", 0.6),
 }
 TREE_RSS_LIMIT_MIB = 64.0
-# What a tree's index is measured by alone (on 100,000 files): its peak memory.
-INDEX_TREE_TARGETS = {"index": ("read", None)}
+# On the tree of 100,000 slice files only the peak memory is held to a target.
+MEMORY_TREE_TARGETS = {}
 
 
 def series_files(folder):
@@ -108,7 +108,8 @@ def measure_commands(listed, out, reps):
             times[name].append(spawn(argv, stdout, out, clean, stdin))
         print(f"  round {r + 1}/{reps} done", file=sys.stderr)
     for name, *run in listed:
-        rss[name] = max(rss[name], peak_rss_mib(run[0], run[1], out, run[2], run[3]))
+        rss[name] = max(rss[name],
+                        peak_rss_mib(run[0], run[1], out, run[2], run[3]))
     for _, _, _, clean, _ in listed:
         if clean is not None:
             shutil.rmtree(os.path.join(out, clean), ignore_errors=True)
@@ -128,38 +129,37 @@ def tree_files(root):
     return found
 
 
-def tree_commands(convert, root, out, list_file, index_only):
+def tree_commands(convert, root, out, list_file, memory_only):
     """(name, argv, stdout, folder to empty, stdin) for a tree. cat gets the files from xargs,
     as they are too many for one command line on a big tree; on the benchmark's tree xargs starts
     one cat with them all."""
     cat = ["xargs", "-0", "-s", "2000000", "cat"]
     listed = [("read", cat, os.devnull, None, list_file)]
-    if not index_only:
+    if not memory_only:
         listed.insert(0, ("copy", cat, os.path.join(out, "copy", "all.bin"), "copy", list_file))
     listed.append(("index", [convert, "--index", os.path.join(out, "index", "tree.idx"), root],
                    os.devnull, "index"))
-    if index_only:
-        return listed
     batch = [convert, "--batch", "--quiet", "--mode", "volume"]
     # Every run converts every series: its output folder is emptied first, so none is skipped
     # as up to date.
     listed.append(("batch volume", [*batch, root, os.path.join(out, "batch")], os.devnull, "batch"))
-    listed.append(("batch volume from index", [*batch, "--index", os.path.join(out, "tree.idx"),
-                                               root, os.path.join(out, "batch-indexed")],
-                   os.devnull, "batch-indexed"))
+    if not memory_only:
+        listed.append(("batch volume from index",
+                       [*batch, "--index", os.path.join(out, "tree.idx"), root,
+                        os.path.join(out, "batch-indexed")], os.devnull, "batch-indexed"))
     return listed
 
 
-def measure_tree(convert, root, out, reps, index_only):
+def measure_tree(convert, root, out, reps, memory_only):
     files = tree_files(root)
     os.makedirs(out, exist_ok=True)
     list_file = os.path.join(out, "tree-files")
     with open(list_file, "wb") as listing:
         listing.write(b"".join(os.fsencode(f) + b"\0" for f in files))
-    if not index_only:
+    if not memory_only:
         # The index that the batch from an index reads, made once.
         spawn([convert, "--index", os.path.join(out, "tree.idx"), root], os.devnull, out, None)
-    times, rss = measure_commands(tree_commands(convert, root, out, list_file, index_only), out,
+    times, rss = measure_commands(tree_commands(convert, root, out, list_file, memory_only), out,
                                   reps)
     os.unlink(list_file)
     return files, times, rss
@@ -203,7 +203,7 @@ def series_table(label, times, rss):
     return lines, all(verdicts)
 
 
-def tree_table(files, times, rss, targets):
+def tree_table(files, times, rss, targets, checked=True):
     med = {name: statistics.median(values) for name, values in times.items()}
     lines = [
         "| command | median ms | min-max ms | files/s | x copy | x read | peak RSS MiB | target | |",
@@ -212,11 +212,11 @@ def tree_table(files, times, rss, targets):
     verdicts = []
     for name, values in times.items():
         checks = []
-        if name in targets:
+        if checked and name in targets:
             base, limit = targets[name]
             if limit is not None:
                 checks.append((f"<= {limit}x {base}", med[name] / med[base] <= limit))
-        if name not in ("copy", "read"):
+        if checked and name not in ("copy", "read"):
             checks.append((f"< {TREE_RSS_LIMIT_MIB:g} MiB", rss[name] < TREE_RSS_LIMIT_MIB))
         verdicts.extend(ok for _, ok in checks)
         ratio_copy = f"{med[name] / med['copy']:.2f}" if "copy" in med else ""
@@ -247,12 +247,15 @@ def main():
                         help="a series to measure; LABEL is 512 or 2000")
     parser.add_argument("--tree", action="append", default=[], metavar="LABEL=ROOT",
                         help="a tree to measure the batch on: its index step and the whole batch")
-    parser.add_argument("--index-tree", action="append", default=[], metavar="LABEL=ROOT",
-                        help="a tree to measure the index step on only")
+    parser.add_argument("--memory-tree", action="append", default=[], metavar="LABEL=ROOT",
+                        help="a tree to measure the index step and the batch on for their peak"
+                        " memory only")
     parser.add_argument("--work", required=True, help="scratch folder for the outputs")
     parser.add_argument("--reps", type=int, default=15)
     parser.add_argument("--cpus", help="run on these CPUs only, for example 0,1")
     parser.add_argument("--title", default="")
+    parser.add_argument("--no-targets", action="store_true",
+                        help="figures only: no target is set for this setting (one core)")
     parser.add_argument("--markdown", help="append the tables to this Markdown file")
     args = parser.parse_args()
 
@@ -280,18 +283,20 @@ def main():
         table, met = series_table(label, times, rss)
         all_met = all_met and met
         lines += [f"Series {label}: {len(files)} files, {size / 2**20:.1f} MiB.", "", *table, ""]
-    for entries, index_only in ((args.tree, False), (args.index_tree, True)):
+    for entries, memory_only in ((args.tree, False), (args.memory_tree, True)):
         for entry in entries:
             label, root = entry.split("=", 1)
             print(f"measuring tree {label} on {cores} cores", file=sys.stderr)
             files, times, rss = measure_tree(convert, os.path.abspath(root),
-                                             os.path.join(out, "tree"), args.reps, index_only)
+                                             os.path.join(out, "tree"), args.reps, memory_only)
             size = sum(os.path.getsize(f) for f in files)
             table, met = tree_table(files, times, rss,
-                                    INDEX_TREE_TARGETS if index_only else TREE_TARGETS)
+                                    MEMORY_TREE_TARGETS if memory_only else TREE_TARGETS,
+                                    not args.no_targets)
             all_met = all_met and met
             lines += [f"Tree {label}: {len(files)} files, {size / 2**20:.1f} MiB.", "", *table, ""]
-    lines.append(f"Every target met: {'yes' if all_met else 'no'}.")
+    if not args.no_targets:
+        lines.append(f"Every target met: {'yes' if all_met else 'no'}.")
     lines.append("")
     text = "\n".join(lines)
     print(text)
