@@ -266,7 +266,7 @@ def main():
     out = os.path.abspath(args.work)
 
     lines = [
-        f"### {args.title or 'Measured'}: {cores} cores in use",
+        f"### {args.title or 'Measured'}: {cores} core{'s' if cores != 1 else ''} in use",
         "",
         f"{datetime.date.today().isoformat()}, {cpu_model()}, {os.cpu_count()} cores on the"
         f" machine, {cores} in use, Linux {platform.release()}; {args.reps} rounds, warm page"
