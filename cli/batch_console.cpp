@@ -76,11 +76,8 @@ void BatchConsole::eraseLocked() {
 void SeriesProgress::advanceProgress() {
     ++counted_;
     console_.advance(1);
-}
-
-void SeriesProgress::outputWritten(const std::filesystem::path& file, std::uint64_t bytes) {
-    if (onOutput_) {
-        onOutput_(file, bytes);
+    if (onSlice_) {
+        onSlice_();
     }
 }
 

@@ -41,27 +41,26 @@ class BatchConsole {
     Clock::time_point lastDraw_{};
 };
 
-// Told of each output file once it is closed complete, from any converting thread.
-using OutputHeard = std::function<void(const std::filesystem::path& file, std::uint64_t bytes)>;
+// Told of each slice a writer copies, from any converting thread.
+using SliceHeard = std::function<void()>;
 
 // One series' progress within the batch's: each slice advances the bar, however the series'
 // writers count, and the series makes up at its end for the slices they did not count.
 class SeriesProgress final : public ProgressSink {
   public:
-    SeriesProgress(BatchConsole& console, const OutputHeard& onOutput)
-        : console_(console), onOutput_(onOutput) {}
+    SeriesProgress(BatchConsole& console, const SliceHeard& onSlice)
+        : console_(console), onSlice_(onSlice) {}
 
     void setProgressRange(std::uint32_t) override {}
     void advanceProgress() override;
     void resetProgress() override {}
-    void outputWritten(const std::filesystem::path& file, std::uint64_t bytes) override;
 
     // The series is done with its `slices`: the bar advances by those not yet counted.
     void finish(std::uint64_t slices);
 
   private:
     BatchConsole& console_;
-    const OutputHeard& onOutput_;
+    const SliceHeard& onSlice_;
     std::uint64_t counted_ = 0;
 };
 

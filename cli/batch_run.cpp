@@ -35,26 +35,27 @@ namespace fs = std::filesystem;
 
 using Clock = std::chrono::steady_clock;
 
-// For the tests of a batch stopped part way: with PELORIN_TEST_KILL_AFTER_FILES=N the process
-// ends at once, as a kill ends it, when N output files are complete (where they are written,
-// before they are moved into place). Unset, nothing happens.
+// For the tests of a batch stopped part way: with PELORIN_TEST_KILL_AFTER_SLICES=N the process
+// ends at once, as a kill ends it (status 137, nothing flushed or removed), when the writers
+// tell the Nth slice of the batch, in the middle of a series' files. Unset, nothing happens.
 class KillSwitch {
   public:
     KillSwitch() {
-        const char* text = std::getenv("PELORIN_TEST_KILL_AFTER_FILES");
+        const char* text = std::getenv("PELORIN_TEST_KILL_AFTER_SLICES");
         if (text != nullptr) {
             limit_ = std::strtoull(text, nullptr, 10);
         }
     }
-    void fileDone() {
-        if (limit_ != 0 && ++files_ >= limit_) {
+    bool isArmed() const { return limit_ != 0; }
+    void sliceDone() {
+        if (++slices_ >= limit_) {
             std::_Exit(137);
         }
     }
 
   private:
     std::uint64_t limit_ = 0;
-    std::atomic<std::uint64_t> files_{0};
+    std::atomic<std::uint64_t> slices_{0};
 };
 
 void printError(const std::string& text) {
@@ -248,10 +249,11 @@ int runBatch(const ConvertCommand& command) {
     }
     BatchConsole console(stderr, !command.quiet && isTerminal(stderr), catalogue.sliceCount());
     KillSwitch killSwitch;
-    const OutputHeard onOutput = [&](const fs::path&, std::uint64_t) { killSwitch.fileDone(); };
+    const SliceHeard onSlice =
+        killSwitch.isArmed() ? SliceHeard([&] { killSwitch.sliceDone(); }) : SliceHeard();
     std::vector<BatchOutcome> outcomes(order.size());
     runPool(order, workers, [&](std::size_t index) {
-        SeriesProgress progress(console, onOutput);
+        SeriesProgress progress(console, onSlice);
         outcomes[index] = convertBatchSeries(job, index, progress, console);
     });
     console.finish();

@@ -14,6 +14,7 @@ enum class ManifestStatus : std::uint8_t { kConverted, kSkipped, kFailed };
 struct ManifestFile {
     std::string path;  // below the output folder, UTF-8 with "/" between folders
     std::uint64_t bytes = 0;
+    friend bool operator==(const ManifestFile&, const ManifestFile&) = default;
 };
 
 // What a batch tells of one series. Texts are UTF-8; bytes that are no UTF-8 are written as

@@ -191,7 +191,7 @@ std::optional<NameRecord> NameRecords::read(const std::string& name) const {
 
 NameRecord NameRecords::claim(const std::string& name, const std::string& key) const {
     NameRecord claimed{key, name, std::nullopt};
-    if (claimFile(recordPath(name), nameRecordText(claimed))) {
+    if (claimFile(recordPath(name), nameRecordText(claimed), outputFolder_ / kPartialFolder)) {
         return claimed;
     }
     if (auto record = read(name)) {
@@ -204,8 +204,9 @@ NameRecord NameRecords::claim(const std::string& name, const std::string& key) c
 
 void NameRecords::write(const NameRecord& record) const {
     const std::filesystem::path file = recordPath(record.name);
-    std::filesystem::path draft = file;
-    draft += ".new";
+    // Only the series that holds the name writes its record: the draft's name is its own.
+    std::filesystem::path draft = partialFolder(record.name);
+    draft += ".record";
     const std::string text = nameRecordText(record);
     {
         OutputFile out(draft);

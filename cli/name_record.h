@@ -13,7 +13,8 @@ namespace pelorin::cli {
 // Where a batch keeps, below its output folder, what it knows of each output name: which series
 // holds the name, and what that series' last complete conversion wrote under it.
 inline constexpr const char* kNamesFolder = ".pelorin-names";
-// Where each series' files are written until its conversion completes: one folder per name.
+// Where each series' files are written until its conversion completes, one folder per name, and
+// every other file before it is given its name (records, claims, the manifest).
 inline constexpr const char* kPartialFolder = ".pelorin-partial";
 
 // What a series' last complete conversion wrote.

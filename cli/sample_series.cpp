@@ -155,18 +155,6 @@ std::string uidOf(const SeriesOptions& options, int part, std::uint64_t index = 
     return uid;
 }
 
-std::string seriesUidOf(const SeriesOptions& options) {
-    return options.seriesUid.empty() ? uidOf(options, 2) : options.seriesUid;
-}
-
-std::string studyUidOf(const SeriesOptions& options) {
-    return options.studyUid.empty() ? uidOf(options, 1) : options.studyUid;
-}
-
-std::string patientIdOf(const SeriesOptions& options) {
-    return options.patientId.empty() ? "SAMPLE-" + std::to_string(options.seed) : options.patientId;
-}
-
 std::uint32_t sampleBytes(const SeriesOptions& options) {
     return options.bitsAllocated / 8u;
 }
@@ -221,6 +209,18 @@ void addPixelData(Encoder& data, const SeriesOptions& options, const std::string
 }
 
 }  // namespace
+
+std::string seriesUidOf(const SeriesOptions& options) {
+    return options.seriesUid.empty() ? uidOf(options, 2) : options.seriesUid;
+}
+
+std::string studyUidOf(const SeriesOptions& options) {
+    return options.studyUid.empty() ? uidOf(options, 1) : options.studyUid;
+}
+
+std::string patientIdOf(const SeriesOptions& options) {
+    return options.patientId.empty() ? "SAMPLE-" + std::to_string(options.seed) : options.patientId;
+}
 
 std::int64_t lowSample(const SeriesOptions& options) {
     if (options.low) {

@@ -70,6 +70,12 @@ struct SliceSpec {
     std::uint32_t ordinal = 0;
 };
 
+// The Series Instance UID, the Study Instance UID and the Patient ID the files hold: those of
+// the options, or made from the seed where they are empty.
+std::string seriesUidOf(const SeriesOptions& options);
+std::string studyUidOf(const SeriesOptions& options);
+std::string patientIdOf(const SeriesOptions& options);
+
 // Empty when the options make a series; otherwise what is wrong with them.
 std::string validate(const SeriesOptions& options);
 

@@ -16,9 +16,10 @@ namespace {
 
 std::atomic<unsigned long> claimsMade{0};
 
-// A name beside `path` that no other process or thread uses at the same time.
-std::filesystem::path draftPathOf(const std::filesystem::path& path) {
-    std::filesystem::path draft = path;
+std::filesystem::path draftPathOf(const std::filesystem::path& path,
+                                  const std::filesystem::path& draftFolder) {
+    // A name that no other process or thread uses at the same time.
+    std::filesystem::path draft = draftFolder / path.filename();
     draft += ".claim-" + std::to_string(::getpid()) + "-" + std::to_string(++claimsMade);
     return draft;
 }
@@ -34,8 +35,9 @@ void writeWhole(const std::filesystem::path& path, std::string_view content,
 
 }  // namespace
 
-bool claimFile(const std::filesystem::path& path, std::string_view content) {
-    const std::filesystem::path draft = draftPathOf(path);
+bool claimFile(const std::filesystem::path& path, std::string_view content,
+               const std::filesystem::path& draftFolder) {
+    const std::filesystem::path draft = draftPathOf(path, draftFolder);
     try {
         writeWhole(draft, content, OutputFile::createNew(draft));
     } catch (...) {

@@ -14,8 +14,10 @@ namespace {
 
 std::atomic<unsigned long> claimsMade{0};
 
-std::filesystem::path draftPathOf(const std::filesystem::path& path) {
-    std::filesystem::path draft = path;
+std::filesystem::path draftPathOf(const std::filesystem::path& path,
+                                  const std::filesystem::path& draftFolder) {
+    // A name that no other process or thread uses at the same time.
+    std::filesystem::path draft = draftFolder / path.filename();
     draft +=
         L".claim-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++claimsMade);
     return draft;
@@ -23,8 +25,9 @@ std::filesystem::path draftPathOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool claimFile(const std::filesystem::path& path, std::string_view content) {
-    const std::filesystem::path draft = draftPathOf(path);
+bool claimFile(const std::filesystem::path& path, std::string_view content,
+               const std::filesystem::path& draftFolder) {
+    const std::filesystem::path draft = draftPathOf(path, draftFolder);
     try {
         auto file = OutputFile::createNew(draft);
         if (!file) {

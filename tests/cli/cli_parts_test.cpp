@@ -78,6 +78,32 @@ TEST(ConvertCommandLine, ReadsTheFlags) {
     EXPECT_EQ(parse({"--as-stored=yes", "in", "b"}).action, ConvertAction::UsageError);
 }
 
+TEST(ConvertCommandLine, ReadsABatchAndAnIndex) {
+    const ConvertCommand batch =
+        parse({"--batch", "--mode", "runs", "--name", "{patient_id}/{series_uid}", "--shard", "3/8",
+               "--index", "tree.index", "--force", "tree", "out"});
+    ASSERT_EQ(batch.action, ConvertAction::Batch) << batch.error;
+    EXPECT_EQ(batch.mode, kRunVolumes);
+    EXPECT_TRUE(batch.root == nativeFromAscii("tree"));
+    EXPECT_TRUE(batch.outputFolder == nativeFromAscii("out"));
+    EXPECT_EQ(batch.namePattern, "{patient_id}/{series_uid}");
+    ASSERT_TRUE(batch.shard);
+    EXPECT_EQ(batch.shard->index, 3u);
+    EXPECT_EQ(batch.shard->count, 8u);
+    EXPECT_EQ(batch.indexFile, std::filesystem::path("tree.index"));
+    EXPECT_TRUE(batch.force);
+
+    const ConvertCommand plain = parse({"--batch", "tree", "out"});
+    EXPECT_EQ(plain.namePattern, kDefaultNamePattern);
+    EXPECT_FALSE(plain.shard || plain.indexFile || plain.force);
+
+    const ConvertCommand index = parse({"--index", "tree.index", "tree"});
+    ASSERT_EQ(index.action, ConvertAction::Index) << index.error;
+    EXPECT_TRUE(index.root == nativeFromAscii("tree"));
+    EXPECT_EQ(index.indexFile, std::filesystem::path("tree.index"));
+    EXPECT_NE(convertHelpText().find(std::string(kDefaultNamePattern)), std::string::npos);
+}
+
 TEST(TagText, IsHexadecimalInFourDigits) {
     EXPECT_EQ(tagText(0x0028, 0x0010), "(0028,0010)");
     EXPECT_EQ(tagText(0x7FE0, 0x0010), "(7FE0,0010)");

@@ -190,6 +190,25 @@ TEST_P(SliceCopierTest, BothCopiersStopAlikeAtAMissingSlice) {
 INSTANTIATE_TEST_SUITE_P(Cases, SliceCopierTest, ::testing::ValuesIn(kChunkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A thread's own copy path holds for that thread only, and ends with its scope.
+TEST(ThreadCopyPath, ChoosesForTheCallingThreadAlone) {
+    const CopyPath processPath = copyPath();
+    const CopyPath other =
+        processPath == CopyPath::Parallel ? CopyPath::Portable : CopyPath::Parallel;
+    {
+        const ThreadCopyPath chosen(other);
+        EXPECT_EQ(copyPath(), other);
+        CopyPath seenElsewhere = other;
+        std::thread([&] { seenElsewhere = copyPath(); }).join();
+        EXPECT_EQ(seenElsewhere, processPath);
+        {
+            const ThreadCopyPath unchanged(std::nullopt);
+            EXPECT_EQ(copyPath(), other);
+        }
+    }
+    EXPECT_EQ(copyPath(), processPath);
+}
+
 #ifndef _WIN32
 // A volume that takes its bytes in order only (here a pipe) is written in order by the parallel
 // copier too.

@@ -122,12 +122,19 @@ TEST(IndexFile, AShardReadsOnlyItsSeries) {
     std::size_t series = 0;
     for (std::uint32_t shard = 0; shard < 3; ++shard) {
         SeriesCatalogue part(dir / "tree");
-        readIndexFile(dir / "index", part,
-                      [&](const std::string& key) { return shardOf(key, 3) == shard; });
+        const IndexContents contents = readIndexFile(
+            dir / "index", part, [&](const std::string& key) { return shardOf(key, 3) == shard; });
         for (const auto& read : part.series()) {
             EXPECT_EQ(shardOf(read.key, 3), shard);
         }
         series += part.series().size();
+        // Every series is listed all the same, with its facts and slices, in the index's order.
+        ASSERT_EQ(contents.series.size(), whole.series().size());
+        for (std::size_t i = 0; i < whole.series().size(); ++i) {
+            EXPECT_EQ(contents.series[i].key, whole.series()[i].key);
+            EXPECT_EQ(contents.series[i].facts, whole.series()[i].facts);
+            EXPECT_EQ(contents.series[i].slices, whole.series()[i].slices.size());
+        }
     }
     EXPECT_EQ(series, whole.series().size());
 }

@@ -1,0 +1,622 @@
+// pelorin-convert --batch over an archive the test builds: a sample tree of three studies whose
+// series are split over folders and mixed within them, beside a medium with its DICOMDIR, a
+// compressed series, a folder named in Japanese and a link that leads back to the root. Every
+// volume must hold the bytes of a single-folder conversion of its series; the manifest must
+// tell each series as it is; a second run, a run stopped part way and two shards must leave the
+// same files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/manifest_line.h"
+#include "cli/name_record.h"
+#include "cli/sample_series.h"
+#include "series/uid_hash.h"
+#include "tests/cli/program_run.h"
+#include "tests/support/dicom_builder.h"
+#include "tests/support/sample_expectations.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::kConvert;
+using test::runProgram;
+
+const std::string kJapaneseFolder =
+    "\xE6\x82\xA3\xE8\x80\x85/\xE6\xA4\x9C\xE6\x9F\xBB 1";  // 患者/検査 1
+
+bool hasProgram(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string inQuotes(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+sample::SeriesOptions smallSlices() {
+    sample::SeriesOptions options;
+    options.positions = 6;
+    options.rows = 6;
+    options.columns = 5;
+    options.gaps = {3};  // two runs, one fill block
+    return options;
+}
+
+// What the test knows of a series of its archive, from the way it was made.
+struct ArchiveSeries {
+    sample::SeriesOptions options;
+    std::vector<fs::path> files;       // below the root, in Instance Number order
+    std::vector<std::string> sources;  // its folders below the root, in the order a walk meets them
+    bool isCompressed = false;
+
+    std::string uid() const { return sample::seriesUidOf(options); }
+    // The default name pattern, worked out by hand.
+    std::string name() const {
+        return options.studyDate + "_" + std::to_string(options.seriesNumber) + "_" +
+               options.modality + "_" + uidHashText(uid());
+    }
+};
+
+void addFile(ArchiveSeries& series, const fs::path& folder, const std::string& name) {
+    series.files.push_back(folder / name);
+    if (std::find(series.sources.begin(), series.sources.end(), folder.generic_string()) ==
+        series.sources.end()) {
+        series.sources.push_back(folder.generic_string());
+    }
+}
+
+// A series of its own in `folder`, its files named by `nameOf` from their place (from 1).
+ArchiveSeries writeExtraSeries(const fs::path& root, const std::string& folder, std::uint64_t seed,
+                               const std::function<std::string(int)>& nameOf) {
+    ArchiveSeries series;
+    series.options = smallSlices();
+    series.options.seed = seed;
+    series.options.seriesDescription = "Extra " + std::to_string(seed);
+    fs::create_directories(root / folder);
+    int place = 0;
+    for (const sample::SliceSpec& slice : sample::seriesSlices(series.options)) {
+        const std::string name = nameOf(++place);
+        test::writeFile(root / folder / name, sample::sliceFile(series.options, slice));
+        addFile(series, folder, name);
+    }
+    return series;
+}
+
+// The whole archive; an empty list where a DCMTK program it needs is missing.
+std::vector<ArchiveSeries> writeArchive(const fs::path& root) {
+    if (!hasProgram("dcmmkdir") || !hasProgram("dcmcjpeg")) {
+        return {};
+    }
+    std::vector<ArchiveSeries> archive;
+    for (const sample::TreeSeries& planned : sample::writeTree(root, 8, smallSlices())) {
+        ArchiveSeries series{planned.options, {}, {}, false};
+        const auto slices = sample::seriesSlices(planned.options);
+        for (std::size_t k = 0; k < slices.size(); ++k) {
+            addFile(series, planned.sliceFolders[k],
+                    planned.namePrefix + sample::fileName(planned.options, slices[k]));
+        }
+        archive.push_back(std::move(series));
+    }
+    // A medium: file names as a DICOMDIR's records take them, and the DICOMDIR itself.
+    archive.push_back(writeExtraSeries(root, "media", 501,
+                                       [](int place) { return "IM0000" + std::to_string(place); }));
+    if (runProgram("dcmmkdir", {"+I", "+r"}, "cd " + inQuotes(root / "media") + " &&").status !=
+            0 ||
+        !fs::exists(root / "media" / "DICOMDIR")) {
+        ADD_FAILURE() << "dcmmkdir wrote no DICOMDIR";
+    }
+    // Lossless JPEG, which a conversion refuses.
+    ArchiveSeries compressed = writeExtraSeries(
+        root, "compressed", 502, [](int place) { return "c" + std::to_string(place) + ".dcm"; });
+    for (const fs::path& file : compressed.files) {
+        const fs::path plain = root / file;
+        const fs::path jpeg = plain.string() + ".jpeg";
+        EXPECT_EQ(runProgram("dcmcjpeg", {"+e1", plain.string(), jpeg.string()}).status, 0);
+        fs::rename(jpeg, plain);
+    }
+    compressed.isCompressed = true;
+    archive.push_back(std::move(compressed));
+    archive.push_back(writeExtraSeries(root, kJapaneseFolder, 503, [](int place) {
+        return "\xE7\x94\xBB\xE5\x83\x8F" + std::to_string(place) + ".dcm";  // 画像
+    }));
+    // Back to the root: the walk must enter no folder twice.
+    fs::create_directory_symlink("..", root / "patient-001" / "loop");
+    return archive;
+}
+
+// The files of no slice that the walk reaches, and the hidden ones it leaves out.
+struct OtherFiles {
+    std::size_t notDicom = 0;
+    std::size_t hidden = 0;
+};
+
+OtherFiles otherFilesOf() {
+    OtherFiles others;
+    for (const std::string& file : sample::treeOtherFiles(sample::treeLayout(8, smallSlices()))) {
+        const bool isHidden = file.substr(file.rfind('/') + 1).front() == '.';
+        (isHidden ? others.hidden : others.notDicom) += 1;
+    }
+    return others;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line + "\n");
+    }
+    return lines;
+}
+
+// The manifest's line of each series, by its UID.
+std::map<std::string, std::string> manifestBySeries(const fs::path& manifest) {
+    std::map<std::string, std::string> lines;
+    static const std::regex kUid(R"re(^\{"series_uid":"([^"]*)")re");
+    for (const std::string& line : linesOf(test::readFile(manifest))) {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(line, match, kUid)) << line;
+        lines[match[1]] = line;
+    }
+    return lines;
+}
+
+// The "files" of a manifest line, in their order.
+std::vector<cli::ManifestFile> filesOf(const std::string& line) {
+    std::vector<cli::ManifestFile> files;
+    static const std::regex kFile(R"re(\{"path":"([^"]*)","bytes":(\d+)\})re");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), kFile);
+         it != std::sregex_iterator(); ++it) {
+        files.push_back({(*it)[1], std::stoull((*it)[2])});
+    }
+    return files;
+}
+
+// The line a series' manifest entry must be, with the files as the line names them (whose
+// order the writers decide; what they hold is checked against the files themselves).
+std::string expectedLine(const ArchiveSeries& series, const std::string& actual,
+                         cli::ManifestStatus status, const std::string& reason) {
+    cli::ManifestEntry entry;
+    entry.seriesUid = series.uid();
+    entry.studyUid = sample::studyUidOf(series.options);
+    entry.seriesNumber = series.options.seriesNumber;
+    entry.modality = series.options.modality;
+    entry.description = series.options.seriesDescription;
+    entry.slices = series.files.size();
+    entry.sources = series.sources;
+    entry.files = filesOf(actual);
+    entry.status = status;
+    entry.reason = reason;
+    return cli::manifestLine(entry);
+}
+
+// Every regular file of a batch's output folder by its path below it, with its bytes, but what
+// lies in its working folder (.pelorin-partial); the manifests left out where `withManifests`
+// is false.
+std::map<std::string, std::string> treeFiles(const fs::path& folder, bool withManifests = true) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = fs::relative(entry.path(), folder).generic_string();
+        if (entry.is_regular_file() && !relative.starts_with(cli::kPartialFolder) &&
+            (withManifests || !relative.starts_with("pelorin-manifest"))) {
+            files[relative] = test::readFile(entry.path());
+        }
+    }
+    return files;
+}
+
+// No series' folder is left where its files are written before they are complete (a draft
+// of a run that was killed may be).
+void expectNoPartialFiles(const fs::path& outputFolder) {
+    for (const auto& entry : fs::recursive_directory_iterator(outputFolder / cli::kPartialFolder)) {
+        EXPECT_FALSE(entry.is_directory()) << entry.path();
+    }
+}
+
+class BatchCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        archive = writeArchive(dir / "tree");
+        if (archive.empty()) {
+            GTEST_SKIP() << "DCMTK's dcmmkdir and dcmcjpeg are needed to build the archive";
+        }
+    }
+
+    std::string tree() const { return (dir / "tree").string(); }
+    std::string out(const std::string& name = "out") const { return (dir / name).string(); }
+
+    test::ProgramRun batch(std::vector<std::string> options, const std::string& output = "out",
+                           const std::string& prefix = {}) const {
+        options.insert(options.begin(), "--batch");
+        options.insert(options.end(), {tree(), out(output)});
+        return runProgram(kConvert, options, prefix);
+    }
+
+    // The single-folder conversion of the series with `options`, its files copied into a
+    // folder of their own, named as the batch names them: suffix -> bytes.
+    std::map<std::string, std::string> reference(const ArchiveSeries& series,
+                                                 const std::vector<std::string>& options) {
+        const fs::path folder = dir / "reference" / series.uid();
+        if (!fs::exists(folder)) {
+            fs::create_directories(folder / "in");
+            for (const fs::path& file : series.files) {
+                fs::copy_file(dir / "tree" / file, folder / "in" / file.filename());
+            }
+        }
+        fs::remove_all(folder / "out");
+        fs::create_directory(folder / "out");
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(),
+                         {(folder / "in").string(), (folder / "out" / series.name()).string()});
+        const auto run = runProgram(kConvert, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return test::writtenOutputs(folder / "out", series.name());
+    }
+
+    // The manifest tells every series as the archive has it, each converted series' files hold
+    // the bytes of its single-folder conversion with `options`, and `status` is that of every
+    // series that is not refused ("up to date" its reason where it is skipped).
+    void expectEverySeriesAsTheSingleFolderCommand(const std::vector<std::string>& options,
+                                                   cli::ManifestStatus status) {
+        const auto lines = manifestBySeries(dir / "out" / "pelorin-manifest.jsonl");
+        ASSERT_EQ(lines.size(), archive.size());
+        for (const ArchiveSeries& series : archive) {
+            const std::string& line = lines.at(series.uid());
+            if (series.isCompressed) {
+                const std::string refusal = std::to_string(series.files.size()) +
+                                            " slices hold compressed (encapsulated) pixel data "
+                                            "(transfer syntax 1.2.840.10008.1.2.4.70";
+                EXPECT_NE(line.find("\"files\":[],\"status\":\"skipped\",\"reason\":\"" + refusal),
+                          std::string::npos)
+                    << line;
+                continue;
+            }
+            const bool isSkipped = status == cli::ManifestStatus::kSkipped;
+            EXPECT_EQ(line, expectedLine(series, line, status, isSkipped ? "up to date" : ""));
+            const auto expected = reference(series, options);
+            EXPECT_EQ(test::writtenOutputs(dir / "out", series.name()), expected) << series.name();
+            std::map<std::string, std::uint64_t> listed;
+            for (const cli::ManifestFile& file : filesOf(line)) {
+                listed[file.path.substr(series.name().size())] = file.bytes;
+            }
+            std::map<std::string, std::uint64_t> sizes;
+            for (const auto& [suffix, bytes] : expected) {
+                sizes[suffix] = bytes.size();
+            }
+            EXPECT_EQ(listed, sizes) << line;
+        }
+    }
+
+    std::size_t sliceCount() const {
+        std::size_t slices = 0;
+        for (const ArchiveSeries& series : archive) {
+            slices += series.files.size();
+        }
+        return slices;
+    }
+
+    test::TempDir dir;
+    std::vector<ArchiveSeries> archive;
+};
+
+struct ModeCase {
+    std::vector<std::string> options;
+};
+
+class BatchModes : public BatchCli, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(BatchModes, ConvertsEverySeriesAsTheSingleFolderCommandDoes) {
+    const auto run = batch(GetParam().options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    expectEverySeriesAsTheSingleFolderCommand(GetParam().options, cli::ManifestStatus::kConverted);
+
+    // The walk's counts: the slices, the files of no slice, the DICOMDIR and the link back.
+    const OtherFiles others = otherFilesOf();
+    const std::size_t slices = sliceCount();
+    const std::string treeLine =
+        "tree: " + std::to_string(slices + others.notDicom + 1) + " files in ";
+    const std::string counts =
+        std::to_string(slices) + " slices in " + std::to_string(archive.size()) +
+        " series; left out: " + std::to_string(others.notDicom) + " not DICOM, " +
+        std::to_string(others.hidden) + " hidden, 1 DICOMDIR, 1 folder reached twice\n";
+    EXPECT_TRUE(run.out.starts_with(treeLine)) << run.out;
+    EXPECT_NE(run.out.find(counts + "batch: " + std::to_string(archive.size()) +
+                           " series: " + std::to_string(archive.size() - 1) +
+                           " converted, 1 skipped (1 refused), 0 failed; " +
+                           std::to_string(slices) + " slices; wrote "),
+              std::string::npos)
+        << run.out;
+    const ArchiveSeries& compressed = archive[archive.size() - 2];
+    EXPECT_NE(run.err.find("pelorin-convert: not converted: " + compressed.name() + ": " +
+                           std::to_string(compressed.files.size()) + " slices hold compressed"),
+              std::string::npos)
+        << run.err;
+    expectNoPartialFiles(dir / "out");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, BatchModes,
+    ::testing::Values(ModeCase{{}}, ModeCase{{"--mode", "volume", "--header", "nrrd"}},
+                      ModeCase{{"--mode", "filled", "--rescale"}},
+                      ModeCase{{"--mode", "runs", "--header", "mhd", "--order", "position"}}),
+    [](const auto& info) {
+        return info.param.options.empty() ? std::string("raw") : info.param.options[1];
+    });
+
+TEST_F(BatchCli, ASecondRunConvertsOnlyWhatIsNotUpToDate) {
+    const std::vector<std::string> options = {"--mode", "volume"};
+    ASSERT_EQ(batch(options).status, 0);
+    const std::string others = std::to_string(archive.size() - 1);
+
+    const auto again = batch(options);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("batch: " + std::to_string(archive.size()) + " series: 0 converted, " +
+                             std::to_string(archive.size()) + " skipped (" + others +
+                             " up to date, 1 refused), 0 failed;"),
+              std::string::npos)
+        << again.out;
+    EXPECT_EQ(again.err.find("warning"), std::string::npos) << again.err;
+    expectEverySeriesAsTheSingleFolderCommand(options, cli::ManifestStatus::kSkipped);
+
+    // A slice written after the volume: only its series converts again.
+    const ArchiveSeries& touched = archive[1];
+    fs::last_write_time(dir / "tree" / touched.files[2],
+                        fs::file_time_type::clock::now() + std::chrono::seconds(30));
+    const auto afterTouch = batch(options);
+    EXPECT_NE(afterTouch.out.find("series: 1 converted, " + others + " skipped"), std::string::npos)
+        << afterTouch.out;
+    const auto lines = manifestBySeries(dir / "out" / "pelorin-manifest.jsonl");
+    EXPECT_NE(lines.at(touched.uid()).find("\"status\":\"converted\""), std::string::npos);
+    EXPECT_EQ(test::writtenOutputs(dir / "out", touched.name()), reference(touched, options));
+
+    // Other settings, or --force: every series again.
+    for (const auto& rerun : {std::vector<std::string>{"--mode", "volume", "--force"},
+                              std::vector<std::string>{"--mode", "volume", "--header", "nrrd"}}) {
+        const auto forced = batch(rerun);
+        EXPECT_NE(forced.out.find("series: " + others + " converted, 1 skipped (1 refused)"),
+                  std::string::npos)
+            << forced.out;
+    }
+}
+
+struct KillCase {
+    const char* mode;
+    const char* cores;        // SLURM_CPUS_PER_TASK: how many series convert at once
+    const char* afterSlices;  // PELORIN_TEST_KILL_AFTER_SLICES
+};
+
+class BatchKilled : public BatchCli, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
+    const std::string prefix = std::string("SLURM_CPUS_PER_TASK=") + GetParam().cores;
+    const std::vector<std::string> options = {"--mode", GetParam().mode};
+    ASSERT_EQ(batch(options, "clean", prefix).status, 0);
+    const auto killed =
+        batch(options, "out", prefix + " PELORIN_TEST_KILL_AFTER_SLICES=" + GetParam().afterSlices);
+    ASSERT_EQ(killed.status, 137) << killed.err;
+    EXPECT_FALSE(fs::exists(dir / "out" / "pelorin-manifest.jsonl"));
+
+    // Every file in its place is whole, as a complete run wrote it, and every record that lists
+    // files lists only such files.
+    const auto clean = treeFiles(dir / "clean");
+    const auto stopped = treeFiles(dir / "out");
+    for (const auto& [path, bytes] : stopped) {
+        if (!path.starts_with(cli::kNamesFolder)) {
+            EXPECT_TRUE(clean.contains(path) && clean.at(path) == bytes) << path;
+        }
+    }
+    std::size_t done = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "out" / cli::kNamesFolder)) {
+        const cli::NameRecord record =
+            cli::parseNameRecord(test::readFile(entry.path()), entry.path());
+        if (record.converted) {
+            ++done;
+            for (const cli::ManifestFile& file : record.converted->files) {
+                EXPECT_TRUE(stopped.contains(file.path)) << file.path;
+            }
+        }
+    }
+    EXPECT_LT(done, archive.size() - 1);
+
+    const auto resumed = batch(options, "out", prefix);
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    const std::string upToDate = done == 0 ? "" : std::to_string(done) + " up to date, ";
+    EXPECT_NE(resumed.out.find(std::to_string(archive.size() - 1 - done) + " converted, " +
+                               std::to_string(done + 1) + " skipped (" + upToDate + "1 refused)"),
+              std::string::npos)
+        << resumed.out;
+    EXPECT_EQ(treeFiles(dir / "out", false), treeFiles(dir / "clean", false));
+    expectNoPartialFiles(dir / "out");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, BatchKilled,
+                         ::testing::Values(KillCase{"raw", "1", "8"}, KillCase{"volume", "1", "8"},
+                                           KillCase{"runs", "4", "12"}),
+                         [](const auto& info) {
+                             return std::string(info.param.mode) + "_Cores" + info.param.cores +
+                                    "_After" + info.param.afterSlices;
+                         });
+
+TEST_F(BatchCli, TwoShardsOfOneIndexWriteWhatOneRunWrites) {
+    const auto indexed = runProgram(kConvert, {"--index", (dir / "index").string(), tree()});
+    ASSERT_EQ(indexed.status, 0) << indexed.err;
+    EXPECT_TRUE(indexed.out.starts_with("index: ")) << indexed.out;
+    // Both shards at once into one folder.
+    std::vector<std::unique_ptr<test::ChildProcess>> shards;
+    for (const char* shard : {"0/2", "1/2"}) {
+        shards.push_back(std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{kConvert, "--batch", "--mode", "runs", "--header", "nrrd",
+                                     "--index", (dir / "index").string(), "--shard", shard, tree(),
+                                     out("shards")},
+            dir / (std::string("out-") + shard[0]), dir / (std::string("err-") + shard[0])));
+    }
+    for (auto& shard : shards) {
+        EXPECT_EQ(shard->wait().status, 0);
+    }
+    ASSERT_EQ(batch({"--mode", "runs", "--header", "nrrd"}, "whole").status, 0);
+
+    std::vector<std::string> union_;
+    for (const char* part : {"pelorin-manifest.0-of-2.jsonl", "pelorin-manifest.1-of-2.jsonl"}) {
+        const auto lines = linesOf(test::readFile(dir / "shards" / part));
+        EXPECT_FALSE(lines.empty()) << part;
+        EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << part;
+        union_.insert(union_.end(), lines.begin(), lines.end());
+    }
+    std::sort(union_.begin(), union_.end());
+    EXPECT_EQ(union_, linesOf(test::readFile(dir / "whole" / "pelorin-manifest.jsonl")));
+    EXPECT_EQ(treeFiles(dir / "shards", false), treeFiles(dir / "whole", false));
+}
+
+TEST_F(BatchCli, TwoSeriesOfOneNameFailTheSecondAndOverwriteNothing) {
+    // Three series a study, of one patient and date each.
+    const std::vector<std::string> options = {"--mode", "volume", "--name",
+                                              "{patient_id}/{study_date}"};
+    const auto run = batch(options);
+    EXPECT_EQ(run.status, 1);
+    std::map<std::string, std::vector<const ArchiveSeries*>> byName;
+    for (const ArchiveSeries& series : archive) {
+        byName[sample::patientIdOf(series.options) + "/" + series.options.studyDate].push_back(
+            &series);
+    }
+    const auto lines = manifestBySeries(dir / "out" / "pelorin-manifest.jsonl");
+    std::size_t failed = 0;
+    for (auto& [name, group] : byName) {
+        std::sort(group.begin(), group.end(),
+                  [](const auto* a, const auto* b) { return a->uid() < b->uid(); });
+        const ArchiveSeries& owner = *group.front();
+        if (!owner.isCompressed) {
+            EXPECT_NE(lines.at(owner.uid()).find("\"status\":\"converted\""), std::string::npos)
+                << name;
+            auto expected = reference(owner, {"--mode", "volume"});
+            EXPECT_EQ(test::readFile(dir / "out" / (name + ".vol")), expected.at(".vol")) << name;
+        }
+        for (std::size_t k = 1; k < group.size(); ++k) {
+            const std::string reason = "its output name " + name + " is also that of series " +
+                                       owner.uid() + ", which keeps it";
+            EXPECT_NE(
+                lines.at(group[k]->uid()).find("\"status\":\"failed\",\"reason\":\"" + reason),
+                std::string::npos)
+                << lines.at(group[k]->uid());
+            EXPECT_NE(run.err.find("pelorin-convert: failed: " + name + ": " + reason),
+                      std::string::npos)
+                << run.err;
+            ++failed;
+        }
+    }
+    EXPECT_GT(failed, 0u);
+    EXPECT_NE(run.out.find(std::to_string(failed) + " failed;"), std::string::npos) << run.out;
+
+    // Another tree into the same folder: its names are taken by this tree's series.
+    const auto before = treeFiles(dir / "out", false);
+    sample::SeriesOptions other = smallSlices();
+    other.seed = 77;
+    sample::writeTree(dir / "other", 3, other);
+    const auto second =
+        runProgram(kConvert, {"--batch", "--mode", "volume", "--name", "{patient_id}/{study_date}",
+                              (dir / "other").string(), out()});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("is taken in the output folder by series " +
+                              byName.at("TREE-001/20240101").front()->uid()),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(treeFiles(dir / "out", false), before);
+}
+
+TEST_F(BatchCli, SaysWhatStandsInItsWay) {
+    fs::create_directory(dir / "empty");
+    test::writeFile(dir / "file", "x");
+    test::writeFile(dir / "broken-index", "pelorin-index\t1\nroot\t/\n");
+    ASSERT_EQ(runProgram(kConvert, {"--index", (dir / "index").string(), tree()}).status, 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::string missing = (dir / "missing").string();
+    const Case cases[] = {
+        {{"--batch", missing, out()}, "pelorin-convert: no such folder: " + missing + "\n"},
+        {{"--batch", (dir / "file").string(), out()},
+         "pelorin-convert: not a folder: " + (dir / "file").string() + "\n"},
+        {{"--index", (dir / "i2").string(), missing},
+         "pelorin-convert: no such folder: " + missing + "\n"},
+        {{"--batch", "--index", (dir / "index").string(), (dir / "empty").string(), out()},
+         "pelorin-convert: the index file " + (dir / "index").string() + " lists the tree " +
+             tree() + ", not " + (dir / "empty").string() +
+             ": give the root the index was made of\n"},
+        {{"--batch", "--index", (dir / "broken-index").string(), tree(), out()},
+         "pelorin-convert: index file " + (dir / "broken-index").string() +
+             ": cut short (it has no end line)\n"},
+        {{"--batch", tree(), (dir / "file").string()},
+         "pelorin-convert: cannot write output folder: " + (dir / "file").string() +
+             "/.pelorin-names (Not a directory)\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = runProgram(kConvert, c.arguments);
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir / "i2"));
+}
+
+TEST(BatchCommandLine, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--batch", "root"},
+        {"--batch", "root", "out", "extra"},
+        {"--batch", "--info", "root", "out"},
+        {"--batch", "--series", "1", "root", "out"},
+        {"--batch", "--shard", "2/2", "root", "out"},
+        {"--batch", "--shard", "1", "root", "out"},
+        {"--batch", "--shard", "-1/2", "root", "out"},
+        {"--batch", "--name", "{nope}", "root", "out"},
+        {"--batch", "--name", "a//b", "root", "out"},
+        {"--batch", "", "out"},
+        {"--batch", "root", ""},
+        {"--shard", "0/2", "in", "out"},
+        {"--name", "{modality}", "in", "out"},
+        {"--force", "in", "out"},
+        {"--index", "file"},
+        {"--index", "file", "--mode", "raw", "root"},
+        {"--index", "file", "--info", "root"},
+        {"--index", "", "root"},
+    };
+    for (const auto& arguments : cases) {
+        const auto run = runProgram(kConvert, arguments);
+        std::string shown;
+        for (const auto& a : arguments) {
+            shown += "[" + a + "]";
+        }
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_TRUE(run.err.starts_with("pelorin-convert: ")) << shown << run.err;
+        EXPECT_TRUE(run.err.ends_with("\nTry 'pelorin-convert --help'.\n")) << shown << run.err;
+        EXPECT_EQ(run.out, "") << shown;
+    }
+}
+
+TEST_F(BatchCli, DrawsOneProgressBarOverTheWholeBatch) {
+    if (!hasProgram("script")) {
+        GTEST_SKIP() << "no script(1) to provide a terminal";
+    }
+    const std::string command = kConvert + " --batch " + inQuotes(tree()) + " " + inQuotes(out());
+    const auto run = runProgram("script", {"-qec", command, "/dev/null"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string total = std::to_string(sliceCount());
+    EXPECT_NE(run.out.find("] " + total + "/" + total + "  100%"), std::string::npos) << run.out;
+    // --quiet: no bar and no summary; the refusal is still said.
+    const auto quiet = runProgram("script", {"-qec", command + " --quiet --force", "/dev/null"});
+    EXPECT_EQ(quiet.out.find("100%"), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.out.find("batch:"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("not converted"), std::string::npos) << quiet.out;
+}
+
+}  // namespace
+}  // namespace pelorin
