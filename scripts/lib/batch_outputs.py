@@ -1,20 +1,19 @@
 #!/usr/bin/env python3
 """What a batch's manifest lines say of an output folder, for scripts/test-slurm.
 
-  batch_outputs.py done MANIFEST... OUT    how many of the manifests' series are finished in
-                                           OUT, and how many series they list: "DONE OF"
-  batch_outputs.py stamps MANIFEST... OUT  "PATH INODE MTIME_NS" of every file of each series
-                                           finished in OUT, sorted by path
+  batch_outputs.py finished MANIFEST... OUT
+      how many of the manifests' series are finished in OUT, and how many they list: "DONE OF"
+  batch_outputs.py stamps MANIFEST... OUT
+      "PATH INODE MTIME_NS" of every file of each series finished in OUT, sorted by path
+  batch_outputs.py statuses MANIFEST...
+      "STATUS REASON SERIES_UID" per line ("-" for no reason), sorted
+  batch_outputs.py as-converted MANIFEST...
+      the lines as a run that converted every series would write them: the lines of series
+      skipped as up to date turned back into "converted", sorted
 
 A series is finished when the record of its output name (OUT/.pelorin-names/) says that its
-conversion completed, naming the files the manifest line names, and they are all in place: what
+conversion completed, naming the files its manifest line names, and they are all in place: what
 the batch itself takes for done.
-  batch_outputs.py statuses MANIFEST...    "STATUS REASON SERIES_UID" per line ("-" for no
-                                           reason), sorted
-  batch_outputs.py as-converted MANIFEST...
-                                           the lines as a run that converted every series would
-                                           write them: the lines of series skipped as up to date
-                                           turned back into "converted", sorted
 """
 
 import json
@@ -57,7 +56,7 @@ def finished(entry, out, records):
 
 def main(argv):
     command, args = argv[1], argv[2:]
-    if command == "done":
+    if command == "finished":
         listed, records = list(entries(args[:-1])), completed(args[-1])
         print(sum(finished(e, args[-1], records) for e in listed), len(listed))
     elif command == "stamps":
