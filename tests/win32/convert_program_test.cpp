@@ -178,6 +178,49 @@ TEST_F(ConvertProgram, NamesJapaneseFoldersInUtf8) {
                                utf8((dir.path() / L"無い").wstring()) + "\\\r\n");
 }
 
+// A batch of a tree with a folder named in Japanese into a Japanese output folder: the names,
+// the sources and the resuming, from a walk and from an index.
+TEST_F(ConvertProgram, BatchConvertsATreeWithJapaneseFolders) {
+    const std::filesystem::path root = dir.path() / L"アーカイブ";
+    sample::SeriesOptions tree = smallSeriesWithGaps();
+    tree.positions = 4;
+    sample::writeTree(root, 3, tree);
+    sample::SeriesOptions japanese = options;
+    japanese.seed = 41;
+    japanese.seriesDescription = "scan";
+    sample::writeSeries(root / kFolderName, japanese);
+
+    const std::vector<std::wstring> batch = {
+        L"--batch",     L"--mode",    L"volume", L"--name", L"{patient_id}/{series_description}",
+        root.wstring(), out.wstring()};
+    const ProgramRun run = runConvert(batch);
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("\r\nbatch: 4 series: 4 converted, 0 skipped, 0 failed; "),
+              std::string::npos)
+        << run.out;
+    const std::string manifest = test::readFile(out / L"pelorin-manifest.jsonl");
+    EXPECT_NE(manifest.find("\"sources\":[\"" + kFolderNameUtf8 +
+                            "\"],\"files\":[{\"path\":"
+                            "\"SAMPLE-41/scan.vol\""),
+              std::string::npos)
+        << manifest;
+    EXPECT_EQ(test::readFile(out / L"SAMPLE-41" / L"scan.vol"),
+              test::expectedOutputs(japanese, 1, -1024).at(".vol"));
+
+    const std::filesystem::path index = dir.path() / L"索引";
+    EXPECT_EQ(runConvert({L"--index", index.wstring(), root.wstring()}).status, 0u);
+    std::vector<std::wstring> fromIndex = batch;
+    fromIndex.insert(fromIndex.begin() + 1, {L"--index", index.wstring()});
+    for (const auto& again : {batch, fromIndex}) {
+        const ProgramRun resumed = runConvert(again);
+        EXPECT_EQ(resumed.status, 0u) << resumed.err;
+        EXPECT_NE(resumed.out.find("4 series: 0 converted, 4 skipped (4 up to date), 0 failed"),
+                  std::string::npos)
+            << resumed.out;
+    }
+}
+
 TEST(ConvertCommandLineWide, KeepsOperandsAsGivenAndReadsOptionsAsUtf8) {
     // A lone surrogate is no character, yet NTFS names may hold one: it must pass unchanged.
     const std::wstring lone = L"a\xD800z";
