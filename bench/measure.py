@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Times pelorin-convert against copying the same files and against dcm2niix.
+"""Times pelorin-convert against copying the same files and against dcm2niix, on single series and
+on trees of many series (the batch: its index step and the whole batch against cat).
 
 Every command of one series runs once to warm the page cache, then REPS rounds follow in which
 each command runs once, in an order that rotates from round to round, so that a slow moment of
@@ -33,6 +34,15 @@ TARGETS = {
 DCM2NIIX_FACTOR = {"512": 3.0, "2000": 6.0}
 RSS_LIMIT_MIB = 16.0
 MODES = ["raw", "volume", "filled", "runs"]
+# The batch over a tree: the index step against reading every file of the tree, the whole batch
+# (walk, parse, group, convert, manifest) against copying them all into one file.
+TREE_TARGETS = {
+    "index": ("read", 0.5),
+    "batch volume": ("copy", 0.6),
+}
+TREE_RSS_LIMIT_MIB = 64.0
+# On the tree of 100,000 slice files only the peak memory is held to a target.
+MEMORY_TREE_TARGETS = {}
 
 
 def series_files(folder):
@@ -65,10 +75,11 @@ def empty(folder):
             os.unlink(entry.path)
 
 
-def spawn(argv, stdout, out, clean):
+def spawn(argv, stdout, out, clean, stdin=os.devnull):
     if clean is not None:
         empty(os.path.join(out, clean))
-    actions = [(os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+    actions = [(os.POSIX_SPAWN_OPEN, 0, stdin, os.O_RDONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
     start = time.perf_counter()
     pid = os.posix_spawn(shutil.which(argv[0]), argv, os.environ, file_actions=actions)
     _, status, _ = os.wait4(pid, 0)
@@ -78,29 +89,80 @@ def spawn(argv, stdout, out, clean):
     return seconds
 
 
-def peak_rss_mib(argv, stdout, out, clean):
+def peak_rss_mib(argv, stdout, out, clean, stdin=os.devnull):
     with tempfile.NamedTemporaryFile("r") as report:
-        spawn(["/usr/bin/time", "-f", "%M", "-o", report.name, *argv], stdout, out, clean)
+        spawn(["/usr/bin/time", "-f", "%M", "-o", report.name, *argv], stdout, out, clean, stdin)
         return int(report.read().split()[-1]) / 1024.0
 
 
-def measure_series(convert, folder, out, reps):
-    listed = commands(convert, folder, out)
+def measure_commands(listed, out, reps):
+    """Times each of `listed` (name, argv, stdout, folder to empty[, stdin]) REPS times."""
+    listed = [(*entry, os.devnull)[:5] for entry in listed]
     times = {name: [] for name, *_ in listed}
     rss = {name: 0.0 for name, *_ in listed}
-    for name, argv, stdout, clean in listed:
-        rss[name] = peak_rss_mib(argv, stdout, out, clean)
+    for name, *run in listed:
+        rss[name] = peak_rss_mib(run[0], run[1], out, run[2], run[3])
     for r in range(reps):
         order = listed[r % len(listed):] + listed[:r % len(listed)]
-        for name, argv, stdout, clean in order:
-            times[name].append(spawn(argv, stdout, out, clean))
+        for name, argv, stdout, clean, stdin in order:
+            times[name].append(spawn(argv, stdout, out, clean, stdin))
         print(f"  round {r + 1}/{reps} done", file=sys.stderr)
-    for name, argv, stdout, clean in listed:
-        rss[name] = max(rss[name], peak_rss_mib(argv, stdout, out, clean))
-    for _, _, _, clean in listed:
+    for name, *run in listed:
+        rss[name] = max(rss[name],
+                        peak_rss_mib(run[0], run[1], out, run[2], run[3]))
+    for _, _, _, clean, _ in listed:
         if clean is not None:
             shutil.rmtree(os.path.join(out, clean), ignore_errors=True)
     return times, rss
+
+
+def measure_series(convert, folder, out, reps):
+    return measure_commands(commands(convert, folder, out), out, reps)
+
+
+def tree_files(root):
+    """Every file of the tree, hidden ones too, in the order of a sorted walk."""
+    found = []
+    for folder, subfolders, names in os.walk(root):
+        subfolders.sort()
+        found += [os.path.join(folder, name) for name in sorted(names)]
+    return found
+
+
+def tree_commands(convert, root, out, list_file, memory_only):
+    """(name, argv, stdout, folder to empty, stdin) for a tree. cat gets the files from xargs,
+    as they are too many for one command line on a big tree; on the benchmark's tree xargs starts
+    one cat with them all."""
+    cat = ["xargs", "-0", "-s", "2000000", "cat"]
+    listed = [("read", cat, os.devnull, None, list_file)]
+    if not memory_only:
+        listed.insert(0, ("copy", cat, os.path.join(out, "copy", "all.bin"), "copy", list_file))
+    listed.append(("index", [convert, "--index", os.path.join(out, "index", "tree.idx"), root],
+                   os.devnull, "index"))
+    batch = [convert, "--batch", "--quiet", "--mode", "volume"]
+    # Every run converts every series: its output folder is emptied first, so none is skipped
+    # as up to date.
+    listed.append(("batch volume", [*batch, root, os.path.join(out, "batch")], os.devnull, "batch"))
+    if not memory_only:
+        listed.append(("batch volume from index",
+                       [*batch, "--index", os.path.join(out, "tree.idx"), root,
+                        os.path.join(out, "batch-indexed")], os.devnull, "batch-indexed"))
+    return listed
+
+
+def measure_tree(convert, root, out, reps, memory_only):
+    files = tree_files(root)
+    os.makedirs(out, exist_ok=True)
+    list_file = os.path.join(out, "tree-files")
+    with open(list_file, "wb") as listing:
+        listing.write(b"".join(os.fsencode(f) + b"\0" for f in files))
+    if not memory_only:
+        # The index that the batch from an index reads, made once.
+        spawn([convert, "--index", os.path.join(out, "tree.idx"), root], os.devnull, out, None)
+    times, rss = measure_commands(tree_commands(convert, root, out, list_file, memory_only), out,
+                                  reps)
+    os.unlink(list_file)
+    return files, times, rss
 
 
 def verdict(ok):
@@ -141,6 +203,32 @@ def series_table(label, times, rss):
     return lines, all(verdicts)
 
 
+def tree_table(files, times, rss, targets, checked=True):
+    med = {name: statistics.median(values) for name, values in times.items()}
+    lines = [
+        "| command | median ms | min-max ms | files/s | x copy | x read | peak RSS MiB | target | |",
+        "|---|---:|---:|---:|---:|---:|---:|---|---|",
+    ]
+    verdicts = []
+    for name, values in times.items():
+        checks = []
+        if checked and name in targets:
+            base, limit = targets[name]
+            if limit is not None:
+                checks.append((f"<= {limit}x {base}", med[name] / med[base] <= limit))
+        if checked and name not in ("copy", "read"):
+            checks.append((f"< {TREE_RSS_LIMIT_MIB:g} MiB", rss[name] < TREE_RSS_LIMIT_MIB))
+        verdicts.extend(ok for _, ok in checks)
+        ratio_copy = f"{med[name] / med['copy']:.2f}" if "copy" in med else ""
+        lines.append(
+            f"| {name} | {med[name] * 1e3:.1f} | {min(values) * 1e3:.1f}-{max(values) * 1e3:.1f}"
+            f" | {len(files) / med[name]:,.0f} | {ratio_copy} | {med[name] / med['read']:.2f}"
+            f" | {rss[name]:.1f} | {'; '.join(t for t, _ in checks)}"
+            f" | {', '.join(verdict(ok) for _, ok in checks)} |"
+        )
+    return lines, all(verdicts)
+
+
 def cpu_model():
     try:
         with open("/proc/cpuinfo") as info:
@@ -155,12 +243,19 @@ def cpu_model():
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--convert", required=True, help="the pelorin-convert program")
-    parser.add_argument("--series", action="append", required=True, metavar="LABEL=FOLDER",
+    parser.add_argument("--series", action="append", default=[], metavar="LABEL=FOLDER",
                         help="a series to measure; LABEL is 512 or 2000")
+    parser.add_argument("--tree", action="append", default=[], metavar="LABEL=ROOT",
+                        help="a tree to measure the batch on: its index step and the whole batch")
+    parser.add_argument("--memory-tree", action="append", default=[], metavar="LABEL=ROOT",
+                        help="a tree to measure the index step and the batch on for their peak"
+                        " memory only")
     parser.add_argument("--work", required=True, help="scratch folder for the outputs")
     parser.add_argument("--reps", type=int, default=15)
     parser.add_argument("--cpus", help="run on these CPUs only, for example 0,1")
     parser.add_argument("--title", default="")
+    parser.add_argument("--no-targets", action="store_true",
+                        help="figures only: no target is set for this setting (one core)")
     parser.add_argument("--markdown", help="append the tables to this Markdown file")
     args = parser.parse_args()
 
@@ -171,7 +266,7 @@ def main():
     out = os.path.abspath(args.work)
 
     lines = [
-        f"### {args.title or 'Measured'}: {cores} cores in use",
+        f"### {args.title or 'Measured'}: {cores} core{'s' if cores != 1 else ''} in use",
         "",
         f"{datetime.date.today().isoformat()}, {cpu_model()}, {os.cpu_count()} cores on the"
         f" machine, {cores} in use, Linux {platform.release()}; {args.reps} rounds, warm page"
@@ -188,7 +283,20 @@ def main():
         table, met = series_table(label, times, rss)
         all_met = all_met and met
         lines += [f"Series {label}: {len(files)} files, {size / 2**20:.1f} MiB.", "", *table, ""]
-    lines.append(f"Every target met: {'yes' if all_met else 'no'}.")
+    for entries, memory_only in ((args.tree, False), (args.memory_tree, True)):
+        for entry in entries:
+            label, root = entry.split("=", 1)
+            print(f"measuring tree {label} on {cores} cores", file=sys.stderr)
+            files, times, rss = measure_tree(convert, os.path.abspath(root),
+                                             os.path.join(out, "tree"), args.reps, memory_only)
+            size = sum(os.path.getsize(f) for f in files)
+            table, met = tree_table(files, times, rss,
+                                    MEMORY_TREE_TARGETS if memory_only else TREE_TARGETS,
+                                    not args.no_targets)
+            all_met = all_met and met
+            lines += [f"Tree {label}: {len(files)} files, {size / 2**20:.1f} MiB.", "", *table, ""]
+    if not args.no_targets:
+        lines.append(f"Every target met: {'yes' if all_met else 'no'}.")
     lines.append("")
     text = "\n".join(lines)
     print(text)
