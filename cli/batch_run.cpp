@@ -209,10 +209,12 @@ int runIndex(const ConvertCommand& command) {
         IndexWriter writer(file, indexRootOf(root));
         std::unordered_set<std::string> keys;
         const TreeScanCounts counts = scanTree(
-            root, [&](const SliceHeader& header, const fs::path& relative, std::int64_t modified) {
+            root,
+            [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
                 const SeriesFacts facts = seriesFactsOf(header);
-                keys.insert(seriesKeyOf(facts, relative.parent_path()));
-                writer.add(sliceRecordOf(header, relative, modified), facts);
+                const SliceRecord record = sliceRecordOf(header, relative, modified);
+                keys.insert(seriesKeyOf(facts, record));
+                writer.add(record, facts);
             });
         if (counts.folders == 0) {
             printError("cannot list folder: " + utf8Text(root.native()));

@@ -37,11 +37,11 @@ std::filesystem::path indexRootOf(const std::filesystem::path& root) {
 BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share) {
     BatchSource source(root);
     std::unordered_map<std::string, std::size_t> places;
-    source.counts =
-        scanTree(root, [&](const SliceHeader& header, const std::filesystem::path& relative,
-                           std::int64_t modified) {
+    source.counts = scanTree(
+        root, [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
             SeriesFacts facts = seriesFactsOf(header);
-            std::string key = seriesKeyOf(facts, relative.parent_path());
+            SliceRecord record = sliceRecordOf(header, relative, modified);
+            std::string key = seriesKeyOf(facts, record);
             const auto [found, isNew] = places.try_emplace(key, source.allSeries.size());
             if (isNew) {
                 source.allSeries.push_back({key, std::move(facts), 0});
@@ -49,7 +49,7 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
             IndexedSeries& series = source.allSeries[found->second];
             ++series.slices;
             if (!share || share(series.key)) {
-                source.catalogue.add(sliceRecordOf(header, relative, modified), series.facts);
+                source.catalogue.add(std::move(record), series.facts);
             }
         });
     return source;

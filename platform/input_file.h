@@ -4,18 +4,30 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/native_text.h"
+
 namespace pelorin {
 
 // Why an InputFile is closed: the path names no regular file (a folder, a pipe, a device), or a
 // regular file that cannot be opened; kNone while it is open.
 enum class OpenFailure : std::uint8_t { kNone, kNotRegular, kCannotOpen };
 
+// What is known of the entry before it is opened.
+enum class KnownEntry : std::uint8_t {
+    kUnknown,      // anything: it is examined first, and only a regular file is opened
+    kRegularFile,  // a folder listing has just found a regular file there: opened at once
+};
+
 // A file opened for binary reading at explicit offsets; closed when the object goes. Folders and
 // files that cannot be opened leave it closed, and openFailure() tells which. A path that cannot
 // even be examined (missing, a dangling link, a link loop, no search permission) cannot be opened.
+// Either way the type is checked again on the open file, so that nothing swapped in for the file
+// is read.
 class InputFile {
   public:
     explicit InputFile(const std::filesystem::path& path);
+    // The path as text in the platform's form, as a walk joins it from a folder and a name.
+    InputFile(const NativeText& path, KnownEntry known);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;

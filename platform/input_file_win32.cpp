@@ -6,17 +6,42 @@
 
 namespace pelorin {
 
-InputFile::InputFile(const std::filesystem::path& path) {
+namespace {
+
+bool isRegular(const struct _stat64& info) {
+    return (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path)
+    : InputFile(path.native(), KnownEntry::kUnknown) {}
+
+InputFile::InputFile(const NativeText& path, KnownEntry known) {
+    // An entry of unknown type is examined first, and only a regular file is opened; one that a
+    // listing has just found to be a regular file is opened at once, and examined only when it
+    // cannot be, to tell why. The open file's own type is checked either way.
     struct _stat64 info {};
-    if (_wstat64(path.c_str(), &info) != 0) {
-        return;
-    }
-    if ((info.st_mode & _S_IFMT) != _S_IFREG) {
-        openFailure_ = OpenFailure::kNotRegular;
-        return;
+    if (known == KnownEntry::kUnknown) {
+        if (_wstat64(path.c_str(), &info) != 0) {
+            return;
+        }
+        if (!isRegular(info)) {
+            openFailure_ = OpenFailure::kNotRegular;
+            return;
+        }
     }
     std::FILE* file = _wfopen(path.c_str(), L"rb");
     if (file == nullptr) {
+        if (known != KnownEntry::kUnknown && _wstat64(path.c_str(), &info) == 0 &&
+            !isRegular(info)) {
+            openFailure_ = OpenFailure::kNotRegular;
+        }
+        return;
+    }
+    if (_fstat64(_fileno(file), &info) != 0 || !isRegular(info)) {
+        std::fclose(file);
+        openFailure_ = OpenFailure::kNotRegular;
         return;
     }
     stream_ = file;

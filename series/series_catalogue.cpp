@@ -7,20 +7,20 @@ namespace pelorin {
 
 void SeriesCatalogue::add(const SliceHeader& header, const std::filesystem::path& relativePath,
                           std::int64_t modifiedNanoseconds) {
-    add(sliceRecordOf(header, relativePath, modifiedNanoseconds), seriesFactsOf(header));
+    add(sliceRecordOf(header, relativePath.native(), modifiedNanoseconds), seriesFactsOf(header));
 }
 
 std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
-    std::filesystem::path folder = record.folder();
-    std::string key = seriesKeyOf(facts, folder);
+    std::string key = seriesKeyOf(facts, record);
     const auto [found, isNew] = byKey_.try_emplace(key, series_.size());
     if (isNew) {
         series_.push_back(CataloguedSeries{std::move(key), facts, {}, {}});
     }
     CataloguedSeries& series = series_[found->second];
-    // Most slices lie in the folder of the slice before them.
+    // Most slices lie in the folder of the slice before them: told by its text, without a path.
     auto& folders = series.folders;
-    if (folders.empty() || folders.back() != folder) {
+    if (folders.empty() || NativeTextView(folders.back().native()) != record.folderText()) {
+        std::filesystem::path folder = record.folder();
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(std::move(folder));
         }

@@ -31,8 +31,9 @@ Walked walk(const fs::path& root) {
     walked.counts = walkTree(
         root,
         [&](const TreeFile& file) {
-            EXPECT_EQ(file.path, root / file.relative);
-            walked.files.push_back(file.relative.string());
+            EXPECT_EQ(fs::path(file.path), root / fs::path(file.relative));
+            EXPECT_EQ(fs::path(file.relative).filename().native().size(), file.nameLength);
+            walked.files.push_back(file.relative);
         },
         [&](const fs::path& path, TreeSkip why) {
             walked.skipped.emplace_back(path.lexically_relative(root).string(), why);
