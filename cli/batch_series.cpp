@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "cli/batch_ahead.h"
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
 #include "cli/utf8_text.h"
@@ -58,48 +59,12 @@ ManifestEntry entryOf(const CataloguedSeries& series) {
     return entry;
 }
 
-// "a/b/c" is the name "c" in the folder "a/b/".
-std::string folderPartOf(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-std::string leafOf(const std::string& name) {
-    return name.substr(folderPartOf(name).size());
-}
-
 std::string joined(const std::vector<std::string>& texts, const char* separator) {
     std::string text;
     for (const std::string& part : texts) {
         text += (text.empty() ? "" : separator) + part;
     }
     return text;
-}
-
-std::int64_t newestSliceOf(const CataloguedSeries& series) {
-    std::int64_t newest = 0;
-    for (const SliceRecord& record : series.slices) {
-        newest = std::max(newest, record.modifiedNanoseconds);
-    }
-    return newest;
-}
-
-// The record names the files of a conversion of these slices with these settings, and they
-// are all there, of their sizes, none older than the newest slice.
-bool isUpToDate(const NameRecord& record, const std::string& settings,
-                const std::string& fingerprint, std::int64_t newestSlice,
-                const fs::path& outputFolder) {
-    if (!record.converted || record.converted->settings != settings ||
-        record.converted->fingerprint != fingerprint) {
-        return false;
-    }
-    return std::all_of(record.converted->files.begin(), record.converted->files.end(),
-                       [&](const ManifestFile& file) {
-                           const auto status =
-                               regularFileStatus(outputFolder / namePath(file.path));
-                           return status && status->size == file.bytes &&
-                                  status->modifiedNanoseconds >= newestSlice;
-                       });
 }
 
 // The text of a failure for the manifest: the converter's message without its lead.
@@ -142,6 +107,8 @@ class BatchSeries {
         if (outcome_.entry.status != ManifestStatus::kConverted) {
             outcome_.filesWritten = outcome_.bytesWritten = 0;
         }
+        // A conversion made ahead and not taken, or left by a run that was stopped.
+        removeQuietly(job_.records.aheadFolder(series_.key));
         progress_.finish(series_.slices.size());
         return std::move(outcome_);
     }
@@ -157,22 +124,22 @@ class BatchSeries {
         const std::string settings = settingsText(job_.settings);
         const std::string fingerprint = slicesFingerprint(series_);
         const fs::path partial = job_.records.partialFolder(outcome_.name);
-        DicomSeries series = job_.catalogue.dicomSeries(index_);
-        const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
-
-        const SeriesOutcome converted = convertOneSeries(
-            job_.settings, series, partialBase, progress_, [&](const SeriesFindings& findings) {
-                outcome_.entry.warnings = findings.warningTexts(false);
-                if (findings.isRefused) {
-                    tellRefusals(findings);
-                    return false;
-                }
-                if (!claimAndClear(settings, fingerprint, partial)) {
-                    return false;
-                }
-                tellWarnings(findings);
-                return true;
-            });
+        const FindingsHeard beforeWriting = [&](const SeriesFindings& findings) {
+            outcome_.entry.warnings = findings.warningTexts(false);
+            if (findings.isRefused) {
+                tellRefusals(findings);
+                return false;
+            }
+            if (!claimAndClear(settings, fingerprint, partial)) {
+                return false;
+            }
+            tellWarnings(findings);
+            return true;
+        };
+        std::optional<SeriesOutcome> ahead =
+            job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
+        const SeriesOutcome converted = ahead ? adopted(std::move(*ahead), beforeWriting, partial)
+                                              : convertHere(beforeWriting, partial);
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -205,6 +172,35 @@ class BatchSeries {
             NameRecord{series_.key, outcome_.name,
                        ConvertedRecord{settings, fingerprint, outcome_.entry.files}});
         outcome_.entry.status = ManifestStatus::kConverted;
+    }
+
+    // The conversion of the series' slices here and now, from the files kept of them where the
+    // walk kept them.
+    SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const fs::path& partial) {
+        DicomSeries series =
+            job_.ahead != nullptr
+                ? dicomSeriesOf(series_, job_.catalogue.root(), job_.ahead->takeKept(index_))
+                : job_.catalogue.dicomSeries(index_);
+        const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
+        return convertOneSeries(job_.settings, series, partialBase, progress_, beforeWriting);
+    }
+
+    // The conversion made ahead, as if made here: its findings heard before anything is
+    // written, then its files moved into the partial folder, as though written there.
+    static SeriesOutcome adopted(SeriesOutcome made, const FindingsHeard& beforeWriting,
+                                 const fs::path& partial) {
+        if (!beforeWriting(made.findings)) {
+            made.written.clear();
+            made.notes.clear();
+            made.isComplete = false;
+            return made;
+        }
+        for (WrittenFile& file : made.written) {
+            fs::path moved = partial / file.path.filename();
+            replaceFile(file.path, moved);
+            file.path = std::move(moved);
+        }
+        return made;
     }
 
     // Before anything is written: the series is up to date and stops here, or holds its name
@@ -329,6 +325,30 @@ std::string slicesFingerprint(const CataloguedSeries& series) {
         text[static_cast<std::size_t>(i)] = kDigits[(hash >> (60 - 4 * i)) & 0xF];
     }
     return text;
+}
+
+std::int64_t newestSliceOf(const CataloguedSeries& series) {
+    std::int64_t newest = 0;
+    for (const SliceRecord& record : series.slices) {
+        newest = std::max(newest, record.modifiedNanoseconds);
+    }
+    return newest;
+}
+
+bool isUpToDate(const NameRecord& record, const std::string& settings,
+                const std::string& fingerprint, std::int64_t newestSlice,
+                const fs::path& outputFolder) {
+    if (!record.converted || record.converted->settings != settings ||
+        record.converted->fingerprint != fingerprint) {
+        return false;
+    }
+    return std::all_of(record.converted->files.begin(), record.converted->files.end(),
+                       [&](const ManifestFile& file) {
+                           const auto status =
+                               regularFileStatus(outputFolder / namePath(file.path));
+                           return status && status->size == file.bytes &&
+                                  status->modifiedNanoseconds >= newestSlice;
+                       });
 }
 
 BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index, SeriesProgress& progress,

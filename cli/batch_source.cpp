@@ -3,6 +3,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "cli/batch_ahead.h"
 #include "platform/folder_listing.h"
 #include "platform/path_bytes.h"
 
@@ -34,7 +35,8 @@ std::filesystem::path indexRootOf(const std::filesystem::path& root) {
     return absolute;
 }
 
-BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share) {
+BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share,
+                            AheadConversions* ahead) {
     BatchSource source(root);
     std::unordered_map<std::string, std::size_t> places;
     source.counts = scanTree(
@@ -49,9 +51,13 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
             IndexedSeries& series = source.allSeries[found->second];
             ++series.slices;
             if (!share || share(series.key)) {
-                source.catalogue.add(std::move(record), series.facts);
+                const std::size_t index = source.catalogue.add(std::move(record), series.facts);
+                if (ahead != nullptr) {
+                    ahead->sliceAdded(source.catalogue, index, header);
+                }
             }
-        });
+        },
+                 ahead != nullptr ? ahead->keep() : FileBytesSource());
     return source;
 }
 

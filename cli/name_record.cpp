@@ -179,6 +179,10 @@ std::filesystem::path NameRecords::partialFolder(const std::string& name) const 
     return outputFolder_ / kPartialFolder / hexOf(uidHash(nameCollisionKey(name)));
 }
 
+std::filesystem::path NameRecords::aheadFolder(const std::string& key) const {
+    return outputFolder_ / kPartialFolder / (hexOf(uidHash(key)) + ".series");
+}
+
 std::optional<NameRecord> NameRecords::read(const std::string& name) const {
     const std::filesystem::path file = recordPath(name);
     bool exists = false;

@@ -31,13 +31,20 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
 }
 
 DicomSeries SeriesCatalogue::dicomSeries(std::size_t index) const {
-    const CataloguedSeries& series = series_.at(index);
+    return dicomSeriesOf(series_.at(index), root_);
+}
+
+DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
+                          const std::vector<std::shared_ptr<const FileBytes>>& kept) {
     DicomSeries made;
     made.filePaths.reserve(series.slices.size());
     made.slices.reserve(series.slices.size());
-    for (const SliceRecord& record : series.slices) {
-        made.slices.push_back(sliceHeaderOf(record, series.facts, root_));
+    for (std::size_t i = 0; i < series.slices.size(); ++i) {
+        made.slices.push_back(sliceHeaderOf(series.slices[i], series.facts, root));
         made.filePaths.push_back(made.slices.back()->path);
+        if (i < kept.size()) {
+            made.slices.back()->keptFile = kept[i];
+        }
     }
     return made;
 }

@@ -1,0 +1,260 @@
+#include "cli/batch_ahead.h"
+
+#include <exception>
+#include <system_error>
+
+#include "cli/batch_names.h"
+#include "cli/batch_series.h"
+#include "platform/output_write_error.h"
+#include "platform/usable_cores.h"
+
+namespace pelorin::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Series are converted ahead once the kept files fill half the budget, and the walk waits for
+// those under way once they fill seven eighths: room for the files being parsed, and for the
+// walk to go on while they are converted.
+constexpr std::uint64_t sendAt(std::uint64_t budget) {
+    return budget / 2;
+}
+constexpr std::uint64_t waitAt(std::uint64_t budget) {
+    return budget - budget / 8;
+}
+
+// The writers' progress of a series converted ahead: only the batch's hook hears of it.
+class AheadProgress final : public ProgressSink {
+  public:
+    explicit AheadProgress(const SliceHeard& onSlice) : onSlice_(onSlice) {}
+    void setProgressRange(std::uint32_t) override {}
+    void advanceProgress() override {
+        if (onSlice_) {
+            onSlice_();
+        }
+    }
+    void resetProgress() override {}
+
+  private:
+    const SliceHeard& onSlice_;
+};
+
+void removeQuietly(const fs::path& folder) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+}  // namespace
+
+AheadConversions::AheadConversions(AheadSettings settings)
+    : settings_(std::move(settings)),
+      records_(settings_.outputFolder),
+      pool_(settings_.budget, settings_.largestFile),
+      keep_(pool_.source()) {
+    settings_.settings.copyPath = CopyPath::Portable;
+}
+
+AheadConversions::~AheadConversions() {
+    {
+        const std::lock_guard lock(mutex_);
+        isStopping_ = true;
+        tasks_.clear();
+    }
+    changed_.notify_all();
+    threads_.clear();  // joins them
+    for (const auto& [index, made] : made_) {
+        removeQuietly(records_.aheadFolder(made.key));
+    }
+}
+
+void AheadConversions::sliceAdded(const SeriesCatalogue& catalogue, std::size_t index,
+                                  const SliceHeader& header) {
+    if (kept_.size() <= index) {
+        kept_.resize(index + 1);
+    }
+    Kept& kept = kept_[index];
+    if (!kept.isSent) {
+        kept.files.push_back(header.keptFile);
+        kept.bytes += header.keptFile ? header.keptFile->capacity() : 0;
+    }
+    // A run is the slices of one folder that come one after the other: a series whose last run
+    // is over has been left by the walk, as a rule for good.
+    const NativeTextView folder = catalogue.series()[index].slices.back().folderText();
+    if (run_ == 0 || NativeTextView(runFolder_) != folder) {
+        for (const std::size_t left : inRun_) {
+            left_.emplace_back(left, run_);
+        }
+        inRun_.clear();
+        ++run_;
+        runFolder_.assign(folder);
+    }
+    if (kept.lastRun != run_) {
+        kept.lastRun = run_;
+        inRun_.push_back(index);
+    }
+    if (pool_.heldBytes() >= sendAt(pool_.budget())) {
+        makeRoom(catalogue);
+    }
+}
+
+void AheadConversions::makeRoom(const SeriesCatalogue& catalogue) {
+    std::unique_lock lock(mutex_);
+    // The series left longest ago first, until what is not on its way out fits.
+    const auto staying = [&] {
+        const std::uint64_t held = pool_.heldBytes();
+        return held > underWayBytes_ ? held - underWayBytes_ : 0;
+    };
+    while (!left_.empty() && staying() >= sendAt(pool_.budget())) {
+        const auto [index, run] = left_.front();
+        left_.pop_front();
+        const Kept& kept = kept_[index];
+        if (kept.lastRun == run && !kept.isSent && kept.bytes > 0) {
+            lock.unlock();
+            send(catalogue, index);
+            lock.lock();
+        }
+    }
+    changed_.wait(lock, [&] {
+        return pool_.heldBytes() < waitAt(pool_.budget()) || underWay_ == 0;
+    });
+}
+
+void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index) {
+    Kept& kept = kept_[index];
+    kept.isSent = true;
+    Task task{index, catalogue.series()[index], std::move(kept.files), kept.bytes};
+    kept.files = {};
+    kept.bytes = 0;
+    if (!isPrepared_ && !isOff_) {
+        try {
+            records_.prepare();
+            isPrepared_ = true;
+        } catch (const OutputWriteError&) {
+            isOff_ = true;  // the batch says so once the walk is over
+        }
+    }
+    if (isOff_) {
+        return;  // the files kept go: the batch reads the series' files
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (threads_.empty()) {
+            try {
+                for (std::size_t t = 0; t < usableCores(); ++t) {
+                    threads_.emplace_back([this] { serve(); });
+                }
+            } catch (const std::system_error&) {
+                if (threads_.empty()) {
+                    isOff_ = true;
+                    return;
+                }
+            }
+        }
+        ++underWay_;
+        underWayBytes_ += task.bytes;
+        tasks_.push_back(std::move(task));
+    }
+    changed_.notify_all();
+}
+
+void AheadConversions::walkDone() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return underWay_ == 0; });
+}
+
+std::optional<SeriesOutcome> AheadConversions::take(std::size_t index, std::size_t slices) {
+    const std::lock_guard lock(mutex_);
+    const auto found = made_.find(index);
+    if (found == made_.end()) {
+        return std::nullopt;
+    }
+    std::optional<SeriesOutcome> outcome;
+    if (found->second.slices == slices) {
+        outcome = std::move(found->second.outcome);
+    }
+    made_.erase(found);
+    return outcome;
+}
+
+std::vector<std::shared_ptr<const FileBytes>> AheadConversions::takeKept(std::size_t index) {
+    if (index >= kept_.size()) {
+        return {};
+    }
+    kept_[index].bytes = 0;
+    return std::move(kept_[index].files);
+}
+
+void AheadConversions::serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return isStopping_ || !tasks_.empty(); });
+        if (isStopping_) {
+            return;
+        }
+        Task task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        std::optional<Made> made = convert(task);
+        task.files.clear();
+        lock.lock();
+        if (made) {
+            made_.insert_or_assign(task.index, std::move(*made));
+        }
+        --underWay_;
+        underWayBytes_ -= task.bytes;
+        changed_.notify_all();
+    }
+}
+
+std::optional<AheadConversions::Made> AheadConversions::convert(Task& task) const {
+    const CataloguedSeries& series = task.series;
+    const fs::path folder = records_.aheadFolder(series.key);
+    try {
+        const std::string name = settings_.pattern->expand(nameFieldsOf(series.facts, series.key));
+        if (isPassedOver(name, series)) {
+            return std::nullopt;
+        }
+        DicomSeries dicom = dicomSeriesOf(series, settings_.root, task.files);
+        task.files.clear();
+        AheadProgress progress(settings_.onSlice);
+        SeriesOutcome outcome = convertOneSeries(
+            settings_.settings, dicom, (folder / namePath(leafOf(name))).native(), progress,
+            [&](const SeriesFindings& findings) {
+                if (findings.isRefused) {
+                    return false;
+                }
+                // What a run stopped on the way left there.
+                removeQuietly(folder);
+                std::error_code error;
+                fs::create_directories(folder, error);
+                if (error) {
+                    throw OutputWriteError(folder, error.message());
+                }
+                return true;
+            });
+        if (outcome.isComplete && !outcome.isRefused()) {
+            return Made{series.key, series.slices.size(), std::move(outcome)};
+        }
+    } catch (const std::exception&) {
+        // The batch converts the series, and tells what stands in its way.
+    }
+    removeQuietly(folder);
+    return std::nullopt;
+}
+
+bool AheadConversions::isPassedOver(const std::string& name,
+                                    const CataloguedSeries& series) const {
+    if (settings_.force) {
+        return false;
+    }
+    const std::optional<NameRecord> record = records_.read(name);
+    if (!record) {
+        return false;
+    }
+    return record->key != series.key ||
+           isUpToDate(*record, settingsText(settings_.settings), slicesFingerprint(series),
+                      newestSliceOf(series), settings_.outputFolder);
+}
+
+}  // namespace pelorin::cli
