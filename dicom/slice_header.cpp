@@ -37,6 +37,7 @@ std::optional<ReadFailure> SliceHeader::parseDicomFileFailure(InputFile& file,
                                : ReadFailureKind::kCannotOpen};
     }
     fileSize = file.size();
+    modifiedNanoseconds = file.modifiedNanoseconds();
     std::shared_ptr<FileBytes> whole = keep ? keep(fileSize) : nullptr;
     if (whole && whole->capacity() >= fileSize) {
         const auto size = static_cast<std::size_t>(fileSize);

@@ -136,6 +136,7 @@ class SliceHeader {
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
     std::uint32_t pixelDataLength = 0;     // the Pixel Data element's declared value length
     std::uint64_t fileSize = 0;            // size of the file when it was parsed
+    std::int64_t modifiedNanoseconds = 0;  // its last write then, in ns since 1970-01-01 UTC
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;

@@ -35,6 +35,8 @@ class InputFile {
     bool isOpen() const { return isOpen_; }
     OpenFailure openFailure() const { return openFailure_; }
     std::uint64_t size() const { return size_; }
+    // The open file's last write, in nanoseconds since 1970-01-01 UTC.
+    std::int64_t modifiedNanoseconds() const { return modifiedNanoseconds_; }
     // Copies up to n bytes from `offset` into dst and returns how many it copied: fewer than n
     // only where the file ends or a read fails (then hasFailed() tells which).
     std::size_t readAt(std::uint64_t offset, char* dst, std::size_t n);
@@ -45,6 +47,7 @@ class InputFile {
     OpenFailure openFailure_ = OpenFailure::kCannotOpen;
     bool hasFailed_ = false;
     std::uint64_t size_ = 0;
+    std::int64_t modifiedNanoseconds_ = 0;
     // The platform's handle: a FILE* and its position on Windows, a descriptor elsewhere.
     [[maybe_unused]] void* stream_ = nullptr;
     [[maybe_unused]] std::uint64_t streamPosition_ = 0;

@@ -39,6 +39,7 @@ InputFile::InputFile(const NativeText& path, KnownEntry known) {
     }
     descriptor_ = fd;
     size_ = static_cast<std::uint64_t>(info.st_size);
+    modifiedNanoseconds_ = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
     isOpen_ = true;
     openFailure_ = OpenFailure::kNone;
 }

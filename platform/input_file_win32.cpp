@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 namespace pelorin {
 
@@ -10,6 +12,20 @@ namespace {
 
 bool isRegular(const struct _stat64& info) {
     return (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+// The last write of an open file to 100 ns, as the system keeps it (the C runtime's status keeps
+// whole seconds).
+std::int64_t lastWriteNanoseconds(std::FILE* file, const struct _stat64& info) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    FILETIME written;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileTime(handle, nullptr, nullptr, &written)) {
+        return std::int64_t{info.st_mtime} * 1000000000;
+    }
+    // FILETIME counts 100 ns steps from 1601-01-01; 11644473600 s lie between that and 1970.
+    const auto ticks = static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                                 written.dwLowDateTime);
+    return (ticks - 116444736000000000) * 100;
 }
 
 }  // namespace
@@ -46,6 +62,7 @@ InputFile::InputFile(const NativeText& path, KnownEntry known) {
     }
     stream_ = file;
     size_ = static_cast<std::uint64_t>(info.st_size);
+    modifiedNanoseconds_ = lastWriteNanoseconds(file, info);
     isOpen_ = true;
     openFailure_ = OpenFailure::kNone;
 }

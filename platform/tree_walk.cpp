@@ -53,8 +53,7 @@ class TreeWalk {
                 ++counts_.files;
                 filePath_.assign(folder.pathPrefix).append(entry.name);
                 fileRelative_.assign(folder.relativePrefix).append(entry.name);
-                onFile_(TreeFile{filePath_, fileRelative_, entry.name.size(), entry.size,
-                                 entry.modifiedNanoseconds});
+                onFile_(TreeFile{filePath_, fileRelative_, entry.name.size()});
                 continue;
             }
             std::filesystem::path path = folder.path / entry.name;

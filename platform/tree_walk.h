@@ -25,8 +25,6 @@ struct TreeFile {
     const NativeText& path;      // the root joined with the names below it
     const NativeText& relative;  // the names below the root
     std::size_t nameLength;      // of the file's own name, at the end of both
-    std::uint64_t size;
-    std::int64_t modifiedNanoseconds;  // last write, in nanoseconds since 1970-01-01 UTC
 };
 
 struct TreeWalkCounts {

@@ -31,7 +31,6 @@ struct WaitingFile {
     NativeText path;
     NativeText relative;
     std::size_t nameLength = 0;
-    std::int64_t modifiedNanoseconds = 0;
     SliceHeader header{std::filesystem::path()};
     std::optional<ReadFailure> failure;
     bool isDirectory = false;
@@ -95,7 +94,6 @@ class TreeScan {
         waiting.path = file.path;
         waiting.relative = file.relative;
         waiting.nameLength = file.nameLength;
-        waiting.modifiedNanoseconds = file.modifiedNanoseconds;
         waiting.isParsed.store(false, std::memory_order_relaxed);
         if (threads_.empty()) {
             parse(waiting);
@@ -136,7 +134,7 @@ class TreeScan {
             ++counts_.notSlices[static_cast<std::size_t>(file.failure->kind)];
         } else {
             ++counts_.slices;
-            onSlice_(file.header, file.relative, file.modifiedNanoseconds);
+            onSlice_(file.header, file.relative, file.header.modifiedNanoseconds);
         }
         // What the header holds (its kept bytes among it) goes now, not when the place is next
         // taken.
