@@ -217,7 +217,8 @@ void decodeValue(const TagEntry& entry, const ElementHeader& header, ElementStre
         fail(Kind::kLengthPastEnd, header.offset);
     }
     const std::uint32_t kept = std::min(header.length, kKeptValueBytes);
-    const std::string value = stream.readText(kept);
+    std::string scratch;
+    const std::string_view value = stream.viewText(kept, scratch);
     stream.skip(header.length - kept);
     const bool isDecoded = entry.decode(value, record);
     record.setPresent(entry.presenceBit, isDecoded);

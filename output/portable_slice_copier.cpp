@@ -11,11 +11,13 @@ class PortableCopier final : public SliceCopier {
   public:
     PortableCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes, std::uint64_t chunkLimit,
                    const ModalityRescale* rescale)
-        : reader_(blockBytes, chunkLimit, sampleBytes),
+        : blockBytes_(blockBytes),
+          reader_(blockBytes, chunkLimit, sampleBytes),
           transform_(rescale, SliceBlockReader::chunkBytes(blockBytes, chunkLimit, sampleBytes)) {}
 
     void appendBlocks(const DicomSeries& series, std::size_t first, std::size_t end,
                       OutputFile& volume, ProgressSink& progress, AdvanceTiming timing) override {
+        volume.reserve(volume.bytesWritten(), (end - first) * transform_.writtenBytes(blockBytes_));
         for (std::size_t i = first; i < end; ++i) {
             if (timing == AdvanceTiming::BeforeEachSlice) {
                 progress.advanceProgress();
@@ -55,13 +57,21 @@ class PortableCopier final : public SliceCopier {
     }
 
   private:
-    // Each chunk is read, transformed and written before the next is read.
+    // Each chunk is read, transformed and written before the next is read. A block that the
+    // slice's pixel data fills whole, kept in memory with its header, is written from there.
     void appendBlock(const SliceHeader& slice, OutputFile& file) {
+        if (!transform_.isRescaling() && slice.storedPixelBytes() >= blockBytes_) {
+            if (const char* kept = slice.keptPixelData(0, blockBytes_)) {
+                file.write(kept, blockBytes_);
+                return;
+            }
+        }
         reader_.readBlock(slice, [&](const char* bytes, std::size_t count) {
             file.write(transform_.apply(slice, bytes, count), transform_.writtenBytes(count));
         });
     }
 
+    std::uint64_t blockBytes_;
     SliceBlockReader reader_;
     SampleTransform transform_;
 };
