@@ -108,7 +108,9 @@ class BatchSeries {
             outcome_.filesWritten = outcome_.bytesWritten = 0;
         }
         // A conversion made ahead and not taken, or left by a run that was stopped.
-        removeQuietly(job_.records.aheadFolder(series_.key));
+        if (!isAheadPlaced_) {
+            removeQuietly(job_.records.aheadFolder(series_.key));
+        }
         progress_.finish(series_.slices.size());
         return std::move(outcome_);
     }
@@ -123,23 +125,35 @@ class BatchSeries {
         }
         const std::string settings = settingsText(job_.settings);
         const std::string fingerprint = slicesFingerprint(series_);
-        const fs::path partial = job_.records.partialFolder(outcome_.name);
-        const FindingsHeard beforeWriting = [&](const SeriesFindings& findings) {
+        // Before anything is written: the refusals told, or the name claimed and the warnings
+        // told.
+        const FindingsHeard mayWrite = [&](const SeriesFindings& findings) {
             outcome_.entry.warnings = findings.warningTexts(false);
             if (findings.isRefused) {
                 tellRefusals(findings);
                 return false;
             }
-            if (!claimAndClear(settings, fingerprint, partial)) {
+            if (!claim(settings, fingerprint)) {
                 return false;
             }
             tellWarnings(findings);
             return true;
         };
+        // Where the files lie until they are put in place: the partial folder of the name, or
+        // the ahead folder of a conversion made while the walk went on.
+        fs::path partial = job_.records.partialFolder(outcome_.name);
         std::optional<SeriesOutcome> ahead =
             job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
-        const SeriesOutcome converted = ahead ? adopted(std::move(*ahead), beforeWriting, partial)
-                                              : convertHere(beforeWriting, partial);
+        if (ahead) {
+            partial = job_.records.aheadFolder(series_.key);
+        }
+        const SeriesOutcome converted =
+            ahead ? adopted(std::move(*ahead), mayWrite)
+                  : convertHere(
+                        [&](const SeriesFindings& findings) {
+                            return mayWrite(findings) && clearFolder(partial);
+                        },
+                        partial);
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -168,6 +182,7 @@ class BatchSeries {
             return;
         }
         placeFiles(converted.written, partial);
+        isAheadPlaced_ = ahead.has_value();
         job_.records.write(
             NameRecord{series_.key, outcome_.name,
                        ConvertedRecord{settings, fingerprint, outcome_.entry.files}});
@@ -177,37 +192,27 @@ class BatchSeries {
     // The conversion of the series' slices here and now, from the files kept of them where the
     // walk kept them.
     SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const fs::path& partial) {
-        DicomSeries series =
-            job_.ahead != nullptr
-                ? dicomSeriesOf(series_, job_.catalogue.root(), job_.ahead->takeKept(index_))
-                : job_.catalogue.dicomSeries(index_);
+        DicomSeries series = job_.ahead != nullptr ? dicomSeriesOf(series_, job_.catalogue.root(),
+                                                                   job_.ahead->takeKept(index_))
+                                                   : job_.catalogue.dicomSeries(index_);
         const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
         return convertOneSeries(job_.settings, series, partialBase, progress_, beforeWriting);
     }
 
-    // The conversion made ahead, as if made here: its findings heard before anything is
-    // written, then its files moved into the partial folder, as though written there.
-    static SeriesOutcome adopted(SeriesOutcome made, const FindingsHeard& beforeWriting,
-                                 const fs::path& partial) {
-        if (!beforeWriting(made.findings)) {
+    // The conversion made ahead, as if made here: its findings heard before its files are
+    // put in place.
+    static SeriesOutcome adopted(SeriesOutcome made, const FindingsHeard& mayWrite) {
+        if (!mayWrite(made.findings)) {
             made.written.clear();
             made.notes.clear();
             made.isComplete = false;
-            return made;
-        }
-        for (WrittenFile& file : made.written) {
-            fs::path moved = partial / file.path.filename();
-            replaceFile(file.path, moved);
-            file.path = std::move(moved);
         }
         return made;
     }
 
-    // Before anything is written: the series is up to date and stops here, or holds its name
-    // (claimed now or before) with a record that names no files while they are replaced, and
-    // an empty partial folder.
-    bool claimAndClear(const std::string& settings, const std::string& fingerprint,
-                       const fs::path& partial) {
+    // The series is up to date and stops here, or holds its name (claimed now or before) with a
+    // record that names no files while they are replaced.
+    bool claim(const std::string& settings, const std::string& fingerprint) {
         const NameRecord record = job_.records.claim(outcome_.name, series_.key);
         if (record.key != series_.key) {
             fail("its output name " + outcome_.name + " is taken in the output folder by series " +
@@ -227,7 +232,11 @@ class BatchSeries {
         if (record.converted) {
             job_.records.write(NameRecord{series_.key, outcome_.name, std::nullopt});
         }
-        // What a run stopped on the way left of this series' files.
+        return true;
+    }
+
+    // An empty partial folder: what a run stopped on the way left of the series' files goes.
+    static bool clearFolder(const fs::path& partial) {
         removeQuietly(partial);
         std::error_code error;
         fs::create_directories(partial, error);
@@ -288,6 +297,7 @@ class BatchSeries {
     BatchConsole& console_;
     BatchOutcome outcome_;
     bool isStopped_ = false;
+    bool isAheadPlaced_ = false;  // the ahead folder's files put in place, and the folder gone
 };
 
 }  // namespace
