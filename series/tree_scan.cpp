@@ -21,7 +21,7 @@ namespace {
 // Threads that parse: opening a file and reading a few kilobytes scales up to about this many.
 constexpr std::size_t kMostThreads = 8;
 // Files a thread takes at once, so that the walk wakes a thread once for several files.
-constexpr std::size_t kClaim = 8;
+constexpr std::size_t kClaim = 16;
 // Files between the walk and the slices told: enough to keep every thread busy, few enough that
 // their headers (and kept bytes) stay small beside a tree's records.
 constexpr std::size_t kWindow = 16 * kClaim;
