@@ -251,9 +251,12 @@ class BatchSeries {
         const std::string folderPart = folderPartOf(outcome_.name);
         const fs::path folder = job_.outputFolder / namePath(folderPart);
         std::error_code error;
-        fs::create_directories(folder, error);
-        if (!fs::is_directory(folder)) {
-            throw OutputWriteError(folder, error ? error.message() : "not a folder");
+        // The output folder itself is there: the batch made its working folders in it.
+        if (!folderPart.empty()) {
+            fs::create_directories(folder, error);
+            if (!fs::is_directory(folder)) {
+                throw OutputWriteError(folder, error ? error.message() : "not a folder");
+            }
         }
         for (const WrittenFile& file : written) {
             const fs::path name = file.path.filename();
