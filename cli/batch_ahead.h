@@ -32,7 +32,7 @@ struct AheadSettings {
     bool force = false;
     SliceHeard onSlice;  // told of every slice the writers copy, as the batch's are
     // The memory for whole slice files, and the largest file kept.
-    std::uint64_t budget = std::uint64_t{8} << 20;
+    std::uint64_t budget = std::uint64_t{12} << 20;
     std::uint64_t largestFile = std::uint64_t{256} << 10;
 };
 

@@ -57,7 +57,7 @@ std::optional<std::string> rootProblem(const fs::path& root) {
 // The memory in which a walk keeps whole slice files for the conversions made ahead;
 // PELORIN_TEST_KEPT_BYTES sets it for the tests, which make it small enough for their trees.
 std::uint64_t keptBytesBudget() {
-    constexpr std::uint64_t kBudget = std::uint64_t{8} << 20;
+    constexpr std::uint64_t kBudget = std::uint64_t{12} << 20;
     const char* text = std::getenv("PELORIN_TEST_KEPT_BYTES");
     return text != nullptr ? std::strtoull(text, nullptr, 10) : kBudget;
 }
