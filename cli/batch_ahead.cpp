@@ -1,10 +1,12 @@
 #include "cli/batch_ahead.h"
 
 #include <exception>
+#include <new>
 #include <system_error>
 
 #include "cli/batch_names.h"
 #include "cli/batch_series.h"
+#include "cli/name_pattern.h"
 #include "platform/output_write_error.h"
 #include "platform/usable_cores.h"
 
@@ -115,9 +117,8 @@ void AheadConversions::makeRoom(const SeriesCatalogue& catalogue) {
             lock.lock();
         }
     }
-    changed_.wait(lock, [&] {
-        return pool_.heldBytes() < waitAt(pool_.budget()) || underWay_ == 0;
-    });
+    changed_.wait(lock,
+                  [&] { return pool_.heldBytes() < waitAt(pool_.budget()) || underWay_ == 0; });
 }
 
 void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index) {
@@ -163,18 +164,42 @@ void AheadConversions::walkDone() {
     changed_.wait(lock, [&] { return underWay_ == 0; });
 }
 
-std::optional<SeriesOutcome> AheadConversions::take(std::size_t index, std::size_t slices) {
+void AheadConversions::withdraw(const std::unordered_map<std::string, BatchName>& names) {
+    const std::lock_guard lock(mutex_);
+    for (auto& [index, made] : made_) {
+        if (!made.conversion.placed || names.at(made.key).isOwn(made.key)) {
+            continue;
+        }
+        // The name had no record before this run claimed it: the record goes, then the files,
+        // so that no record lists a file that is gone.
+        try {
+            const std::optional<NameRecord> record = records_.read(made.name);
+            if (record && record->key == made.key) {
+                std::error_code ignored;
+                fs::remove(records_.recordPath(made.name), ignored);
+                for (const ManifestFile& file : *made.conversion.placed) {
+                    fs::remove(settings_.outputFolder / namePath(file.path), ignored);
+                }
+            }
+        } catch (const NameRecordError&) {
+            // Another run's record now: its files are its own.
+        }
+        made.conversion.placed.reset();
+    }
+}
+
+std::optional<AheadConversion> AheadConversions::take(std::size_t index, std::size_t slices) {
     const std::lock_guard lock(mutex_);
     const auto found = made_.find(index);
     if (found == made_.end()) {
         return std::nullopt;
     }
-    std::optional<SeriesOutcome> outcome;
+    std::optional<AheadConversion> conversion;
     if (found->second.slices == slices) {
-        outcome = std::move(found->second.outcome);
+        conversion = std::move(found->second.conversion);
     }
     made_.erase(found);
-    return outcome;
+    return conversion;
 }
 
 std::vector<std::shared_ptr<const FileBytes>> AheadConversions::takeKept(std::size_t index) {
@@ -195,11 +220,20 @@ void AheadConversions::serve() {
         Task task = std::move(tasks_.front());
         tasks_.pop_front();
         lock.unlock();
-        std::optional<Made> made = convert(task);
+        std::optional<Made> made;
+        try {
+            made = convert(task);
+        } catch (const std::exception&) {
+            // Not made: the batch converts the series in its turn.
+        }
         task.files.clear();
         lock.lock();
         if (made) {
-            made_.insert_or_assign(task.index, std::move(*made));
+            try {
+                made_.insert_or_assign(task.index, std::move(*made));
+            } catch (const std::bad_alloc&) {
+                // Not known as made: the batch converts the series in its turn, over these files.
+            }
         }
         --underWay_;
         underWayBytes_ -= task.bytes;
@@ -218,23 +252,25 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task) cons
         DicomSeries dicom = dicomSeriesOf(series, settings_.root, task.files);
         task.files.clear();
         AheadProgress progress(settings_.onSlice);
-        SeriesOutcome outcome = convertOneSeries(
-            settings_.settings, dicom, (folder / namePath(leafOf(name))).native(), progress,
-            [&](const SeriesFindings& findings) {
-                if (findings.isRefused) {
-                    return false;
-                }
-                // What a run stopped on the way left there.
-                removeQuietly(folder);
-                std::error_code error;
-                fs::create_directories(folder, error);
-                if (error) {
-                    throw OutputWriteError(folder, error.message());
-                }
-                return true;
-            });
+        SeriesOutcome outcome =
+            convertOneSeries(settings_.settings, dicom, (folder / namePath(leafOf(name))).native(),
+                             progress, [&](const SeriesFindings& findings) {
+                                 if (findings.isRefused) {
+                                     return false;
+                                 }
+                                 // What a run stopped on the way left there.
+                                 removeQuietly(folder);
+                                 std::error_code error;
+                                 fs::create_directories(folder, error);
+                                 if (error) {
+                                     throw OutputWriteError(folder, error.message());
+                                 }
+                                 return true;
+                             });
         if (outcome.isComplete && !outcome.isRefused()) {
-            return Made{series.key, series.slices.size(), std::move(outcome)};
+            auto placed = place(series, name, outcome, folder);
+            return Made{series.key, name, series.slices.size(),
+                        AheadConversion{std::move(outcome), std::move(placed)}};
         }
     } catch (const std::exception&) {
         // The batch converts the series, and tells what stands in its way.
@@ -243,8 +279,31 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task) cons
     return std::nullopt;
 }
 
-bool AheadConversions::isPassedOver(const std::string& name,
-                                    const CataloguedSeries& series) const {
+// As the batch puts a complete conversion in place, only sooner: the name claimed, the files
+// moved, then the record listing them. Only under a name that held no conversion before, so that
+// taking it back from a series that turns out not to keep the name (withdraw) takes back only
+// what this run put there; otherwise the batch does it in its turn.
+std::optional<std::vector<ManifestFile>> AheadConversions::place(const CataloguedSeries& series,
+                                                                 const std::string& name,
+                                                                 const SeriesOutcome& outcome,
+                                                                 const fs::path& folder) const {
+    const NameRecord record = records_.claim(name, series.key);
+    if (record.key != series.key || record.converted) {
+        return std::nullopt;
+    }
+    // What a run stopped on the way left in the name's partial folder.
+    removeQuietly(records_.partialFolder(name));
+    std::vector<ManifestFile> placed =
+        putFilesInPlace(outcome.written, name, settings_.outputFolder);
+    std::error_code ignored;
+    fs::remove(folder, ignored);
+    records_.write(NameRecord{
+        series.key, name,
+        ConvertedRecord{settingsText(settings_.settings), slicesFingerprint(series), placed}});
+    return placed;
+}
+
+bool AheadConversions::isPassedOver(const std::string& name, const CataloguedSeries& series) const {
     if (settings_.force) {
         return false;
     }

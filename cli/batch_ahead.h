@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/batch_console.h"
+#include "cli/batch_names.h"
 #include "cli/name_pattern.h"
 #include "cli/name_record.h"
 #include "cli/series_conversion.h"
@@ -34,6 +35,13 @@ struct AheadSettings {
     // The memory for whole slice files, and the largest file kept.
     std::uint64_t budget = std::uint64_t{12} << 20;
     std::uint64_t largestFile = std::uint64_t{256} << 10;
+};
+
+// A series' conversion made ahead, as the batch takes it: its files put in place and listed in
+// its name's record already, or still in its ahead folder.
+struct AheadConversion {
+    SeriesOutcome outcome;
+    std::optional<std::vector<ManifestFile>> placed;  // as the manifest lists them
 };
 
 // The series of a batch converted while its walk goes on, from the slice files as the walk read
@@ -68,9 +76,13 @@ class AheadConversions {
     // The walk is over: waits for the conversions under way to end.
     void walkDone();
 
+    // Once the names are known: takes back what was put in place ahead under a name that
+    // another series keeps, the record first.
+    void withdraw(const std::unordered_map<std::string, BatchName>& names);
+
     // The conversion of series `index` made ahead, once: where it converted `slices` slices and
-    // completed. Its files lie in the series' ahead folder. From any thread, once the walk is done.
-    std::optional<SeriesOutcome> take(std::size_t index, std::size_t slices);
+    // completed. From any thread, once the walk is done and withdraw() has run.
+    std::optional<AheadConversion> take(std::size_t index, std::size_t slices);
     // The whole files kept of series `index`, slice by slice (null where one was not), given up
     // to the caller. From one thread a series, once the walk is done.
     std::vector<std::shared_ptr<const FileBytes>> takeKept(std::size_t index);
@@ -90,8 +102,9 @@ class AheadConversions {
     };
     struct Made {
         std::string key;
+        std::string name;
         std::size_t slices;
-        SeriesOutcome outcome;
+        AheadConversion conversion;
     };
     static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
@@ -99,6 +112,10 @@ class AheadConversions {
     void send(const SeriesCatalogue& catalogue, std::size_t index);
     void serve();
     std::optional<Made> convert(Task& task) const;
+    std::optional<std::vector<ManifestFile>> place(const CataloguedSeries& series,
+                                                   const std::string& name,
+                                                   const SeriesOutcome& outcome,
+                                                   const std::filesystem::path& folder) const;
     bool isPassedOver(const std::string& name, const CataloguedSeries& series) const;
 
     AheadSettings settings_;
@@ -110,7 +127,7 @@ class AheadConversions {
     std::vector<Kept> kept_;
     std::size_t run_ = 0;
     NativeText runFolder_;
-    std::vector<std::size_t> inRun_;                     // the series of the current run
+    std::vector<std::size_t> inRun_;                        // the series of the current run
     std::deque<std::pair<std::size_t, std::size_t>> left_;  // (series, run) in the order left
     bool isPrepared_ = false;
     bool isOff_ = false;  // the output folder cannot be written: nothing more is sent

@@ -62,6 +62,18 @@ std::uint64_t keptBytesBudget() {
     return text != nullptr ? std::strtoull(text, nullptr, 10) : kBudget;
 }
 
+// The output folder and the batch's working folders in it are there, or the batch stops.
+bool isPrepared(const NameRecords& records) {
+    try {
+        records.prepare();
+        return true;
+    } catch (const OutputWriteError& failure) {
+        printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
+                   failure.reason() + ")");
+        return false;
+    }
+}
+
 SeriesShare shareOf(const std::optional<Shard>& shard) {
     if (!shard || shard->count <= 1) {
         return {};
@@ -158,11 +170,19 @@ int runBatch(const ConvertCommand& command) {
                                     .onSlice = onSlice,
                                     .budget = keptBytesBudget()});
     }
+    // A walk finds the batch's working folders made, so that one over an output folder inside the
+    // tree meets them whether or not series are converted while it goes on.
+    if (!command.indexFile && !isPrepared(NameRecords(outputFolder))) {
+        return kExitFailure;
+    }
     std::optional<BatchSource> source = sourceOf(command, root, ahead ? &*ahead : nullptr);
     if (!source) {
         return kExitFailure;
     }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
+    if (ahead) {
+        ahead->withdraw(names);
+    }
 
     BatchJob job{.catalogue = source->catalogue,
                  .names = names,
@@ -173,11 +193,7 @@ int runBatch(const ConvertCommand& command) {
                  .outputFolder = outputFolder,
                  .records = NameRecords(outputFolder),
                  .ahead = ahead ? &*ahead : nullptr};
-    try {
-        job.records.prepare();
-    } catch (const OutputWriteError& failure) {
-        printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
-                   failure.reason() + ")");
+    if (command.indexFile && !isPrepared(job.records)) {
         return kExitFailure;
     }
     if (source->counts.slices == 0 && !command.quiet) {

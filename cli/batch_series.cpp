@@ -108,9 +108,7 @@ class BatchSeries {
             outcome_.filesWritten = outcome_.bytesWritten = 0;
         }
         // A conversion made ahead and not taken, or left by a run that was stopped.
-        if (!isAheadPlaced_) {
-            removeQuietly(job_.records.aheadFolder(series_.key));
-        }
+        removeQuietly(job_.records.aheadFolder(series_.key));
         progress_.finish(series_.slices.size());
         return std::move(outcome_);
     }
@@ -142,18 +140,34 @@ class BatchSeries {
         // Where the files lie until they are put in place: the partial folder of the name, or
         // the ahead folder of a conversion made while the walk went on.
         fs::path partial = job_.records.partialFolder(outcome_.name);
-        std::optional<SeriesOutcome> ahead =
+        std::optional<AheadConversion> ahead =
             job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
+        if (ahead && ahead->placed) {
+            // Claimed, put in place and recorded while the walk went on.
+            outcome_.entry.warnings = ahead->outcome.findings.warningTexts(false);
+            tellWarnings(ahead->outcome.findings);
+            tellNotes(ahead->outcome.notes);
+            tellPlaced(std::move(*ahead->placed));
+            outcome_.entry.status = ManifestStatus::kConverted;
+            return;
+        }
         if (ahead) {
             partial = job_.records.aheadFolder(series_.key);
         }
         const SeriesOutcome converted =
-            ahead ? adopted(std::move(*ahead), mayWrite)
-                  : convertHere(
-                        [&](const SeriesFindings& findings) {
-                            return mayWrite(findings) && clearFolder(partial);
-                        },
-                        partial);
+            ahead
+                ? adopted(std::move(ahead->outcome),
+                          [&](const SeriesFindings& findings) {
+                              // What a run stopped on the way left in the name's partial
+                              // folder goes; the files come from the ahead folder.
+                              return mayWrite(findings) &&
+                                     clearFolder(job_.records.partialFolder(outcome_.name), false);
+                          })
+                : convertHere(
+                      [&](const SeriesFindings& findings) {
+                          return mayWrite(findings) && clearFolder(partial, true);
+                      },
+                      partial);
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -163,13 +177,7 @@ class BatchSeries {
         if (isStopped_) {
             return;
         }
-        for (const std::string& note : converted.notes) {
-            outcome_.entry.warnings.push_back(note);
-            if (!job_.quiet) {
-                console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
-                             note);
-            }
-        }
+        tellNotes(converted.notes);
         if (!converted.isComplete) {
             removeQuietly(partial);
             std::vector<std::string> reasons;
@@ -182,7 +190,6 @@ class BatchSeries {
             return;
         }
         placeFiles(converted.written, partial);
-        isAheadPlaced_ = ahead.has_value();
         job_.records.write(
             NameRecord{series_.key, outcome_.name,
                        ConvertedRecord{settings, fingerprint, outcome_.entry.files}});
@@ -235,9 +242,13 @@ class BatchSeries {
         return true;
     }
 
-    // An empty partial folder: what a run stopped on the way left of the series' files goes.
-    static bool clearFolder(const fs::path& partial) {
+    // What a run stopped on the way left of the series' files in its partial folder goes; the
+    // folder is made again where the files are to be written there.
+    static bool clearFolder(const fs::path& partial, bool isMadeAgain) {
         removeQuietly(partial);
+        if (!isMadeAgain) {
+            return true;
+        }
         std::error_code error;
         fs::create_directories(partial, error);
         if (error) {
@@ -248,24 +259,28 @@ class BatchSeries {
 
     // Every file of the complete conversion from the partial folder to its place.
     void placeFiles(const WrittenFiles& written, const fs::path& partial) {
-        const std::string folderPart = folderPartOf(outcome_.name);
-        const fs::path folder = job_.outputFolder / namePath(folderPart);
+        tellPlaced(putFilesInPlace(written, outcome_.name, job_.outputFolder));
         std::error_code error;
-        // The output folder itself is there: the batch made its working folders in it.
-        if (!folderPart.empty()) {
-            fs::create_directories(folder, error);
-            if (!fs::is_directory(folder)) {
-                throw OutputWriteError(folder, error ? error.message() : "not a folder");
-            }
-        }
-        for (const WrittenFile& file : written) {
-            const fs::path name = file.path.filename();
-            replaceFile(file.path, folder / name);
-            outcome_.entry.files.push_back({folderPart + utf8Text(name.native()), file.bytes});
+        fs::remove(partial, error);
+    }
+
+    void tellPlaced(std::vector<ManifestFile> files) {
+        for (const ManifestFile& file : files) {
             ++outcome_.filesWritten;
             outcome_.bytesWritten += file.bytes;
         }
-        fs::remove(partial, error);
+        outcome_.entry.files = std::move(files);
+    }
+
+    // What the writers left out, after writing.
+    void tellNotes(const std::vector<std::string>& notes) {
+        for (const std::string& note : notes) {
+            outcome_.entry.warnings.push_back(note);
+            if (!job_.quiet) {
+                console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
+                             note);
+            }
+        }
     }
 
     void tellRefusals(const SeriesFindings& findings) {
@@ -300,10 +315,30 @@ class BatchSeries {
     BatchConsole& console_;
     BatchOutcome outcome_;
     bool isStopped_ = false;
-    bool isAheadPlaced_ = false;  // the ahead folder's files put in place, and the folder gone
 };
 
 }  // namespace
+
+std::vector<ManifestFile> putFilesInPlace(const WrittenFiles& written, const std::string& name,
+                                          const fs::path& outputFolder) {
+    const std::string folderPart = folderPartOf(name);
+    const fs::path folder = outputFolder / namePath(folderPart);
+    // The output folder itself is there: the batch made its working folders in it.
+    if (!folderPart.empty()) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (!fs::is_directory(folder)) {
+            throw OutputWriteError(folder, error ? error.message() : "not a folder");
+        }
+    }
+    std::vector<ManifestFile> placed;
+    for (const WrittenFile& file : written) {
+        const fs::path leaf = file.path.filename();
+        replaceFile(file.path, folder / leaf);
+        placed.push_back({folderPart + utf8Text(leaf.native()), file.bytes});
+    }
+    return placed;
+}
 
 std::string settingsText(const SeriesSettings& settings) {
     std::string text = std::string("mode ") + modeWord(settings.mode) + "; headers";

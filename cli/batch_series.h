@@ -61,6 +61,12 @@ bool isUpToDate(const NameRecord& record, const std::string& settings,
                 const std::string& fingerprint, std::int64_t newestSlice,
                 const std::filesystem::path& outputFolder);
 
+// Moves the files of a complete conversion from where they were written to their places under
+// the output name `name` below `outputFolder` (its folders made as needed), and returns them as
+// the manifest and the name's record list them. Throws OutputWriteError.
+std::vector<ManifestFile> putFilesInPlace(const WrittenFiles& written, const std::string& name,
+                                          const std::filesystem::path& outputFolder);
+
 // Converts series `index` of the catalogue by the single-folder rules into files named after
 // its output name, unless it is up to date (its record names the files of a conversion with
 // these settings of these slices, all there, of their sizes and no older than the newest slice;

@@ -40,7 +40,8 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
     BatchSource source(root);
     std::unordered_map<std::string, std::size_t> places;
     source.counts = scanTree(
-        root, [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
+        root,
+        [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
             SeriesFacts facts = seriesFactsOf(header);
             SliceRecord record = sliceRecordOf(header, relative, modified);
             std::string key = seriesKeyOf(facts, record);
@@ -57,7 +58,7 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
                 }
             }
         },
-                 ahead != nullptr ? ahead->keep() : FileBytesSource());
+        ahead != nullptr ? ahead->keep() : FileBytesSource());
     return source;
 }
 

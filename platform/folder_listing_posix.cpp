@@ -51,7 +51,7 @@ ListingResult listFolderEntries(const std::filesystem::path& folder,
             listed.kind = EntryKind::kFile;
         } else if (entry->d_type == DT_DIR) {
             listed.kind = EntryKind::kFolder;
-        } else if (struct stat info {}; ::fstatat(descriptor, entry->d_name, &info, 0) == 0) {
+        } else if (struct stat info{}; ::fstatat(descriptor, entry->d_name, &info, 0) == 0) {
             listed.kind = kindOf(info);
         }
         entries.push_back(std::move(listed));

@@ -502,6 +502,35 @@ TEST(BatchAhead, ASeriesThatGainsSlicesAfterItWasConvertedAheadIsConvertedWhole)
     expectNoPartialFiles(dir / "out");
 }
 
+// A series stopped on the way by a run that converted it in its name's partial folder, then
+// converted ahead by the next run: what the stopped run left of it goes all the same.
+TEST(BatchAhead, ASeriesStoppedOnTheWayAndThenConvertedAheadLeavesNoPartialFiles) {
+    test::TempDir dir;
+    // The largest series comes first to convert, and lies in the folder the walk meets first.
+    const std::vector<std::pair<std::string, std::uint32_t>> series = {
+        {"a", 12}, {"b", 6}, {"c", 6}};
+    std::map<std::string, std::string> names;  // folder -> name
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        ArchiveSeries one;
+        one.options = smallSlices();
+        one.options.seed = 711 + i;
+        one.options.positions = series[i].second;
+        sample::writeSeries(dir / "tree" / series[i].first, one.options);
+        names[series[i].first] = one.name();
+    }
+    const std::vector<std::string> arguments = {"--batch", "--mode", "volume",
+                                                (dir / "tree").string(), (dir / "out").string()};
+    const auto killed =
+        runProgram(kConvert, arguments, "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=4");
+    ASSERT_EQ(killed.status, 137) << killed.err;
+    ASSERT_TRUE(fs::exists(cli::NameRecords(dir / "out").partialFolder(names["a"])));
+
+    const auto resumed = runProgram(kConvert, arguments, "PELORIN_TEST_KEPT_BYTES=4096");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.out.find("3 converted"), std::string::npos) << resumed.out;
+    expectNoPartialFiles(dir / "out");
+}
+
 TEST_F(BatchCli, TwoShardsOfOneIndexWriteWhatOneRunWrites) {
     const auto indexed = runProgram(kConvert, {"--index", (dir / "index").string(), tree()});
     ASSERT_EQ(indexed.status, 0) << indexed.err;
@@ -532,11 +561,15 @@ TEST_F(BatchCli, TwoShardsOfOneIndexWriteWhatOneRunWrites) {
     EXPECT_EQ(treeFiles(dir / "shards", false), treeFiles(dir / "whole", false));
 }
 
-TEST_F(BatchCli, TwoSeriesOfOneNameFailTheSecondAndOverwriteNothing) {
+// Without and with series converted ahead: one that the walk has left may be put in place under
+// a name that a series found later keeps.
+class BatchNameCollisions : public BatchCli, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BatchNameCollisions, FailTheSecondAndOverwriteNothing) {
     // Three series a study, of one patient and date each.
     const std::vector<std::string> options = {"--mode", "volume", "--name",
                                               "{patient_id}/{study_date}"};
-    const auto run = batch(options);
+    const auto run = batch(options, "out", GetParam());
     EXPECT_EQ(run.status, 1);
     std::map<std::string, std::vector<const ArchiveSeries*>> byName;
     for (const ArchiveSeries& series : archive) {
@@ -576,9 +609,10 @@ TEST_F(BatchCli, TwoSeriesOfOneNameFailTheSecondAndOverwriteNothing) {
     sample::SeriesOptions other = smallSlices();
     other.seed = 77;
     sample::writeTree(dir / "other", 3, other);
-    const auto second =
-        runProgram(kConvert, {"--batch", "--mode", "volume", "--name", "{patient_id}/{study_date}",
-                              (dir / "other").string(), out()});
+    const auto second = runProgram(kConvert,
+                                   {"--batch", "--mode", "volume", "--name",
+                                    "{patient_id}/{study_date}", (dir / "other").string(), out()},
+                                   GetParam());
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("is taken in the output folder by series " +
                               byName.at("TREE-001/20240101").front()->uid()),
@@ -586,6 +620,12 @@ TEST_F(BatchCli, TwoSeriesOfOneNameFailTheSecondAndOverwriteNothing) {
         << second.err;
     EXPECT_EQ(treeFiles(dir / "out", false), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, BatchNameCollisions,
+                         ::testing::Values(std::string(), std::string(kSmallKeptBytes)),
+                         [](const auto& info) {
+                             return std::string(info.param.empty() ? "AtTheirTurn" : "Ahead");
+                         });
 
 TEST_F(BatchCli, ASeriesThatFailsLeavesNothingAndTheOthersGoOn) {
     // The index still lists a slice that is gone when its series is converted.
