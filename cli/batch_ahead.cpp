@@ -53,7 +53,7 @@ AheadConversions::AheadConversions(AheadSettings settings)
     : settings_(std::move(settings)),
       records_(settings_.outputFolder),
       pool_(settings_.budget, settings_.largestFile),
-      keep_(pool_.source()) {
+      keep_([this](std::uint64_t size) { return keepFile(size); }) {
     settings_.settings.copyPath = CopyPath::Portable;
 }
 
@@ -68,6 +68,24 @@ AheadConversions::~AheadConversions() {
     for (const auto& [index, made] : made_) {
         removeQuietly(records_.aheadFolder(made.key));
     }
+}
+
+std::shared_ptr<FileBytes> AheadConversions::keepFile(std::uint64_t size) {
+    std::shared_ptr<FileBytes> bytes = pool_.take(size);
+    if (bytes || size > settings_.largestFile) {
+        return bytes;
+    }
+    // The memory is full: the conversions under way give theirs back as they end, and the file
+    // waits for it rather than being read a second time. Where none is under way, the memory
+    // holds only files of series the walk has not left, and the file is read without.
+    std::unique_lock lock(mutex_);
+    while (!bytes && underWay_ > 0 && !isStopping_) {
+        changed_.wait(lock);
+        lock.unlock();
+        bytes = pool_.take(size);
+        lock.lock();
+    }
+    return bytes;
 }
 
 void AheadConversions::sliceAdded(const SeriesCatalogue& catalogue, std::size_t index,

@@ -111,6 +111,7 @@ class AheadConversions {
     void makeRoom(const SeriesCatalogue& catalogue);
     void send(const SeriesCatalogue& catalogue, std::size_t index);
     void serve();
+    std::shared_ptr<FileBytes> keepFile(std::uint64_t size);
     std::optional<Made> convert(Task& task) const;
     std::optional<std::vector<ManifestFile>> place(const CataloguedSeries& series,
                                                    const std::string& name,
