@@ -8,6 +8,7 @@
 #include "cli/batch_series.h"
 #include "cli/name_pattern.h"
 #include "platform/output_write_error.h"
+#include "platform/replace_file.h"
 #include "platform/usable_cores.h"
 
 namespace pelorin::cli {
@@ -65,8 +66,9 @@ AheadConversions::~AheadConversions() {
     }
     changed_.notify_all();
     threads_.clear();  // joins them
-    for (const auto& [index, made] : made_) {
-        removeQuietly(records_.aheadFolder(made.key));
+    // The conversions not taken, and what a failed one left.
+    if (isPrepared_) {
+        removeQuietly(records_.aheadFolder());
     }
 }
 
@@ -148,7 +150,14 @@ void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index)
     if (!isPrepared_ && !isOff_) {
         try {
             records_.prepare();
+            // What runs stopped on the way left there goes. (A batch writing into the same
+            // folder at the same time then converts the series it had there in their turn.)
+            const fs::path folder = records_.aheadFolder();
+            removeQuietly(folder);
+            std::error_code error;
+            fs::create_directory(folder, error);
             isPrepared_ = true;
+            isOff_ = static_cast<bool>(error);
         } catch (const OutputWriteError&) {
             isOff_ = true;  // the batch says so once the walk is over
         }
@@ -161,7 +170,7 @@ void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index)
         if (threads_.empty()) {
             try {
                 for (std::size_t t = 0; t < usableCores(); ++t) {
-                    threads_.emplace_back([this] { serve(); });
+                    threads_.emplace_back([this, t] { serve(t); });
                 }
             } catch (const std::system_error&) {
                 if (threads_.empty()) {
@@ -228,7 +237,13 @@ std::vector<std::shared_ptr<const FileBytes>> AheadConversions::takeKept(std::si
     return std::move(kept_[index].files);
 }
 
-void AheadConversions::serve() {
+void AheadConversions::serve(std::size_t thread) {
+    // A folder of the thread's own, made once, in which it converts one series after the other:
+    // no folder is made and removed for each.
+    const fs::path folder = records_.aheadFolder() / std::to_string(thread);
+    std::error_code error;
+    fs::create_directory(folder, error);
+    const bool hasFolder = !error;
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return isStopping_ || !tasks_.empty(); });
@@ -240,7 +255,9 @@ void AheadConversions::serve() {
         lock.unlock();
         std::optional<Made> made;
         try {
-            made = convert(task);
+            if (hasFolder) {
+                made = convert(task, folder);
+            }
         } catch (const std::exception&) {
             // Not made: the batch converts the series in its turn.
         }
@@ -259,9 +276,9 @@ void AheadConversions::serve() {
     }
 }
 
-std::optional<AheadConversions::Made> AheadConversions::convert(Task& task) const {
+std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
+                                                                const fs::path& folder) const {
     const CataloguedSeries& series = task.series;
-    const fs::path folder = records_.aheadFolder(series.key);
     try {
         const std::string name = settings_.pattern->expand(nameFieldsOf(series.facts, series.key));
         if (isPassedOver(name, series)) {
@@ -270,41 +287,50 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task) cons
         DicomSeries dicom = dicomSeriesOf(series, settings_.root, task.files);
         task.files.clear();
         AheadProgress progress(settings_.onSlice);
-        SeriesOutcome outcome =
-            convertOneSeries(settings_.settings, dicom, (folder / namePath(leafOf(name))).native(),
-                             progress, [&](const SeriesFindings& findings) {
-                                 if (findings.isRefused) {
-                                     return false;
-                                 }
-                                 // What a run stopped on the way left there.
-                                 removeQuietly(folder);
-                                 std::error_code error;
-                                 fs::create_directories(folder, error);
-                                 if (error) {
-                                     throw OutputWriteError(folder, error.message());
-                                 }
-                                 return true;
-                             });
+        SeriesOutcome outcome = convertOneSeries(
+            settings_.settings, dicom, (folder / namePath(leafOf(name))).native(), progress,
+            [](const SeriesFindings& findings) { return !findings.isRefused; });
         if (outcome.isComplete && !outcome.isRefused()) {
-            auto placed = place(series, name, outcome, folder);
+            auto placed = place(series, name, outcome);
+            if (!placed) {
+                // To wait for the batch's turn in a folder of the series' own.
+                keepForLater(series.key, outcome.written);
+            }
             return Made{series.key, name, series.slices.size(),
                         AheadConversion{std::move(outcome), std::move(placed)}};
         }
     } catch (const std::exception&) {
         // The batch converts the series, and tells what stands in its way.
     }
-    removeQuietly(folder);
+    // What the conversion left goes, before the thread's next series.
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        fs::remove_all(entry.path(), ignored);
+    }
     return std::nullopt;
+}
+
+void AheadConversions::keepForLater(const std::string& key, WrittenFiles& written) const {
+    const fs::path folder = records_.aheadFolder(key);
+    removeQuietly(folder);
+    std::error_code error;
+    fs::create_directory(folder, error);
+    if (error) {
+        throw OutputWriteError(folder, error.message());
+    }
+    for (WrittenFile& file : written) {
+        fs::path moved = folder / file.path.filename();
+        replaceFile(file.path, moved);
+        file.path = std::move(moved);
+    }
 }
 
 // As the batch puts a complete conversion in place, only sooner: the name claimed, the files
 // moved, then the record listing them. Only under a name that held no conversion before, so that
 // taking it back from a series that turns out not to keep the name (withdraw) takes back only
 // what this run put there; otherwise the batch does it in its turn.
-std::optional<std::vector<ManifestFile>> AheadConversions::place(const CataloguedSeries& series,
-                                                                 const std::string& name,
-                                                                 const SeriesOutcome& outcome,
-                                                                 const fs::path& folder) const {
+std::optional<std::vector<ManifestFile>> AheadConversions::place(
+    const CataloguedSeries& series, const std::string& name, const SeriesOutcome& outcome) const {
     const NameRecord record = records_.claim(name, series.key);
     if (record.key != series.key || record.converted) {
         return std::nullopt;
@@ -313,8 +339,6 @@ std::optional<std::vector<ManifestFile>> AheadConversions::place(const Catalogue
     removeQuietly(records_.partialFolder(name));
     std::vector<ManifestFile> placed =
         putFilesInPlace(outcome.written, name, settings_.outputFolder);
-    std::error_code ignored;
-    fs::remove(folder, ignored);
     records_.write(NameRecord{
         series.key, name,
         ConvertedRecord{settingsText(settings_.settings), slicesFingerprint(series), placed}});

@@ -110,13 +110,13 @@ class AheadConversions {
 
     void makeRoom(const SeriesCatalogue& catalogue);
     void send(const SeriesCatalogue& catalogue, std::size_t index);
-    void serve();
+    void serve(std::size_t thread);
     std::shared_ptr<FileBytes> keepFile(std::uint64_t size);
-    std::optional<Made> convert(Task& task) const;
+    std::optional<Made> convert(Task& task, const std::filesystem::path& folder) const;
+    void keepForLater(const std::string& key, WrittenFiles& written) const;
     std::optional<std::vector<ManifestFile>> place(const CataloguedSeries& series,
                                                    const std::string& name,
-                                                   const SeriesOutcome& outcome,
-                                                   const std::filesystem::path& folder) const;
+                                                   const SeriesOutcome& outcome) const;
     bool isPassedOver(const std::string& name, const CataloguedSeries& series) const;
 
     AheadSettings settings_;

@@ -107,8 +107,6 @@ class BatchSeries {
         if (outcome_.entry.status != ManifestStatus::kConverted) {
             outcome_.filesWritten = outcome_.bytesWritten = 0;
         }
-        // A conversion made ahead and not taken, or left by a run that was stopped.
-        removeQuietly(job_.records.aheadFolder(series_.key));
         progress_.finish(series_.slices.size());
         return std::move(outcome_);
     }

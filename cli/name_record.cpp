@@ -179,8 +179,12 @@ std::filesystem::path NameRecords::partialFolder(const std::string& name) const 
     return outputFolder_ / kPartialFolder / hexOf(uidHash(nameCollisionKey(name)));
 }
 
+std::filesystem::path NameRecords::aheadFolder() const {
+    return outputFolder_ / kPartialFolder / "ahead";
+}
+
 std::filesystem::path NameRecords::aheadFolder(const std::string& key) const {
-    return outputFolder_ / kPartialFolder / (hexOf(uidHash(key)) + ".series");
+    return aheadFolder() / (hexOf(uidHash(key)) + ".series");
 }
 
 std::optional<NameRecord> NameRecords::read(const std::string& name) const {
