@@ -1,5 +1,6 @@
 #include "cli/batch_ahead.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -55,6 +56,11 @@ AheadConversions::AheadConversions(AheadSettings settings)
       records_(settings_.outputFolder),
       pool_(settings_.budget, settings_.largestFile),
       keep_([this](std::uint64_t size) { return keepFile(size); }) {
+    // Of the cores, a quarter parse (one at least) and the others convert, which is the most of
+    // the work: more threads than cores only take turns.
+    const std::size_t cores = usableCores();
+    parseThreads_ = std::max<std::size_t>(cores / 4, 1);
+    conversionThreads_ = std::max<std::size_t>(cores - parseThreads_, 1);
     settings_.settings.copyPath = CopyPath::Portable;
 }
 
@@ -169,7 +175,7 @@ void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index)
         const std::lock_guard lock(mutex_);
         if (threads_.empty()) {
             try {
-                for (std::size_t t = 0; t < usableCores(); ++t) {
+                for (std::size_t t = 0; t < conversionThreads_; ++t) {
                     threads_.emplace_back([this, t] { serve(t); });
                 }
             } catch (const std::system_error&) {

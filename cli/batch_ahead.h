@@ -65,8 +65,9 @@ class AheadConversions {
     AheadConversions(const AheadConversions&) = delete;
     AheadConversions& operator=(const AheadConversions&) = delete;
 
-    // For the scan: the memory in which it keeps whole files.
+    // For the scan: the memory in which it keeps whole files, and how many threads parse.
     const FileBytesSource& keep() const { return keep_; }
+    std::size_t parseThreads() const { return parseThreads_; }
 
     // On the walk's thread: series `index` of `catalogue` got its last slice, whose parsed
     // header this is. Where the kept files fill the budget, converts series whose folders the
@@ -120,6 +121,8 @@ class AheadConversions {
     bool isPassedOver(const std::string& name, const CataloguedSeries& series) const;
 
     AheadSettings settings_;
+    std::size_t parseThreads_ = 1;
+    std::size_t conversionThreads_ = 1;
     NameRecords records_;
     FileBytesPool pool_;
     FileBytesSource keep_;

@@ -58,7 +58,8 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
                 }
             }
         },
-        ahead != nullptr ? ahead->keep() : FileBytesSource());
+        ahead != nullptr ? ahead->keep() : FileBytesSource(),
+        ahead != nullptr ? ahead->parseThreads() : 0);
     return source;
 }
 

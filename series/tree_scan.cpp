@@ -43,9 +43,10 @@ struct WaitingFile {
 // yet parsed, whenever it hands on another file.
 class TreeScan {
   public:
-    TreeScan(const SliceFound& onSlice, const FileBytesSource& keep)
+    TreeScan(const SliceFound& onSlice, const FileBytesSource& keep, std::size_t parseThreads)
         : onSlice_(onSlice), keep_(keep), files_(kWindow) {
-        const std::size_t threads = std::min(usableCores(), kMostThreads);
+        const std::size_t threads =
+            parseThreads != 0 ? parseThreads : std::min(usableCores(), kMostThreads);
         try {
             for (std::size_t t = 0; t < threads; ++t) {
                 threads_.emplace_back([this] { serve(); });
@@ -243,8 +244,8 @@ constexpr std::array<CountName, 4 + kTreeSkipKinds + kReadFailureKinds> kCountNa
 }  // namespace
 
 TreeScanCounts scanTree(const std::filesystem::path& root, const SliceFound& onSlice,
-                        const FileBytesSource& keep) {
-    return TreeScan(onSlice, keep).run(root);
+                        const FileBytesSource& keep, std::size_t parseThreads) {
+    return TreeScan(onSlice, keep, parseThreads).run(root);
 }
 
 std::vector<IndexCount> indexCountsOf(const TreeScanCounts& counts) {

@@ -41,8 +41,9 @@ using SliceFound = std::function<void(const SliceHeader& header, const NativeTex
 // `keep`, each file is read whole into the memory it gives, and a slice's header keeps those
 // bytes (keptFile). Exceptions of `onSlice` and of the parsing (memory exhausted) go through,
 // those of the parsing once the slices before the file have been handed on.
+// `parseThreads` parse (0: as many as the process may run on, up to eight).
 TreeScanCounts scanTree(const std::filesystem::path& root, const SliceFound& onSlice,
-                        const FileBytesSource& keep = {});
+                        const FileBytesSource& keep = {}, std::size_t parseThreads = 0);
 
 // The counts as an index carries them, one named count each, and back; a name that no count
 // of this program has is passed over.
