@@ -119,6 +119,20 @@ class BatchSeries {
                  ", which keeps it; a --name pattern with {series_uid_hash} tells them apart");
             return;
         }
+        // Where the files lie until they are put in place: the partial folder of the name, or
+        // the ahead folder of a conversion made while the walk went on.
+        fs::path partial = job_.records.partialFolder(outcome_.name);
+        std::optional<AheadConversion> ahead =
+            job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
+        if (ahead && ahead->placed) {
+            // Claimed, put in place and recorded while the walk went on.
+            outcome_.entry.warnings = ahead->outcome.findings.warningTexts(false);
+            tellWarnings(ahead->outcome.findings);
+            tellNotes(ahead->outcome.notes);
+            tellPlaced(std::move(*ahead->placed));
+            outcome_.entry.status = ManifestStatus::kConverted;
+            return;
+        }
         const std::string settings = settingsText(job_.settings);
         const std::string fingerprint = slicesFingerprint(series_);
         // Before anything is written: the refusals told, or the name claimed and the warnings
@@ -135,20 +149,6 @@ class BatchSeries {
             tellWarnings(findings);
             return true;
         };
-        // Where the files lie until they are put in place: the partial folder of the name, or
-        // the ahead folder of a conversion made while the walk went on.
-        fs::path partial = job_.records.partialFolder(outcome_.name);
-        std::optional<AheadConversion> ahead =
-            job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
-        if (ahead && ahead->placed) {
-            // Claimed, put in place and recorded while the walk went on.
-            outcome_.entry.warnings = ahead->outcome.findings.warningTexts(false);
-            tellWarnings(ahead->outcome.findings);
-            tellNotes(ahead->outcome.notes);
-            tellPlaced(std::move(*ahead->placed));
-            outcome_.entry.status = ManifestStatus::kConverted;
-            return;
-        }
         if (ahead) {
             partial = job_.records.aheadFolder(series_.key);
         }

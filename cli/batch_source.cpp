@@ -42,12 +42,12 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
     source.counts = scanTree(
         root,
         [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
-            SeriesFacts facts = seriesFactsOf(header);
             SliceRecord record = sliceRecordOf(header, relative, modified);
-            std::string key = seriesKeyOf(facts, record);
+            std::string key = seriesKeyOf(std::string_view(header.seriesInstanceUid), record);
             const auto [found, isNew] = places.try_emplace(key, source.allSeries.size());
             if (isNew) {
-                source.allSeries.push_back({key, std::move(facts), 0});
+                // The series' facts are its first slice's.
+                source.allSeries.push_back({key, seriesFactsOf(header), 0});
             }
             IndexedSeries& series = source.allSeries[found->second];
             ++series.slices;

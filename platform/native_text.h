@@ -14,4 +14,8 @@ using NativeTextView = std::basic_string_view<NativeText::value_type>;
 // Widens (or copies) ASCII text such as a suffix or a file extension.
 NativeText nativeFromAscii(std::string_view ascii);
 
+// What `folder / name` reads for a name, without the name: the folder and the separator that /
+// adds, so that many names are joined to it by concatenation, without a path object each.
+NativeText joinPrefixOf(const std::filesystem::path& folder);
+
 }  // namespace pelorin

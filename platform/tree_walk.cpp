@@ -17,13 +17,6 @@ struct IdentityHash {
     }
 };
 
-// What `folder / name` reads for a name of the folder, without the name.
-NativeText joinPrefixOf(const std::filesystem::path& folder) {
-    NativeText joined = (folder / "x").native();
-    joined.pop_back();
-    return joined;
-}
-
 // A folder on the way down: its entries in name order and the next one to visit.
 struct OpenFolder {
     std::filesystem::path path;

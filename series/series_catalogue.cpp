@@ -39,8 +39,9 @@ DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem:
     DicomSeries made;
     made.filePaths.reserve(series.slices.size());
     made.slices.reserve(series.slices.size());
+    const NativeText prefix = joinPrefixOf(root);
     for (std::size_t i = 0; i < series.slices.size(); ++i) {
-        made.slices.push_back(sliceHeaderOf(series.slices[i], series.facts, root));
+        made.slices.push_back(sliceHeaderOf(series.slices[i], series.facts, prefix));
         made.filePaths.push_back(made.slices.back()->path);
         if (i < kept.size()) {
             made.slices.back()->keptFile = kept[i];

@@ -120,13 +120,23 @@ std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& r
 }
 
 std::string seriesKeyOf(const SeriesFacts& facts, const SliceRecord& record) {
-    const std::string_view uid = unpadded(facts.seriesInstanceUid);
-    return uid.empty() ? seriesKeyOf(facts, record.folder()) : std::string(uid);
+    return seriesKeyOf(std::string_view(facts.seriesInstanceUid), record);
+}
+
+std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& record) {
+    const std::string_view uid = unpadded(seriesInstanceUid);
+    return uid.empty() ? "no UID in " + pathBytes(record.folder()) : std::string(uid);
 }
 
 std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
                                            const std::filesystem::path& root) {
-    auto header = std::make_unique<SliceHeader>(root / record.relative());
+    return sliceHeaderOf(record, facts, joinPrefixOf(root));
+}
+
+std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
+                                           const NativeText& rootPrefix) {
+    auto header =
+        std::make_unique<SliceHeader>(std::filesystem::path(rootPrefix + record.relativePath));
     SliceHeader& h = *header;
     h.imagePosition = record.imagePosition;
     h.imageOrientation = record.imageOrientation;

@@ -93,10 +93,15 @@ SeriesFacts seriesFactsOf(const SliceHeader& header);
 std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& relativeFolder);
 // The key of the record's slice, whose folder is looked at only where the UID is missing.
 std::string seriesKeyOf(const SeriesFacts& facts, const SliceRecord& record);
+// The same from the Series Instance UID of the slice's header.
+std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& record);
 
 // The header that parsing the record's file gave, as far as the record and the facts keep it;
 // the presence bits of what they do not keep are clear.
 std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
                                            const std::filesystem::path& root);
+// The same below a root given as joinPrefixOf(root), worked out once for many slices.
+std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
+                                           const NativeText& rootPrefix);
 
 }  // namespace pelorin
