@@ -78,6 +78,9 @@ def empty(folder):
 def spawn(argv, stdout, out, clean, stdin=os.devnull):
     if clean is not None:
         empty(os.path.join(out, clean))
+    # What the commands before wrote goes to the disk first (untimed), so that its write-back does
+    # not fall on this command; the page cache stays warm.
+    os.sync()
     actions = [(os.POSIX_SPAWN_OPEN, 0, stdin, os.O_RDONLY, 0),
                (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
     start = time.perf_counter()

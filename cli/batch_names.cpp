@@ -20,4 +20,13 @@ std::unordered_map<std::string, BatchName> nameTreeSeries(const std::vector<Inde
     return names;
 }
 
+std::string folderPartOf(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string leafOf(const std::string& name) {
+    return name.substr(folderPartOf(name).size());
+}
+
 }  // namespace pelorin::cli

@@ -22,4 +22,8 @@ struct BatchName {
 std::unordered_map<std::string, BatchName> nameTreeSeries(const std::vector<IndexedSeries>& series,
                                                           const NamePattern& pattern);
 
+// "a/b/c" is the name "c" in the folder "a/b/": the folder part, its "/" included, and the leaf.
+std::string folderPartOf(const std::string& name);
+std::string leafOf(const std::string& name);
+
 }  // namespace pelorin::cli

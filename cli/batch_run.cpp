@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "cli/batch_ahead.h"
 #include "cli/batch_report.h"
 #include "cli/batch_series.h"
 #include "cli/batch_source.h"
@@ -50,6 +52,26 @@ std::optional<std::string> rootProblem(const fs::path& root) {
         return "not a folder: " + text;
     }
     return "cannot list folder: " + text + (error ? " (" + error.message() + ")" : "");
+}
+
+// The memory in which a walk keeps whole slice files for the conversions made ahead;
+// PELORIN_TEST_KEPT_BYTES sets it for the tests, which make it small enough for their trees.
+std::uint64_t keptBytesBudget() {
+    constexpr std::uint64_t kBudget = std::uint64_t{12} << 20;
+    const char* text = std::getenv("PELORIN_TEST_KEPT_BYTES");
+    return text != nullptr ? std::strtoull(text, nullptr, 10) : kBudget;
+}
+
+// The output folder and the batch's working folders in it are there, or the batch stops.
+bool isPrepared(const NameRecords& records) {
+    try {
+        records.prepare();
+        return true;
+    } catch (const OutputWriteError& failure) {
+        printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
+                   failure.reason() + ")");
+        return false;
+    }
 }
 
 SeriesShare shareOf(const std::optional<Shard>& shard) {
@@ -97,13 +119,17 @@ void runPool(const std::vector<std::size_t>& order, std::size_t workers,
     work();
 }
 
-std::optional<BatchSource> sourceOf(const ConvertCommand& command, const fs::path& root) {
+std::optional<BatchSource> sourceOf(const ConvertCommand& command, const fs::path& root,
+                                    AheadConversions* ahead) {
     const SeriesShare share = shareOf(command.shard);
     try {
         if (command.indexFile) {
             return readBatchSource(root, *command.indexFile, share);
         }
-        BatchSource source = walkBatchSource(root, share);
+        BatchSource source = walkBatchSource(root, share, ahead);
+        if (ahead != nullptr) {
+            ahead->walkDone();
+        }
         if (source.counts.folders == 0) {
             printError("cannot list folder: " + utf8Text(root.native()));
             return std::nullopt;
@@ -127,13 +153,36 @@ int runBatch(const ConvertCommand& command) {
         printError(*problem);
         return kExitFailure;
     }
-    std::optional<BatchSource> source = sourceOf(command, root);
+    std::string patternError;
+    const auto pattern = NamePattern::parse(command.namePattern, patternError);
+    KillSwitch killSwitch;
+    const SliceHeard onSlice =
+        killSwitch.isArmed() ? SliceHeard([&] { killSwitch.sliceDone(); }) : SliceHeard();
+    // A walk converts series ahead, from the files it read whole, but for a shard of the tree,
+    // whose walk reads every file of the others too.
+    std::optional<AheadConversions> ahead;
+    if (!command.indexFile && !(command.shard && command.shard->count > 1)) {
+        ahead.emplace(AheadSettings{.settings = seriesSettingsOf(command),
+                                    .pattern = &*pattern,
+                                    .root = root,
+                                    .outputFolder = outputFolder,
+                                    .force = command.force,
+                                    .onSlice = onSlice,
+                                    .budget = keptBytesBudget()});
+    }
+    // A walk finds the batch's working folders made, so that one over an output folder inside the
+    // tree meets them whether or not series are converted while it goes on.
+    if (!command.indexFile && !isPrepared(NameRecords(outputFolder))) {
+        return kExitFailure;
+    }
+    std::optional<BatchSource> source = sourceOf(command, root, ahead ? &*ahead : nullptr);
     if (!source) {
         return kExitFailure;
     }
-    std::string patternError;
-    const auto pattern = NamePattern::parse(command.namePattern, patternError);
     const auto names = nameTreeSeries(source->allSeries, *pattern);
+    if (ahead) {
+        ahead->withdraw(names);
+    }
 
     BatchJob job{.catalogue = source->catalogue,
                  .names = names,
@@ -142,12 +191,9 @@ int runBatch(const ConvertCommand& command) {
                  .verbose = command.verbose,
                  .quiet = command.quiet,
                  .outputFolder = outputFolder,
-                 .records = NameRecords(outputFolder)};
-    try {
-        job.records.prepare();
-    } catch (const OutputWriteError& failure) {
-        printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
-                   failure.reason() + ")");
+                 .records = NameRecords(outputFolder),
+                 .ahead = ahead ? &*ahead : nullptr};
+    if (command.indexFile && !isPrepared(job.records)) {
         return kExitFailure;
     }
     if (source->counts.slices == 0 && !command.quiet) {
@@ -163,9 +209,6 @@ int runBatch(const ConvertCommand& command) {
         job.settings.copyPath = CopyPath::Portable;
     }
     BatchConsole console(stderr, !command.quiet && isTerminal(stderr), catalogue.sliceCount());
-    KillSwitch killSwitch;
-    const SliceHeard onSlice =
-        killSwitch.isArmed() ? SliceHeard([&] { killSwitch.sliceDone(); }) : SliceHeard();
     std::vector<BatchOutcome> outcomes(order.size());
     runPool(order, workers, [&](std::size_t index) {
         SeriesProgress progress(console, onSlice);
@@ -209,10 +252,12 @@ int runIndex(const ConvertCommand& command) {
         IndexWriter writer(file, indexRootOf(root));
         std::unordered_set<std::string> keys;
         const TreeScanCounts counts = scanTree(
-            root, [&](const SliceHeader& header, const fs::path& relative, std::int64_t modified) {
+            root,
+            [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
                 const SeriesFacts facts = seriesFactsOf(header);
-                keys.insert(seriesKeyOf(facts, relative.parent_path()));
-                writer.add(sliceRecordOf(header, relative, modified), facts);
+                const SliceRecord record = sliceRecordOf(header, relative, modified);
+                keys.insert(seriesKeyOf(facts, record));
+                writer.add(record, facts);
             });
         if (counts.folders == 0) {
             printError("cannot list folder: " + utf8Text(root.native()));

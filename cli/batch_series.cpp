@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "cli/batch_ahead.h"
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
 #include "cli/utf8_text.h"
@@ -58,48 +59,12 @@ ManifestEntry entryOf(const CataloguedSeries& series) {
     return entry;
 }
 
-// "a/b/c" is the name "c" in the folder "a/b/".
-std::string folderPartOf(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-std::string leafOf(const std::string& name) {
-    return name.substr(folderPartOf(name).size());
-}
-
 std::string joined(const std::vector<std::string>& texts, const char* separator) {
     std::string text;
     for (const std::string& part : texts) {
         text += (text.empty() ? "" : separator) + part;
     }
     return text;
-}
-
-std::int64_t newestSliceOf(const CataloguedSeries& series) {
-    std::int64_t newest = 0;
-    for (const SliceRecord& record : series.slices) {
-        newest = std::max(newest, record.modifiedNanoseconds);
-    }
-    return newest;
-}
-
-// The record names the files of a conversion of these slices with these settings, and they
-// are all there, of their sizes, none older than the newest slice.
-bool isUpToDate(const NameRecord& record, const std::string& settings,
-                const std::string& fingerprint, std::int64_t newestSlice,
-                const fs::path& outputFolder) {
-    if (!record.converted || record.converted->settings != settings ||
-        record.converted->fingerprint != fingerprint) {
-        return false;
-    }
-    return std::all_of(record.converted->files.begin(), record.converted->files.end(),
-                       [&](const ManifestFile& file) {
-                           const auto status =
-                               regularFileStatus(outputFolder / namePath(file.path));
-                           return status && status->size == file.bytes &&
-                                  status->modifiedNanoseconds >= newestSlice;
-                       });
 }
 
 // The text of a failure for the manifest: the converter's message without its lead.
@@ -154,25 +119,53 @@ class BatchSeries {
                  ", which keeps it; a --name pattern with {series_uid_hash} tells them apart");
             return;
         }
+        // Where the files lie until they are put in place: the partial folder of the name, or
+        // the ahead folder of a conversion made while the walk went on.
+        fs::path partial = job_.records.partialFolder(outcome_.name);
+        std::optional<AheadConversion> ahead =
+            job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
+        if (ahead && ahead->placed) {
+            // Claimed, put in place and recorded while the walk went on.
+            outcome_.entry.warnings = ahead->outcome.findings.warningTexts(false);
+            tellWarnings(ahead->outcome.findings);
+            tellNotes(ahead->outcome.notes);
+            tellPlaced(std::move(*ahead->placed));
+            outcome_.entry.status = ManifestStatus::kConverted;
+            return;
+        }
         const std::string settings = settingsText(job_.settings);
         const std::string fingerprint = slicesFingerprint(series_);
-        const fs::path partial = job_.records.partialFolder(outcome_.name);
-        DicomSeries series = job_.catalogue.dicomSeries(index_);
-        const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
-
-        const SeriesOutcome converted = convertOneSeries(
-            job_.settings, series, partialBase, progress_, [&](const SeriesFindings& findings) {
-                outcome_.entry.warnings = findings.warningTexts(false);
-                if (findings.isRefused) {
-                    tellRefusals(findings);
-                    return false;
-                }
-                if (!claimAndClear(settings, fingerprint, partial)) {
-                    return false;
-                }
-                tellWarnings(findings);
-                return true;
-            });
+        // Before anything is written: the refusals told, or the name claimed and the warnings
+        // told.
+        const FindingsHeard mayWrite = [&](const SeriesFindings& findings) {
+            outcome_.entry.warnings = findings.warningTexts(false);
+            if (findings.isRefused) {
+                tellRefusals(findings);
+                return false;
+            }
+            if (!claim(settings, fingerprint)) {
+                return false;
+            }
+            tellWarnings(findings);
+            return true;
+        };
+        if (ahead) {
+            partial = job_.records.aheadFolder(series_.key);
+        }
+        const SeriesOutcome converted =
+            ahead
+                ? adopted(std::move(ahead->outcome),
+                          [&](const SeriesFindings& findings) {
+                              // What a run stopped on the way left in the name's partial
+                              // folder goes; the files come from the ahead folder.
+                              return mayWrite(findings) &&
+                                     clearFolder(job_.records.partialFolder(outcome_.name), false);
+                          })
+                : convertHere(
+                      [&](const SeriesFindings& findings) {
+                          return mayWrite(findings) && clearFolder(partial, true);
+                      },
+                      partial);
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -182,13 +175,7 @@ class BatchSeries {
         if (isStopped_) {
             return;
         }
-        for (const std::string& note : converted.notes) {
-            outcome_.entry.warnings.push_back(note);
-            if (!job_.quiet) {
-                console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
-                             note);
-            }
-        }
+        tellNotes(converted.notes);
         if (!converted.isComplete) {
             removeQuietly(partial);
             std::vector<std::string> reasons;
@@ -207,11 +194,30 @@ class BatchSeries {
         outcome_.entry.status = ManifestStatus::kConverted;
     }
 
-    // Before anything is written: the series is up to date and stops here, or holds its name
-    // (claimed now or before) with a record that names no files while they are replaced, and
-    // an empty partial folder.
-    bool claimAndClear(const std::string& settings, const std::string& fingerprint,
-                       const fs::path& partial) {
+    // The conversion of the series' slices here and now, from the files kept of them where the
+    // walk kept them.
+    SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const fs::path& partial) {
+        DicomSeries series = job_.ahead != nullptr ? dicomSeriesOf(series_, job_.catalogue.root(),
+                                                                   job_.ahead->takeKept(index_))
+                                                   : job_.catalogue.dicomSeries(index_);
+        const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
+        return convertOneSeries(job_.settings, series, partialBase, progress_, beforeWriting);
+    }
+
+    // The conversion made ahead, as if made here: its findings heard before its files are
+    // put in place.
+    static SeriesOutcome adopted(SeriesOutcome made, const FindingsHeard& mayWrite) {
+        if (!mayWrite(made.findings)) {
+            made.written.clear();
+            made.notes.clear();
+            made.isComplete = false;
+        }
+        return made;
+    }
+
+    // The series is up to date and stops here, or holds its name (claimed now or before) with a
+    // record that names no files while they are replaced.
+    bool claim(const std::string& settings, const std::string& fingerprint) {
         const NameRecord record = job_.records.claim(outcome_.name, series_.key);
         if (record.key != series_.key) {
             fail("its output name " + outcome_.name + " is taken in the output folder by series " +
@@ -231,8 +237,16 @@ class BatchSeries {
         if (record.converted) {
             job_.records.write(NameRecord{series_.key, outcome_.name, std::nullopt});
         }
-        // What a run stopped on the way left of this series' files.
+        return true;
+    }
+
+    // What a run stopped on the way left of the series' files in its partial folder goes; the
+    // folder is made again where the files are to be written there.
+    static bool clearFolder(const fs::path& partial, bool isMadeAgain) {
         removeQuietly(partial);
+        if (!isMadeAgain) {
+            return true;
+        }
         std::error_code error;
         fs::create_directories(partial, error);
         if (error) {
@@ -243,21 +257,28 @@ class BatchSeries {
 
     // Every file of the complete conversion from the partial folder to its place.
     void placeFiles(const WrittenFiles& written, const fs::path& partial) {
-        const std::string folderPart = folderPartOf(outcome_.name);
-        const fs::path folder = job_.outputFolder / namePath(folderPart);
+        tellPlaced(putFilesInPlace(written, outcome_.name, job_.outputFolder));
         std::error_code error;
-        fs::create_directories(folder, error);
-        if (!fs::is_directory(folder)) {
-            throw OutputWriteError(folder, error ? error.message() : "not a folder");
-        }
-        for (const WrittenFile& file : written) {
-            const fs::path name = file.path.filename();
-            replaceFile(file.path, folder / name);
-            outcome_.entry.files.push_back({folderPart + utf8Text(name.native()), file.bytes});
+        fs::remove(partial, error);
+    }
+
+    void tellPlaced(std::vector<ManifestFile> files) {
+        for (const ManifestFile& file : files) {
             ++outcome_.filesWritten;
             outcome_.bytesWritten += file.bytes;
         }
-        fs::remove(partial, error);
+        outcome_.entry.files = std::move(files);
+    }
+
+    // What the writers left out, after writing.
+    void tellNotes(const std::vector<std::string>& notes) {
+        for (const std::string& note : notes) {
+            outcome_.entry.warnings.push_back(note);
+            if (!job_.quiet) {
+                console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
+                             note);
+            }
+        }
     }
 
     void tellRefusals(const SeriesFindings& findings) {
@@ -296,6 +317,27 @@ class BatchSeries {
 
 }  // namespace
 
+std::vector<ManifestFile> putFilesInPlace(const WrittenFiles& written, const std::string& name,
+                                          const fs::path& outputFolder) {
+    const std::string folderPart = folderPartOf(name);
+    const fs::path folder = outputFolder / namePath(folderPart);
+    // The output folder itself is there: the batch made its working folders in it.
+    if (!folderPart.empty()) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (!fs::is_directory(folder)) {
+            throw OutputWriteError(folder, error ? error.message() : "not a folder");
+        }
+    }
+    std::vector<ManifestFile> placed;
+    for (const WrittenFile& file : written) {
+        const fs::path leaf = file.path.filename();
+        replaceFile(file.path, folder / leaf);
+        placed.push_back({folderPart + utf8Text(leaf.native()), file.bytes});
+    }
+    return placed;
+}
+
 std::string settingsText(const SeriesSettings& settings) {
     std::string text = std::string("mode ") + modeWord(settings.mode) + "; headers";
     for (const HeaderFormat format : settings.headers) {
@@ -329,6 +371,30 @@ std::string slicesFingerprint(const CataloguedSeries& series) {
         text[static_cast<std::size_t>(i)] = kDigits[(hash >> (60 - 4 * i)) & 0xF];
     }
     return text;
+}
+
+std::int64_t newestSliceOf(const CataloguedSeries& series) {
+    std::int64_t newest = 0;
+    for (const SliceRecord& record : series.slices) {
+        newest = std::max(newest, record.modifiedNanoseconds);
+    }
+    return newest;
+}
+
+bool isUpToDate(const NameRecord& record, const std::string& settings,
+                const std::string& fingerprint, std::int64_t newestSlice,
+                const fs::path& outputFolder) {
+    if (!record.converted || record.converted->settings != settings ||
+        record.converted->fingerprint != fingerprint) {
+        return false;
+    }
+    return std::all_of(record.converted->files.begin(), record.converted->files.end(),
+                       [&](const ManifestFile& file) {
+                           const auto status =
+                               regularFileStatus(outputFolder / namePath(file.path));
+                           return status && status->size == file.bytes &&
+                                  status->modifiedNanoseconds >= newestSlice;
+                       });
 }
 
 BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index, SeriesProgress& progress,

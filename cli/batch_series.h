@@ -15,6 +15,8 @@
 
 namespace pelorin::cli {
 
+class AheadConversions;
+
 // What every series of a batch shares.
 struct BatchJob {
     const SeriesCatalogue& catalogue;
@@ -25,6 +27,9 @@ struct BatchJob {
     bool quiet = false;    // no warnings on standard error
     std::filesystem::path outputFolder;
     NameRecords records;
+    // The conversions made ahead while the walk went on, and the files it kept; none from an
+    // index.
+    AheadConversions* ahead = nullptr;
 };
 
 // Why a series was skipped, where it was.
@@ -46,13 +51,31 @@ std::string settingsText(const SeriesSettings& settings);
 // Of the series' slices: a hash of their paths, sizes and last writes, in their order.
 std::string slicesFingerprint(const CataloguedSeries& series);
 
+// The last write of the series' newest slice.
+std::int64_t newestSliceOf(const CataloguedSeries& series);
+
+// The record names the files of a conversion of these slices (by their fingerprint) with these
+// settings, and they are all there below `outputFolder`, of their sizes, none older than the
+// newest slice.
+bool isUpToDate(const NameRecord& record, const std::string& settings,
+                const std::string& fingerprint, std::int64_t newestSlice,
+                const std::filesystem::path& outputFolder);
+
+// Moves the files of a complete conversion from where they were written to their places under
+// the output name `name` below `outputFolder` (its folders made as needed), and returns them as
+// the manifest and the name's record list them. Throws OutputWriteError.
+std::vector<ManifestFile> putFilesInPlace(const WrittenFiles& written, const std::string& name,
+                                          const std::filesystem::path& outputFolder);
+
 // Converts series `index` of the catalogue by the single-folder rules into files named after
 // its output name, unless it is up to date (its record names the files of a conversion with
 // these settings of these slices, all there, of their sizes and no older than the newest slice;
 // --force converts all the same), refused (skipped, the refusal its reason), or its name is
 // another's (failed). The files are written into the name's partial folder and moved into place
-// once all are complete, and only then does the record list them. Never throws: every failure
-// is the series' own.
+// once all are complete, and only then does the record list them. A conversion made ahead of
+// the series' slices is taken instead of converting them (its files moved into the partial
+// folder once the name is claimed), and what is left in the series' ahead folder goes. Never
+// throws: every failure is the series' own.
 BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index, SeriesProgress& progress,
                                 BatchConsole& console);
 

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "cli/batch_ahead.h"
 #include "platform/folder_listing.h"
 #include "platform/path_bytes.h"
 
@@ -34,24 +35,31 @@ std::filesystem::path indexRootOf(const std::filesystem::path& root) {
     return absolute;
 }
 
-BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share) {
+BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share,
+                            AheadConversions* ahead) {
     BatchSource source(root);
     std::unordered_map<std::string, std::size_t> places;
-    source.counts =
-        scanTree(root, [&](const SliceHeader& header, const std::filesystem::path& relative,
-                           std::int64_t modified) {
-            SeriesFacts facts = seriesFactsOf(header);
-            std::string key = seriesKeyOf(facts, relative.parent_path());
+    source.counts = scanTree(
+        root,
+        [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
+            SliceRecord record = sliceRecordOf(header, relative, modified);
+            std::string key = seriesKeyOf(std::string_view(header.seriesInstanceUid), record);
             const auto [found, isNew] = places.try_emplace(key, source.allSeries.size());
             if (isNew) {
-                source.allSeries.push_back({key, std::move(facts), 0});
+                // The series' facts are its first slice's.
+                source.allSeries.push_back({key, seriesFactsOf(header), 0});
             }
             IndexedSeries& series = source.allSeries[found->second];
             ++series.slices;
             if (!share || share(series.key)) {
-                source.catalogue.add(sliceRecordOf(header, relative, modified), series.facts);
+                const std::size_t index = source.catalogue.add(std::move(record), series.facts);
+                if (ahead != nullptr) {
+                    ahead->sliceAdded(source.catalogue, index, header);
+                }
             }
-        });
+        },
+        ahead != nullptr ? ahead->keep() : FileBytesSource(),
+        ahead != nullptr ? ahead->parseThreads() : 0);
     return source;
 }
 

@@ -27,9 +27,13 @@ struct BatchSource {
 // Which series a run converts, by key.
 using SeriesShare = std::function<bool(const std::string& key)>;
 
+class AheadConversions;
+
 // Walks `root` and parses every file (scanTree), keeping the records of the series `share`
-// takes. Throws what the scan throws.
-BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share);
+// takes; with `ahead`, each file is read whole where it has the memory for it, and `ahead` is
+// told of each slice kept. Throws what the scan throws.
+BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share,
+                            AheadConversions* ahead = nullptr);
 
 // Reads the series `share` takes from the index `file` of the tree at `root`: no slice file is
 // parsed. Throws IndexFileError for a file that is no whole index, and for an index made of

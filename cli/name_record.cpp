@@ -179,6 +179,14 @@ std::filesystem::path NameRecords::partialFolder(const std::string& name) const 
     return outputFolder_ / kPartialFolder / hexOf(uidHash(nameCollisionKey(name)));
 }
 
+std::filesystem::path NameRecords::aheadFolder() const {
+    return outputFolder_ / kPartialFolder / "ahead";
+}
+
+std::filesystem::path NameRecords::aheadFolder(const std::string& key) const {
+    return aheadFolder() / (hexOf(uidHash(key)) + ".series");
+}
+
 std::optional<NameRecord> NameRecords::read(const std::string& name) const {
     const std::filesystem::path file = recordPath(name);
     bool exists = false;

@@ -69,6 +69,11 @@ class NameRecords {
     std::filesystem::path recordPath(const std::string& name) const;
     // The folder in which a name's files are written before they are moved into place.
     std::filesystem::path partialFolder(const std::string& name) const;
+    // The folder in which series are converted ahead of the batch's turn for them, while the
+    // walk goes on (AheadConversions), and in it the folder that keeps the files of series `key`
+    // that wait for the batch's turn.
+    std::filesystem::path aheadFolder() const;
+    std::filesystem::path aheadFolder(const std::string& key) const;
 
     // The record of `name`, when it has one. Throws NameRecordError.
     std::optional<NameRecord> read(const std::string& name) const;

@@ -16,6 +16,9 @@ class ByteSource {
     virtual std::uint64_t size() const = 0;
     // Copies up to n bytes from `offset`; fewer only where the source ends or fails.
     virtual std::size_t readAt(std::uint64_t offset, char* dst, std::size_t n) = 0;
+    // Every byte of the source, where it lies in memory that does not change while the source
+    // lives; else null.
+    virtual const char* bytesInMemory() const { return nullptr; }
 };
 
 class MemorySource final : public ByteSource {
@@ -23,6 +26,7 @@ class MemorySource final : public ByteSource {
     explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t size() const override { return bytes_.size(); }
     std::size_t readAt(std::uint64_t offset, char* dst, std::size_t n) override;
+    const char* bytesInMemory() const override { return bytes_.data(); }
 
   private:
     std::string_view bytes_;

@@ -7,8 +7,7 @@ namespace pelorin {
 
 namespace {
 
-bool isNamedDicomDirectory(const std::filesystem::path& path) {
-    const auto name = path.filename().native();
+bool isNamedDicomDirectory(NativeTextView name) {
     constexpr std::string_view kName = "DICOMDIR";
     if (name.size() != kName.size()) {
         return false;
@@ -34,7 +33,11 @@ std::string_view unpadded(std::string_view uid) {
 }  // namespace
 
 bool isDicomDirectory(const SliceHeader& header) {
-    return isNamedDicomDirectory(header.path) ||
+    return isDicomDirectory(header, header.path.filename().native());
+}
+
+bool isDicomDirectory(const SliceHeader& header, NativeTextView fileName) {
+    return isNamedDicomDirectory(fileName) ||
            (header.isPresent(presence::kMediaStorageSopClassUid) &&
             unpadded(header.mediaStorageSopClassUid) == kMediaStorageDirectoryClass);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dicom/slice_header.h"
+#include "platform/native_text.h"
 
 namespace pelorin {
 
@@ -12,5 +13,8 @@ inline constexpr const char* kMediaStorageDirectoryClass = "1.2.840.10008.1.3.10
 // header may be one whose walk failed: the file meta group comes first, so its class is known
 // before the directory's records stop a walk that looks for Pixel Data.
 bool isDicomDirectory(const SliceHeader& header);
+
+// The same, for a header parsed without its path: `fileName` is its file's name.
+bool isDicomDirectory(const SliceHeader& header, NativeTextView fileName);
 
 }  // namespace pelorin

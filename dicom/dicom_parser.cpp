@@ -35,27 +35,32 @@ constexpr std::uint16_t vrCode(char first, char second) {
                                       static_cast<unsigned char>(second));
 }
 
-// Every known VR by its two letters as one number, sorted, for a binary search per element.
-constexpr auto kVrCodes = [] {
-    std::array<std::pair<std::uint16_t, VrForm>, kLongFormVrs.size() + kShortFormVrs.size()>
-        codes{};
-    std::size_t i = 0;
+// The form of every pair of capital letters, looked up once per element; every known VR is two
+// capitals.
+constexpr std::size_t kLetters = 26;
+constexpr std::size_t letterPairIndex(char first, char second) {
+    return static_cast<std::size_t>(first - 'A') * kLetters +
+           static_cast<std::size_t>(second - 'A');
+}
+constexpr auto kVrForms = [] {
+    std::array<VrForm, kLetters * kLetters> forms{};
+    forms.fill(VrForm::kNone);
     for (auto vr : kLongFormVrs) {
-        codes[i++] = {vrCode(vr[0], vr[1]), VrForm::kLong};
+        forms[letterPairIndex(vr[0], vr[1])] = VrForm::kLong;
     }
     for (auto vr : kShortFormVrs) {
-        codes[i++] = {vrCode(vr[0], vr[1]), VrForm::kShort};
+        forms[letterPairIndex(vr[0], vr[1])] = VrForm::kShort;
     }
-    std::sort(codes.begin(), codes.end());
-    return codes;
+    return forms;
 }();
 
+constexpr bool isCapital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
 VrForm formOf(const VrBytes& vr) {
-    const std::uint16_t code = vrCode(vr[0], vr[1]);
-    const auto at =
-        std::lower_bound(kVrCodes.begin(), kVrCodes.end(), code,
-                         [](const auto& entry, std::uint16_t c) { return entry.first < c; });
-    return at != kVrCodes.end() && at->first == code ? at->second : VrForm::kNone;
+    return isCapital(vr[0]) && isCapital(vr[1]) ? kVrForms[letterPairIndex(vr[0], vr[1])]
+                                                : VrForm::kNone;
 }
 
 bool isKnownVr(const VrBytes& vr) {
@@ -217,7 +222,8 @@ void decodeValue(const TagEntry& entry, const ElementHeader& header, ElementStre
         fail(Kind::kLengthPastEnd, header.offset);
     }
     const std::uint32_t kept = std::min(header.length, kKeptValueBytes);
-    const std::string value = stream.readText(kept);
+    std::string scratch;
+    const std::string_view value = stream.viewText(kept, scratch);
     stream.skip(header.length - kept);
     const bool isDecoded = entry.decode(value, record);
     record.setPresent(entry.presenceBit, isDecoded);

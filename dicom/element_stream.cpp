@@ -5,7 +5,7 @@
 
 namespace pelorin {
 
-bool ElementStream::read(char* dst, std::size_t n) {
+bool ElementStream::readFromSource(char* dst, std::size_t n) {
     if (hasFailed_) {
         return false;
     }
@@ -30,10 +30,15 @@ std::uint32_t ElementStream::readU32() {
            (std::uint32_t{b[3]} << 24);
 }
 
-std::string ElementStream::readText(std::uint32_t length) {
-    std::string text(length, '\0');
-    read(text.data(), text.size());
-    return text;
+std::string_view ElementStream::viewText(std::uint32_t length, std::string& scratch) {
+    if (memory_ != nullptr && !hasFailed_ && position_ < size_ && length <= size_ - position_) {
+        const std::string_view text(memory_ + position_, length);
+        position_ += length;
+        return text;
+    }
+    scratch.assign(length, '\0');
+    read(scratch.data(), scratch.size());
+    return scratch;
 }
 
 void ElementStream::seek(std::uint64_t position) {

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "dicom/byte_source.h"
 
@@ -11,10 +13,12 @@ namespace pelorin {
 // The walk's read position over a ByteSource, with the semantics of a binary input stream: a
 // read that runs past the end stores what there was and puts the stream in a failed state, in
 // which it stays and counts as being at the end. Moving forward past the end is allowed and is
-// noticed by the next element. Every bound check of the reader lives here.
+// noticed by the next element. Every bound check of the reader lives here. A source whose
+// bytes lie in memory is read there directly, without a call to the source per read.
 class ElementStream {
   public:
-    explicit ElementStream(ByteSource& source) : source_(source), size_(source.size()) {}
+    explicit ElementStream(ByteSource& source)
+        : source_(source), size_(source.size()), memory_(source.bytesInMemory()) {}
 
     std::uint64_t position() const { return position_; }
     std::uint64_t size() const { return size_; }
@@ -24,12 +28,20 @@ class ElementStream {
     std::uint64_t remaining() const { return isAtEnd() ? 0 : size_ - position_; }
 
     // Reads n bytes into dst; false (and failed) when fewer were there.
-    bool read(char* dst, std::size_t n);
+    bool read(char* dst, std::size_t n) {
+        if (memory_ == nullptr || hasFailed_ || position_ >= size_ || n > size_ - position_) {
+            return readFromSource(dst, n);
+        }
+        std::memcpy(dst, memory_ + position_, n);
+        position_ += n;
+        return true;
+    }
     // Little-endian numbers; bytes missing at the end read as zero.
     std::uint16_t readU16();
     std::uint32_t readU32();
-    // Exactly `length` bytes, which the caller has checked against remaining().
-    std::string readText(std::uint32_t length);
+    // Exactly `length` bytes, which the caller has checked against remaining(): read into
+    // `scratch`, unless the source's memory holds them. Valid while both are.
+    std::string_view viewText(std::uint32_t length, std::string& scratch);
 
     void seek(std::uint64_t position);
     void skip(std::uint64_t count);
@@ -39,8 +51,11 @@ class ElementStream {
     void skipZeroBytes();
 
   private:
+    bool readFromSource(char* dst, std::size_t n);
+
     ByteSource& source_;
     std::uint64_t size_;
+    const char* memory_;
     std::uint64_t position_ = 0;
     bool hasFailed_ = false;
 };

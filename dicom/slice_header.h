@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "dicom/decode_warnings.h"
+#include "dicom/file_bytes.h"
 #include "dicom/read_failure.h"
+#include "platform/input_file.h"
 
 namespace pelorin {
 
@@ -66,11 +69,20 @@ class SliceHeader {
     bool parseDicomFile();
     // The same reading; empty when Pixel Data was reached, otherwise why the file is no slice.
     std::optional<ReadFailure> parseDicomFileFailure();
+    // The same reading of `file`, which the caller opened (or failed to open), whatever `path`
+    // holds. With `keep`, a file is read whole into the memory it gives (when it gives any),
+    // and parsed from there; once Pixel Data is reached, keptFile holds those bytes.
+    std::optional<ReadFailure> parseDicomFileFailure(InputFile& file,
+                                                     const FileBytesSource& keep = {});
 
-    // Reads up to `count` bytes from pixelDataOffset + `from` into `buffer`. Bytes past the end of
-    // the file leave the buffer as it was. Returns how many bytes were read. Throws ElementFailure
-    // ("Fileopen fault") when the file cannot be opened or read.
+    // Reads up to `count` bytes from pixelDataOffset + `from` into `buffer`: from keptFile where
+    // the parse kept the file, else from the file. Bytes past the end of the file leave the
+    // buffer as it was. Returns how many bytes were read. Throws ElementFailure ("Fileopen
+    // fault") when the file cannot be opened or read.
     std::uint64_t readPixelData(char* buffer, std::uint64_t count, std::uint64_t from = 0) const;
+    // Where keptFile holds all `count` bytes from pixelDataOffset + `from`: those bytes, to be
+    // used without a copy; null where it does not (or the file was not kept).
+    const char* keptPixelData(std::uint64_t from, std::uint64_t count) const;
 
     bool isPresent(int bit) const { return (presentFlags[bit / 8] >> (bit % 8)) & 1u; }
     void setPresent(int bit, bool present);
@@ -124,7 +136,10 @@ class SliceHeader {
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
     std::uint32_t pixelDataLength = 0;     // the Pixel Data element's declared value length
     std::uint64_t fileSize = 0;            // size of the file when it was parsed
+    std::int64_t modifiedNanoseconds = 0;  // its last write then, in ns since 1970-01-01 UTC
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
+    // The whole file as it was parsed, where the parse was asked to keep it and could.
+    std::shared_ptr<const FileBytes> keptFile;
 
     // The bytes of pixel data the file held when it was parsed: the Pixel Data value as far as
     // the file goes, never what follows it (trailing padding, private elements). An encapsulated

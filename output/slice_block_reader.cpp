@@ -26,8 +26,9 @@ void readSliceBlockPart(const SliceHeader& slice, std::uint64_t blockBytes, std:
         expected > from ? std::min<std::uint64_t>(count, expected - from) : 0;
     std::uint64_t got = 0;
     try {
-        // Only the slice's own bytes: what follows its pixel data in the file is no sample. The
-        // file is still opened for a part past them, so a slice whose file is gone fails alike.
+        // Only the slice's own bytes: what follows its pixel data in the file is no sample. A
+        // file is still opened for a part past them, so a slice whose file is gone fails alike on
+        // both copy paths; a slice kept in memory when it was parsed is read from there.
         got = std::min<std::uint64_t>(slice.readPixelData(dst, wanted, from), wanted);
     } catch (const ElementFailure&) {
         throw SliceReadError(slice.path);

@@ -18,8 +18,6 @@ struct ListedEntry {
     NativeText name;
     EntryKind kind = EntryKind::kOther;  // of what a link points to: links are followed
     bool isMarkedHidden = false;         // by the file system's own mark (Windows); names aside
-    std::uint64_t size = 0;              // of a file
-    std::int64_t modifiedNanoseconds = 0;
 };
 
 enum class ListingResult : std::uint8_t { kListed, kCannotOpen, kBrokenOff };

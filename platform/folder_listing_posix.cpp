@@ -44,14 +44,15 @@ ListingResult listFolderEntries(const std::filesystem::path& folder,
         }
         ListedEntry listed;
         listed.name = NativeText(name);
-        // Following the link: what it points to decides. One that points nowhere (or into a
-        // loop of links) cannot be examined and is neither file nor folder.
-        struct stat info {};
-        if (::fstatat(descriptor, entry->d_name, &info, 0) == 0) {
+        // The listing's own type where it tells one; a link is followed, and what it points to
+        // decides. One that points nowhere (or into a loop of links) cannot be examined and is
+        // neither file nor folder.
+        if (entry->d_type == DT_REG) {
+            listed.kind = EntryKind::kFile;
+        } else if (entry->d_type == DT_DIR) {
+            listed.kind = EntryKind::kFolder;
+        } else if (struct stat info{}; ::fstatat(descriptor, entry->d_name, &info, 0) == 0) {
             listed.kind = kindOf(info);
-            listed.size = static_cast<std::uint64_t>(info.st_size);
-            listed.modifiedNanoseconds =
-                std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
         }
         entries.push_back(std::move(listed));
     }

@@ -17,13 +17,6 @@ struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
 
-// FILETIME counts 100 ns steps from 1601-01-01; 11644473600 s lie between that and 1970.
-std::int64_t unixNanoseconds(const FILETIME& time) {
-    const std::int64_t ticks = static_cast<std::int64_t>(
-        (std::uint64_t{time.dwHighDateTime} << 32) | std::uint64_t{time.dwLowDateTime});
-    return (ticks - 116444736000000000) * 100;
-}
-
 // Opens what `path` names, following links (junctions and symbolic links alike), only to ask
 // about it: no access to the contents, and other processes may do anything meanwhile.
 std::unique_ptr<void, HandleCloser> openToExamine(const std::filesystem::path& path) {
@@ -43,8 +36,6 @@ void describeTarget(const std::filesystem::path& path, ListedEntry& listed) {
     }
     listed.kind =
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder : EntryKind::kFile;
-    listed.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    listed.modifiedNanoseconds = unixNanoseconds(info.ftLastWriteTime);
 }
 
 }  // namespace
@@ -74,8 +65,6 @@ ListingResult listFolderEntries(const std::filesystem::path& folder,
         } else {
             listed.kind = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder
                                                                               : EntryKind::kFile;
-            listed.size = (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
-            listed.modifiedNanoseconds = unixNanoseconds(entry.ftLastWriteTime);
         }
         entries.push_back(std::move(listed));
     } while (FindNextFileW(first, &entry));

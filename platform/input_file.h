@@ -4,18 +4,30 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/native_text.h"
+
 namespace pelorin {
 
 // Why an InputFile is closed: the path names no regular file (a folder, a pipe, a device), or a
 // regular file that cannot be opened; kNone while it is open.
 enum class OpenFailure : std::uint8_t { kNone, kNotRegular, kCannotOpen };
 
+// What is known of the entry before it is opened.
+enum class KnownEntry : std::uint8_t {
+    kUnknown,      // anything: it is examined first, and only a regular file is opened
+    kRegularFile,  // a folder listing has just found a regular file there: opened at once
+};
+
 // A file opened for binary reading at explicit offsets; closed when the object goes. Folders and
 // files that cannot be opened leave it closed, and openFailure() tells which. A path that cannot
 // even be examined (missing, a dangling link, a link loop, no search permission) cannot be opened.
+// Either way the type is checked again on the open file, so that nothing swapped in for the file
+// is read.
 class InputFile {
   public:
     explicit InputFile(const std::filesystem::path& path);
+    // The path as text in the platform's form, as a walk joins it from a folder and a name.
+    InputFile(const NativeText& path, KnownEntry known);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -23,6 +35,8 @@ class InputFile {
     bool isOpen() const { return isOpen_; }
     OpenFailure openFailure() const { return openFailure_; }
     std::uint64_t size() const { return size_; }
+    // The open file's last write, in nanoseconds since 1970-01-01 UTC.
+    std::int64_t modifiedNanoseconds() const { return modifiedNanoseconds_; }
     // Copies up to n bytes from `offset` into dst and returns how many it copied: fewer than n
     // only where the file ends or a read fails (then hasFailed() tells which).
     std::size_t readAt(std::uint64_t offset, char* dst, std::size_t n);
@@ -33,6 +47,7 @@ class InputFile {
     OpenFailure openFailure_ = OpenFailure::kCannotOpen;
     bool hasFailed_ = false;
     std::uint64_t size_ = 0;
+    std::int64_t modifiedNanoseconds_ = 0;
     // The platform's handle: a FILE* and its position on Windows, a descriptor elsewhere.
     [[maybe_unused]] void* stream_ = nullptr;
     [[maybe_unused]] std::uint64_t streamPosition_ = 0;

@@ -8,19 +8,25 @@
 
 namespace pelorin {
 
-InputFile::InputFile(const std::filesystem::path& path) {
+InputFile::InputFile(const std::filesystem::path& path)
+    : InputFile(path.native(), KnownEntry::kUnknown) {}
+
+InputFile::InputFile(const NativeText& path, KnownEntry known) {
     // Only regular files are opened: some devices act on being opened (a tape rewinds, a line
-    // rises), and opening a named pipe waits for a writer that never comes. O_NONBLOCK keeps the
-    // open from waiting should the entry become a pipe after the check; the type is checked again
-    // on the descriptor, so nothing swapped in between is read. On a regular file O_NONBLOCK
-    // changes nothing about reads, so it stays set.
+    // rises), and opening a named pipe waits for a writer that never comes. An entry of unknown
+    // type is examined first; one that a listing has just found to be a regular file is not
+    // examined again. O_NONBLOCK keeps the open from waiting should the entry have become a pipe
+    // since; the type is checked again on the descriptor, so nothing swapped in between is read.
+    // On a regular file O_NONBLOCK changes nothing about reads, so it stays set.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        openFailure_ = OpenFailure::kNotRegular;
-        return;
+    if (known == KnownEntry::kUnknown) {
+        if (::stat(path.c_str(), &info) != 0) {
+            return;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            openFailure_ = OpenFailure::kNotRegular;
+            return;
+        }
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -33,6 +39,7 @@ InputFile::InputFile(const std::filesystem::path& path) {
     }
     descriptor_ = fd;
     size_ = static_cast<std::uint64_t>(info.st_size);
+    modifiedNanoseconds_ = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
     isOpen_ = true;
     openFailure_ = OpenFailure::kNone;
 }

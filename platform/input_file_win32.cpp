@@ -2,25 +2,67 @@
 
 #include <cstdio>
 
+#include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 namespace pelorin {
 
-InputFile::InputFile(const std::filesystem::path& path) {
-    struct _stat64 info {};
-    if (_wstat64(path.c_str(), &info) != 0) {
-        return;
+namespace {
+
+bool isRegular(const struct _stat64& info) {
+    return (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+// The last write of an open file to 100 ns, as the system keeps it (the C runtime's status keeps
+// whole seconds).
+std::int64_t lastWriteNanoseconds(std::FILE* file, const struct _stat64& info) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    FILETIME written;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileTime(handle, nullptr, nullptr, &written)) {
+        return std::int64_t{info.st_mtime} * 1000000000;
     }
-    if ((info.st_mode & _S_IFMT) != _S_IFREG) {
-        openFailure_ = OpenFailure::kNotRegular;
-        return;
+    // FILETIME counts 100 ns steps from 1601-01-01; 11644473600 s lie between that and 1970.
+    const auto ticks = static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                                 written.dwLowDateTime);
+    return (ticks - 116444736000000000) * 100;
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path)
+    : InputFile(path.native(), KnownEntry::kUnknown) {}
+
+InputFile::InputFile(const NativeText& path, KnownEntry known) {
+    // An entry of unknown type is examined first, and only a regular file is opened; one that a
+    // listing has just found to be a regular file is opened at once, and examined only when it
+    // cannot be, to tell why. The open file's own type is checked either way.
+    struct _stat64 info {};
+    if (known == KnownEntry::kUnknown) {
+        if (_wstat64(path.c_str(), &info) != 0) {
+            return;
+        }
+        if (!isRegular(info)) {
+            openFailure_ = OpenFailure::kNotRegular;
+            return;
+        }
     }
     std::FILE* file = _wfopen(path.c_str(), L"rb");
     if (file == nullptr) {
+        if (known != KnownEntry::kUnknown && _wstat64(path.c_str(), &info) == 0 &&
+            !isRegular(info)) {
+            openFailure_ = OpenFailure::kNotRegular;
+        }
+        return;
+    }
+    if (_fstat64(_fileno(file), &info) != 0 || !isRegular(info)) {
+        std::fclose(file);
+        openFailure_ = OpenFailure::kNotRegular;
         return;
     }
     stream_ = file;
     size_ = static_cast<std::uint64_t>(info.st_size);
+    modifiedNanoseconds_ = lastWriteNanoseconds(file, info);
     isOpen_ = true;
     openFailure_ = OpenFailure::kNone;
 }

@@ -12,4 +12,10 @@ NativeText nativeFromAscii(std::string_view ascii) {
     return text;
 }
 
+NativeText joinPrefixOf(const std::filesystem::path& folder) {
+    NativeText joined = (folder / "x").native();
+    joined.pop_back();
+    return joined;
+}
+
 }  // namespace pelorin

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 namespace pelorin {
 
@@ -22,6 +23,9 @@ class OutputFile {
     static std::unique_ptr<OutputFile> createNew(std::filesystem::path path);
 
     void write(const char* bytes, std::uint64_t count);
+    // Writes the parts one after the other, as write() of each would, in as few calls to the
+    // system as the platform allows.
+    void writeParts(std::span<const std::span<const char>> parts);
     void close();
 
     // Writes at explicit offsets, for filling in blocks whose places are known: only a regular

@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/output_file.h"
@@ -71,6 +74,59 @@ void OutputFile::write(const char* bytes, std::uint64_t count) {
         bytes += written;
         count -= static_cast<std::uint64_t>(written);
         bytesWritten_ += static_cast<std::uint64_t>(written);
+    }
+}
+
+void OutputFile::writeParts(std::span<const std::span<const char>> parts) {
+    // One writev for as many parts as it takes; a write that moves only some of them goes on
+    // from the first byte it did not move.
+    constexpr std::size_t kMostParts = 64;
+    std::size_t next = 0;
+    std::size_t skip = 0;  // bytes of parts[next] already written
+    for (;;) {
+        while (next < parts.size() && parts[next].size() == skip) {
+            ++next;  // an empty part, or one written whole
+            skip = 0;
+        }
+        if (next == parts.size()) {
+            return;
+        }
+        std::array<iovec, kMostParts> vectors{};
+        std::size_t count = 0;
+        std::uint64_t wanted = 0;
+        for (std::size_t i = next; i < parts.size() && count < kMostParts; ++i) {
+            const std::size_t from = i == next ? skip : 0;
+            const std::uint64_t left = parts[i].size() - from;
+            if (left > kLargestWrite - wanted) {
+                break;
+            }
+            vectors[count++] = {const_cast<char*>(parts[i].data() + from), left};
+            wanted += left;
+        }
+        if (count == 0) {
+            // A part larger than one write can move: written alone.
+            write(parts[next].data() + skip, parts[next].size() - skip);
+            skip = parts[next].size();
+            continue;
+        }
+        const ssize_t written = ::writev(descriptor_, vectors.data(), static_cast<int>(count));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            throw OutputWriteError(path_, systemErrorText(written < 0 ? errno : ENOSPC));
+        }
+        bytesWritten_ += static_cast<std::uint64_t>(written);
+        auto moved = static_cast<std::uint64_t>(written);
+        while (moved > 0) {
+            const std::uint64_t step = std::min<std::uint64_t>(moved, parts[next].size() - skip);
+            moved -= step;
+            skip += static_cast<std::size_t>(step);
+            if (skip == parts[next].size() && moved > 0) {
+                ++next;
+                skip = 0;
+            }
+        }
     }
 }
 

@@ -67,6 +67,13 @@ void OutputFile::write(const char* bytes, std::uint64_t count) {
     }
 }
 
+// The stream gathers small writes itself.
+void OutputFile::writeParts(std::span<const std::span<const char>> parts) {
+    for (const std::span<const char> part : parts) {
+        write(part.data(), part.size());
+    }
+}
+
 // The stream has one position, so this serves one thread only; the writers never ask for it here,
 // as acceptsWritesAt() stays false.
 void OutputFile::writeAt(std::uint64_t offset, const char* bytes, std::uint64_t count,

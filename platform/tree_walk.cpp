@@ -23,6 +23,8 @@ struct OpenFolder {
     std::filesystem::path relative;
     std::vector<ListedEntry> entries;
     std::size_t next = 0;
+    NativeText pathPrefix;  // joinPrefixOf(path), and of relative
+    NativeText relativePrefix;
 };
 
 class TreeWalk {
@@ -39,15 +41,20 @@ class TreeWalk {
                 continue;
             }
             const ListedEntry& entry = folder.entries[folder.next++];
+            if (entry.kind == EntryKind::kFile && !entry.isMarkedHidden &&
+                entry.name.front() != '.') {
+                ++counts_.files;
+                filePath_.assign(folder.pathPrefix).append(entry.name);
+                fileRelative_.assign(folder.relativePrefix).append(entry.name);
+                onFile_(TreeFile{filePath_, fileRelative_, entry.name.size()});
+                continue;
+            }
             std::filesystem::path path = folder.path / entry.name;
-            std::filesystem::path relative = folder.relative / entry.name;
             if (entry.isMarkedHidden || entry.name.front() == '.') {
                 skip(path, TreeSkip::kHidden);
-            } else if (entry.kind == EntryKind::kFile) {
-                ++counts_.files;
-                onFile_(TreeFile{path, relative, entry.size, entry.modifiedNanoseconds});
             } else if (entry.kind == EntryKind::kFolder) {
-                enter(std::move(path), std::move(relative));  // `folder` may move: not used after
+                // `folder` may move: not used after.
+                enter(std::move(path), folder.relative / entry.name);
             } else {
                 skip(path, TreeSkip::kNotRegular);
             }
@@ -73,7 +80,7 @@ class TreeWalk {
             skip(path, TreeSkip::kRepeatedFolder);
             return;
         }
-        OpenFolder folder{std::move(path), std::move(relative), {}, 0};
+        OpenFolder folder{std::move(path), std::move(relative), {}, 0, {}, {}};
         const ListingResult listed = listFolderEntries(folder.path, folder.entries);
         if (listed == ListingResult::kCannotOpen) {
             skip(folder.path, TreeSkip::kUnreadableFolder);
@@ -85,6 +92,8 @@ class TreeWalk {
         }
         std::sort(folder.entries.begin(), folder.entries.end(),
                   [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
+        folder.pathPrefix = joinPrefixOf(folder.path);
+        folder.relativePrefix = joinPrefixOf(folder.relative);
         open_.push_back(std::move(folder));
     }
 
@@ -93,6 +102,8 @@ class TreeWalk {
     TreeWalkCounts counts_;
     std::unordered_set<FolderIdentity, IdentityHash> entered_;
     std::vector<OpenFolder> open_;
+    NativeText filePath_;  // of the file visited, kept from file to file
+    NativeText fileRelative_;
 };
 
 }  // namespace

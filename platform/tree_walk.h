@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/native_text.h"
+
 namespace pelorin {
 
 // Why the walk left an entry out.
@@ -17,12 +19,12 @@ enum class TreeSkip : std::uint8_t {
 };
 inline constexpr std::size_t kTreeSkipKinds = 4;
 
-// One regular file that the walk reached.
+// One regular file that the walk reached. Its paths are texts in the platform's form, joined as
+// std::filesystem::path joins a folder and a name, so that no path object is made per file.
 struct TreeFile {
-    const std::filesystem::path& path;      // the root joined with the names below it
-    const std::filesystem::path& relative;  // the names below the root
-    std::uint64_t size;
-    std::int64_t modifiedNanoseconds;  // last write, in nanoseconds since 1970-01-01 UTC
+    const NativeText& path;      // the root joined with the names below it
+    const NativeText& relative;  // the names below the root
+    std::size_t nameLength;      // of the file's own name, at the end of both
 };
 
 struct TreeWalkCounts {

@@ -170,7 +170,7 @@ IndexWriter::~IndexWriter() {
 
 void IndexWriter::add(const SliceRecord& record, const SeriesFacts& facts) {
     const auto [found, isNew] =
-        seriesNumbers_.try_emplace(seriesKeyOf(facts, record.folder()), seriesNumbers_.size());
+        seriesNumbers_.try_emplace(seriesKeyOf(facts, record), seriesNumbers_.size());
     if (isNew) {
         appendSeriesLine(buffer_, found->second, facts);
     }
@@ -301,8 +301,7 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
             }
             if (listed[number] == kNotListed) {
                 listed[number] = contents.series.size();
-                contents.series.push_back(
-                    {seriesKeyOf(facts[number], record.folder()), facts[number], 0});
+                contents.series.push_back({seriesKeyOf(facts[number], record), facts[number], 0});
             }
             IndexedSeries& indexed = contents.series[listed[number]];
             ++indexed.slices;

@@ -7,20 +7,20 @@ namespace pelorin {
 
 void SeriesCatalogue::add(const SliceHeader& header, const std::filesystem::path& relativePath,
                           std::int64_t modifiedNanoseconds) {
-    add(sliceRecordOf(header, relativePath, modifiedNanoseconds), seriesFactsOf(header));
+    add(sliceRecordOf(header, relativePath.native(), modifiedNanoseconds), seriesFactsOf(header));
 }
 
 std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
-    std::filesystem::path folder = record.folder();
-    std::string key = seriesKeyOf(facts, folder);
+    std::string key = seriesKeyOf(facts, record);
     const auto [found, isNew] = byKey_.try_emplace(key, series_.size());
     if (isNew) {
         series_.push_back(CataloguedSeries{std::move(key), facts, {}, {}});
     }
     CataloguedSeries& series = series_[found->second];
-    // Most slices lie in the folder of the slice before them.
+    // Most slices lie in the folder of the slice before them: told by its text, without a path.
     auto& folders = series.folders;
-    if (folders.empty() || folders.back() != folder) {
+    if (folders.empty() || NativeTextView(folders.back().native()) != record.folderText()) {
+        std::filesystem::path folder = record.folder();
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(std::move(folder));
         }
@@ -31,13 +31,21 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
 }
 
 DicomSeries SeriesCatalogue::dicomSeries(std::size_t index) const {
-    const CataloguedSeries& series = series_.at(index);
+    return dicomSeriesOf(series_.at(index), root_);
+}
+
+DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
+                          const std::vector<std::shared_ptr<const FileBytes>>& kept) {
     DicomSeries made;
     made.filePaths.reserve(series.slices.size());
     made.slices.reserve(series.slices.size());
-    for (const SliceRecord& record : series.slices) {
-        made.slices.push_back(sliceHeaderOf(record, series.facts, root_));
+    const NativeText prefix = joinPrefixOf(root);
+    for (std::size_t i = 0; i < series.slices.size(); ++i) {
+        made.slices.push_back(sliceHeaderOf(series.slices[i], series.facts, prefix));
         made.filePaths.push_back(made.slices.back()->path);
+        if (i < kept.size()) {
+            made.slices.back()->keptFile = kept[i];
+        }
     }
     return made;
 }

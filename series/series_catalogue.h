@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "dicom/file_bytes.h"
 #include "dicom/slice_header.h"
 #include "series/dicom_series.h"
 #include "series/slice_record.h"
@@ -39,8 +41,7 @@ class SeriesCatalogue {
     const std::vector<CataloguedSeries>& series() const { return series_; }
     std::size_t sliceCount() const { return sliceCount_; }
 
-    // The series at `index` as the writers take it: a header per record, in the order added,
-    // with the file paths below the root; nothing is read from the files.
+    // The series at `index` as the writers take it (dicomSeriesOf).
     DicomSeries dicomSeries(std::size_t index) const;
 
   private:
@@ -49,5 +50,12 @@ class SeriesCatalogue {
     std::unordered_map<std::string, std::size_t> byKey_;
     std::size_t sliceCount_ = 0;
 };
+
+// `series` as the writers take it: a header per record, in the order added, with the file paths
+// below `root`; nothing is read from the files. `kept` holds, slice by slice, the whole files
+// that were kept when they were parsed (null where one was not), whose pixel data the headers
+// then read instead of their files.
+DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
+                          const std::vector<std::shared_ptr<const FileBytes>>& kept = {});
 
 }  // namespace pelorin

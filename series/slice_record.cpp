@@ -1,6 +1,7 @@
 #include "series/slice_record.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "platform/path_bytes.h"
 #include "series/uid_hash.h"
@@ -37,6 +38,10 @@ std::string_view unpadded(std::string_view uid) {
     return uid;
 }
 
+bool isSeparator(NativeText::value_type c) {
+    return c == '/' || c == std::filesystem::path::preferred_separator;
+}
+
 }  // namespace
 
 std::uint64_t presenceWord(const SliceHeader& header) {
@@ -47,10 +52,22 @@ std::uint64_t presenceWord(const SliceHeader& header) {
     return word;
 }
 
-SliceRecord sliceRecordOf(const SliceHeader& header, const std::filesystem::path& relativePath,
+NativeTextView SliceRecord::folderText() const {
+    const NativeTextView path(relativePath);
+    std::size_t end = path.size();
+    while (end > 0 && !isSeparator(path[end - 1])) {
+        --end;
+    }
+    while (end > 0 && isSeparator(path[end - 1])) {
+        --end;
+    }
+    return path.substr(0, end);
+}
+
+SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
                           std::int64_t modifiedNanoseconds) {
     SliceRecord record;
-    record.relativePath = relativePath.native();
+    record.relativePath = std::move(relativePath);
     record.imagePosition = header.imagePosition;
     record.imageOrientation = header.imageOrientation;
     record.pixelSpacing = header.pixelSpacing;
@@ -102,9 +119,24 @@ std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& r
     return uid.empty() ? "no UID in " + pathBytes(relativeFolder) : std::string(uid);
 }
 
+std::string seriesKeyOf(const SeriesFacts& facts, const SliceRecord& record) {
+    return seriesKeyOf(std::string_view(facts.seriesInstanceUid), record);
+}
+
+std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& record) {
+    const std::string_view uid = unpadded(seriesInstanceUid);
+    return uid.empty() ? "no UID in " + pathBytes(record.folder()) : std::string(uid);
+}
+
 std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
                                            const std::filesystem::path& root) {
-    auto header = std::make_unique<SliceHeader>(root / record.relative());
+    return sliceHeaderOf(record, facts, joinPrefixOf(root));
+}
+
+std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
+                                           const NativeText& rootPrefix) {
+    auto header =
+        std::make_unique<SliceHeader>(std::filesystem::path(rootPrefix + record.relativePath));
     SliceHeader& h = *header;
     h.imagePosition = record.imagePosition;
     h.imageOrientation = record.imageOrientation;

@@ -51,6 +51,8 @@ struct SliceRecord {
     bool isPresent(int bit) const { return (presentFlags >> bit) & 1u; }
     std::filesystem::path relative() const { return relativePath; }
     std::filesystem::path folder() const { return relative().parent_path(); }
+    // folder() as text, without a path object: the path up to the separators before its name.
+    NativeTextView folderText() const;
     friend bool operator==(const SliceRecord&, const SliceRecord&) = default;
 };
 
@@ -81,7 +83,7 @@ struct SeriesFacts {
 // The header's presence bits as one number, bit n for presence bit n.
 std::uint64_t presenceWord(const SliceHeader& header);
 
-SliceRecord sliceRecordOf(const SliceHeader& header, const std::filesystem::path& relativePath,
+SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
                           std::int64_t modifiedNanoseconds);
 SeriesFacts seriesFactsOf(const SliceHeader& header);
 
@@ -89,10 +91,17 @@ SeriesFacts seriesFactsOf(const SliceHeader& header);
 // the files lie. Slices without one form a series per folder, keyed by "no UID in " and the
 // folder's generic path bytes (no UID holds a space, so no UID is such a key).
 std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& relativeFolder);
+// The key of the record's slice, whose folder is looked at only where the UID is missing.
+std::string seriesKeyOf(const SeriesFacts& facts, const SliceRecord& record);
+// The same from the Series Instance UID of the slice's header.
+std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& record);
 
 // The header that parsing the record's file gave, as far as the record and the facts keep it;
 // the presence bits of what they do not keep are clear.
 std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
                                            const std::filesystem::path& root);
+// The same below a root given as joinPrefixOf(root), worked out once for many slices.
+std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
+                                           const NativeText& rootPrefix);
 
 }  // namespace pelorin

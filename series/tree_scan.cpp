@@ -1,39 +1,83 @@
 #include "series/tree_scan.h"
 
-#include <memory>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "dicom/dicom_directory.h"
-#include "series/parallel_parse.h"
+#include "platform/input_file.h"
+#include "platform/usable_cores.h"
 
 namespace pelorin {
 
 namespace {
 
-// Files parsed at once: enough to keep every thread busy, few enough that their headers stay
-// small beside a tree's records.
-constexpr std::size_t kFilesAtOnce = 256;
+// Threads that parse: opening a file and reading a few kilobytes scales up to about this many.
+constexpr std::size_t kMostThreads = 8;
+// Files a thread takes at once, so that the walk wakes a thread once for several files.
+constexpr std::size_t kClaim = 16;
+// Files between the walk and the slices told: enough to keep every thread busy, few enough that
+// their headers (and kept bytes) stay small beside a tree's records.
+constexpr std::size_t kWindow = 16 * kClaim;
 
+// A file on its way from the walk to the slices told, in its place of the window.
 struct WaitingFile {
-    std::filesystem::path path;
-    std::filesystem::path relative;
-    std::int64_t modifiedNanoseconds = 0;
-    std::unique_ptr<SliceHeader> header;
+    NativeText path;
+    NativeText relative;
+    std::size_t nameLength = 0;
+    SliceHeader header{std::filesystem::path()};
     std::optional<ReadFailure> failure;
+    bool isDirectory = false;
+    std::exception_ptr error;
+    std::atomic<bool> isParsed{false};
 };
 
+// The walk hands the files it reaches to the parsing threads through a window of places, and
+// tells the slices parsed in the walk's order: the files of the window before the first not
+// yet parsed, whenever it hands on another file.
 class TreeScan {
   public:
-    explicit TreeScan(const SliceFound& onSlice) : onSlice_(onSlice) {}
+    TreeScan(const SliceFound& onSlice, const FileBytesSource& keep, std::size_t parseThreads)
+        : onSlice_(onSlice), keep_(keep), files_(kWindow) {
+        const std::size_t threads =
+            parseThreads != 0 ? parseThreads : std::min(usableCores(), kMostThreads);
+        try {
+            for (std::size_t t = 0; t < threads; ++t) {
+                threads_.emplace_back([this] { serve(); });
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads, or none: then the walk parses each file itself.
+        }
+    }
+
+    ~TreeScan() {
+        {
+            const std::lock_guard lock(mutex_);
+            isStopping_ = true;
+        }
+        claimable_.notify_all();
+        threads_.clear();  // joins them
+    }
+
+    TreeScan(const TreeScan&) = delete;
+    TreeScan& operator=(const TreeScan&) = delete;
 
     TreeScanCounts run(const std::filesystem::path& root) {
-        const TreeWalkCounts walked = walkTree(root, [&](const TreeFile& file) {
-            waiting_.push_back({file.path, file.relative, file.modifiedNanoseconds, {}, {}});
-            if (waiting_.size() == kFilesAtOnce) {
-                parseWaiting();
-            }
-        });
-        parseWaiting();
+        const TreeWalkCounts walked = walkTree(root, [&](const TreeFile& file) { hand(file); });
+        {
+            const std::lock_guard lock(mutex_);
+            isWalkOver_ = true;
+        }
+        claimable_.notify_all();
+        while (told_ < handed_) {
+            tellNext(true);
+        }
         counts_.files = walked.files;
         counts_.folders = walked.folders;
         counts_.walkSkips = walked.skipped;
@@ -41,36 +85,121 @@ class TreeScan {
     }
 
   private:
-    void parseWaiting() {
-        std::exception_ptr failure;
-        const std::size_t parsed = parseInParallel(
-            waiting_.size(),
-            [&](std::size_t i) {
-                WaitingFile& file = waiting_[i];
-                file.header = std::make_unique<SliceHeader>(file.path);
-                file.failure = file.header->parseDicomFileFailure();
-            },
-            failure);
-        if (failure) {
-            std::rethrow_exception(failure);
+    WaitingFile& at(std::size_t number) { return files_[number % kWindow]; }
+
+    void hand(const TreeFile& file) {
+        if (handed_ - told_ == kWindow) {
+            tellNext(true);
         }
-        for (std::size_t i = 0; i < parsed; ++i) {
-            const WaitingFile& file = waiting_[i];
-            if (isDicomDirectory(*file.header)) {
-                ++counts_.dicomDirectories;
-            } else if (file.failure) {
-                ++counts_.notSlices[static_cast<std::size_t>(file.failure->kind)];
-            } else {
-                ++counts_.slices;
-                onSlice_(*file.header, file.relative, file.modifiedNanoseconds);
+        WaitingFile& waiting = at(handed_);
+        waiting.path = file.path;
+        waiting.relative = file.relative;
+        waiting.nameLength = file.nameLength;
+        waiting.isParsed.store(false, std::memory_order_relaxed);
+        if (threads_.empty()) {
+            parse(waiting);
+            ++handed_;
+        } else {
+            bool wakes = false;
+            {
+                const std::lock_guard lock(mutex_);
+                ++handed_;
+                wakes = handed_ - claimed_ >= kClaim && idle_ > 0;
+            }
+            if (wakes) {
+                claimable_.notify_one();
             }
         }
-        waiting_.clear();
+        while (told_ < handed_ && at(told_).isParsed.load(std::memory_order_acquire)) {
+            tellNext(false);
+        }
+    }
+
+    // Tells the first file not yet told, once it is parsed (waiting for it if need be).
+    void tellNext(bool waits) {
+        WaitingFile& file = at(told_);
+        if (waits && !file.isParsed.load(std::memory_order_acquire)) {
+            std::unique_lock lock(mutex_);
+            isWalkWaiting_ = true;
+            claimable_.notify_all();
+            parsed_.wait(lock, [&] { return file.isParsed.load(std::memory_order_acquire); });
+            isWalkWaiting_ = false;
+        }
+        ++told_;
+        if (file.error) {
+            std::rethrow_exception(std::exchange(file.error, nullptr));
+        }
+        if (file.isDirectory) {
+            ++counts_.dicomDirectories;
+        } else if (file.failure) {
+            ++counts_.notSlices[static_cast<std::size_t>(file.failure->kind)];
+        } else {
+            ++counts_.slices;
+            onSlice_(file.header, file.relative, file.header.modifiedNanoseconds);
+        }
+        // What the header holds (its kept bytes among it) goes now, not when the place is next
+        // taken.
+        file.header = SliceHeader(std::filesystem::path());
+    }
+
+    void parse(WaitingFile& file) {
+        try {
+            InputFile input(file.path, KnownEntry::kRegularFile);
+            file.failure = file.header.parseDicomFileFailure(input, keep_);
+            const NativeText& path = file.path;
+            file.isDirectory = isDicomDirectory(
+                file.header, NativeTextView(path).substr(path.size() - file.nameLength));
+        } catch (...) {
+            file.error = std::current_exception();
+        }
+        file.isParsed.store(true, std::memory_order_release);
+    }
+
+    // A parsing thread: takes a few files at a time, as soon as as many are waiting (or fewer,
+    // once the walk waits for them or is over).
+    void serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            claimable_.wait(lock, [&] {
+                const std::size_t waiting = handed_ - claimed_;
+                return isStopping_ ||
+                       (waiting > 0 && (waiting >= kClaim || isWalkWaiting_ || isWalkOver_));
+            });
+            --idle_;
+            if (isStopping_) {
+                return;
+            }
+            const std::size_t from = claimed_;
+            const std::size_t to = std::min(handed_, from + kClaim);
+            claimed_ = to;
+            lock.unlock();
+            for (std::size_t number = from; number < to; ++number) {
+                parse(at(number));
+            }
+            lock.lock();
+            if (isWalkWaiting_) {
+                parsed_.notify_one();
+            }
+        }
     }
 
     const SliceFound& onSlice_;
+    const FileBytesSource& keep_;
     TreeScanCounts counts_;
-    std::vector<WaitingFile> waiting_;
+    std::vector<WaitingFile> files_;  // the window: file number n at n % kWindow
+    std::size_t told_ = 0;            // files told, and handed on; only the walk changes them
+    std::size_t handed_ = 0;          // (handed_ under the lock, as the threads read it)
+
+    std::mutex mutex_;
+    std::condition_variable claimable_;
+    std::condition_variable parsed_;
+    std::size_t claimed_ = 0;
+    std::size_t idle_ = 0;
+    bool isWalkWaiting_ = false;
+    bool isWalkOver_ = false;
+    bool isStopping_ = false;
+    std::vector<std::jthread> threads_;  // last: gone before what they use
 };
 
 // The name of each count in an index, and where it is kept.
@@ -114,8 +243,9 @@ constexpr std::array<CountName, 4 + kTreeSkipKinds + kReadFailureKinds> kCountNa
 
 }  // namespace
 
-TreeScanCounts scanTree(const std::filesystem::path& root, const SliceFound& onSlice) {
-    return TreeScan(onSlice).run(root);
+TreeScanCounts scanTree(const std::filesystem::path& root, const SliceFound& onSlice,
+                        const FileBytesSource& keep, std::size_t parseThreads) {
+    return TreeScan(onSlice, keep, parseThreads).run(root);
 }
 
 std::vector<IndexCount> indexCountsOf(const TreeScanCounts& counts) {

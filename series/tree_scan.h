@@ -6,8 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "dicom/file_bytes.h"
 #include "dicom/read_failure.h"
 #include "dicom/slice_header.h"
+#include "platform/native_text.h"
 #include "platform/tree_walk.h"
 #include "series/index_file.h"
 
@@ -26,19 +28,22 @@ struct TreeScanCounts {
     friend bool operator==(const TreeScanCounts&, const TreeScanCounts&) = default;
 };
 
-// Told of each slice the scan found: its header, its path below the root and its file's last
-// write.
-using SliceFound =
-    std::function<void(const SliceHeader& header, const std::filesystem::path& relativePath,
-                       std::int64_t modifiedNanoseconds)>;
+// Told of each slice the scan found: its header (whose path is left empty), its path below the
+// root and its file's last write.
+using SliceFound = std::function<void(const SliceHeader& header, const NativeText& relativePath,
+                                      std::int64_t modifiedNanoseconds)>;
 
 // Walks `root` (walkTree: links followed, no folder twice, hidden entries left out), parses
 // every file it reaches and hands each slice to `onSlice`, in the walk's order, so that every
 // scan of a tree meets its slices alike. DICOMDIR files (isDicomDirectory) and files that are
-// no slices are counted and left out. The files are parsed a few hundred at a time on several
-// threads; no more headers than that are held at once. Exceptions of `onSlice` and of the
-// parsing (memory exhausted) go through.
-TreeScanCounts scanTree(const std::filesystem::path& root, const SliceFound& onSlice);
+// no slices are counted and left out. The files are parsed on a few threads while the walk
+// goes on; no more than a hundred or so are between the walk and `onSlice` at once. With
+// `keep`, each file is read whole into the memory it gives, and a slice's header keeps those
+// bytes (keptFile). Exceptions of `onSlice` and of the parsing (memory exhausted) go through,
+// those of the parsing once the slices before the file have been handed on.
+// `parseThreads` parse (0: as many as the process may run on, up to eight).
+TreeScanCounts scanTree(const std::filesystem::path& root, const SliceFound& onSlice,
+                        const FileBytesSource& keep = {}, std::size_t parseThreads = 0);
 
 // The counts as an index carries them, one named count each, and back; a name that no count
 // of this program has is passed over.

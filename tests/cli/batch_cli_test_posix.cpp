@@ -309,14 +309,20 @@ class BatchCli : public ::testing::Test {
     std::vector<ArchiveSeries> archive;
 };
 
+// A few kilobytes of kept slice files: series are converted while the walk goes on, as soon as
+// it has left their folders, a series split over two folders before its second half is found.
+constexpr const char* kSmallKeptBytes = "PELORIN_TEST_KEPT_BYTES=4096";
+
 struct ModeCase {
+    std::string name;
     std::vector<std::string> options;
+    std::string prefix;  // the environment of the batch
 };
 
 class BatchModes : public BatchCli, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(BatchModes, ConvertsEverySeriesAsTheSingleFolderCommandDoes) {
-    const auto run = batch(GetParam().options);
+    const auto run = batch(GetParam().options, "out", GetParam().prefix);
     EXPECT_EQ(run.status, 0) << run.err;
     expectEverySeriesAsTheSingleFolderCommand(GetParam().options, cli::ManifestStatus::kConverted);
 
@@ -346,12 +352,15 @@ TEST_P(BatchModes, ConvertsEverySeriesAsTheSingleFolderCommandDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, BatchModes,
-    ::testing::Values(ModeCase{{}}, ModeCase{{"--mode", "volume", "--header", "nrrd"}},
-                      ModeCase{{"--mode", "filled", "--rescale"}},
-                      ModeCase{{"--mode", "runs", "--header", "mhd", "--order", "position"}}),
-    [](const auto& info) {
-        return info.param.options.empty() ? std::string("raw") : info.param.options[1];
-    });
+    ::testing::Values(
+        ModeCase{"raw", {}, {}}, ModeCase{"volume", {"--mode", "volume", "--header", "nrrd"}, {}},
+        ModeCase{"filled", {"--mode", "filled", "--rescale"}, {}},
+        ModeCase{"runs", {"--mode", "runs", "--header", "mhd", "--order", "position"}, {}},
+        ModeCase{
+            "volume_ConvertedAhead", {"--mode", "volume", "--header", "nrrd"}, kSmallKeptBytes},
+        ModeCase{"raw_ConvertedAhead", {}, kSmallKeptBytes},
+        ModeCase{"filled_ConvertedAhead", {"--mode", "filled", "--rescale"}, kSmallKeptBytes}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(BatchCli, ASecondRunConvertsOnlyWhatIsNotUpToDate) {
     const std::vector<std::string> options = {"--mode", "volume"};
@@ -393,12 +402,14 @@ struct KillCase {
     const char* mode;
     const char* cores;        // SLURM_CPUS_PER_TASK: how many series convert at once
     const char* afterSlices;  // PELORIN_TEST_KILL_AFTER_SLICES
+    bool isAhead = false;     // killed while series are converted ahead of the walk's end
 };
 
 class BatchKilled : public BatchCli, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
-    const std::string prefix = std::string("SLURM_CPUS_PER_TASK=") + GetParam().cores;
+    const std::string prefix = std::string("SLURM_CPUS_PER_TASK=") + GetParam().cores +
+                               (GetParam().isAhead ? std::string(" ") + kSmallKeptBytes : "");
     const std::vector<std::string> options = {"--mode", GetParam().mode};
     ASSERT_EQ(batch(options, "clean", prefix).status, 0);
     const auto killed =
@@ -441,11 +452,84 @@ TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
 
 INSTANTIATE_TEST_SUITE_P(Kills, BatchKilled,
                          ::testing::Values(KillCase{"raw", "1", "8"}, KillCase{"volume", "1", "8"},
-                                           KillCase{"runs", "4", "12"}),
+                                           KillCase{"runs", "4", "12"},
+                                           KillCase{"volume", "2", "20", true}),
                          [](const auto& info) {
                              return std::string(info.param.mode) + "_Cores" + info.param.cores +
-                                    "_After" + info.param.afterSlices;
+                                    "_After" + info.param.afterSlices +
+                                    (info.param.isAhead ? "_Ahead" : "");
                          });
+
+// A series whose first folder the walk has left, converted while the walk goes on, then found
+// to have more slices in a folder far behind: its volume holds every slice, as the
+// single-folder conversion of them all does.
+TEST(BatchAhead, ASeriesThatGainsSlicesAfterItWasConvertedAheadIsConvertedWhole) {
+    test::TempDir dir;
+    ArchiveSeries split;
+    split.options = smallSlices();
+    split.options.seed = 701;
+    ArchiveSeries between;
+    between.options = smallSlices();
+    between.options.seed = 702;
+    between.options.positions = 20;  // enough slices to fill the memory kept
+    const std::vector<fs::path> splitFiles = sample::writeSeries(dir / "whole", split.options);
+    const std::vector<fs::path> betweenFiles = sample::writeSeries(dir / "tree/m", between.options);
+    fs::create_directories(dir / "tree/a");
+    fs::create_directories(dir / "tree/z");
+    for (std::size_t i = 0; i < splitFiles.size(); ++i) {
+        fs::copy_file(splitFiles[i],
+                      dir / "tree" / (i % 2 == 0 ? "a" : "z") / splitFiles[i].filename());
+    }
+
+    const auto run = runProgram(
+        kConvert, {"--batch", "--mode", "volume", (dir / "tree").string(), (dir / "out").string()},
+        "PELORIN_TEST_KEPT_BYTES=8192");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto single = [&](const fs::path& in, const std::string& name) {
+        fs::create_directories(dir / "single");
+        const auto converted = runProgram(
+            kConvert, {"--mode", "volume", in.string(), (dir / "single" / name).string()});
+        EXPECT_EQ(converted.status, 0) << converted.err;
+        return test::writtenOutputs(dir / "single", name);
+    };
+    EXPECT_EQ(test::writtenOutputs(dir / "out", split.name()), single(dir / "whole", split.name()));
+    EXPECT_EQ(test::writtenOutputs(dir / "out", between.name()),
+              single(dir / "tree/m", between.name()));
+    const std::string line =
+        manifestBySeries(dir / "out" / "pelorin-manifest.jsonl").at(split.uid());
+    EXPECT_NE(line.find("\"slices\":" + std::to_string(splitFiles.size()) + ","), std::string::npos)
+        << line;
+    expectNoPartialFiles(dir / "out");
+}
+
+// A series stopped on the way by a run that converted it in its name's partial folder, then
+// converted ahead by the next run: what the stopped run left of it goes all the same.
+TEST(BatchAhead, ASeriesStoppedOnTheWayAndThenConvertedAheadLeavesNoPartialFiles) {
+    test::TempDir dir;
+    // The largest series comes first to convert, and lies in the folder the walk meets first.
+    const std::vector<std::pair<std::string, std::uint32_t>> series = {
+        {"a", 12}, {"b", 6}, {"c", 6}};
+    std::map<std::string, std::string> names;  // folder -> name
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        ArchiveSeries one;
+        one.options = smallSlices();
+        one.options.seed = 711 + i;
+        one.options.positions = series[i].second;
+        sample::writeSeries(dir / "tree" / series[i].first, one.options);
+        names[series[i].first] = one.name();
+    }
+    const std::vector<std::string> arguments = {"--batch", "--mode", "volume",
+                                                (dir / "tree").string(), (dir / "out").string()};
+    const auto killed =
+        runProgram(kConvert, arguments, "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=4");
+    ASSERT_EQ(killed.status, 137) << killed.err;
+    ASSERT_TRUE(fs::exists(cli::NameRecords(dir / "out").partialFolder(names["a"])));
+
+    const auto resumed = runProgram(kConvert, arguments, "PELORIN_TEST_KEPT_BYTES=4096");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.out.find("3 converted"), std::string::npos) << resumed.out;
+    expectNoPartialFiles(dir / "out");
+}
 
 TEST_F(BatchCli, TwoShardsOfOneIndexWriteWhatOneRunWrites) {
     const auto indexed = runProgram(kConvert, {"--index", (dir / "index").string(), tree()});
@@ -477,11 +561,15 @@ TEST_F(BatchCli, TwoShardsOfOneIndexWriteWhatOneRunWrites) {
     EXPECT_EQ(treeFiles(dir / "shards", false), treeFiles(dir / "whole", false));
 }
 
-TEST_F(BatchCli, TwoSeriesOfOneNameFailTheSecondAndOverwriteNothing) {
+// Without and with series converted ahead: one that the walk has left may be put in place under
+// a name that a series found later keeps.
+class BatchNameCollisions : public BatchCli, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BatchNameCollisions, FailTheSecondAndOverwriteNothing) {
     // Three series a study, of one patient and date each.
     const std::vector<std::string> options = {"--mode", "volume", "--name",
                                               "{patient_id}/{study_date}"};
-    const auto run = batch(options);
+    const auto run = batch(options, "out", GetParam());
     EXPECT_EQ(run.status, 1);
     std::map<std::string, std::vector<const ArchiveSeries*>> byName;
     for (const ArchiveSeries& series : archive) {
@@ -521,9 +609,10 @@ TEST_F(BatchCli, TwoSeriesOfOneNameFailTheSecondAndOverwriteNothing) {
     sample::SeriesOptions other = smallSlices();
     other.seed = 77;
     sample::writeTree(dir / "other", 3, other);
-    const auto second =
-        runProgram(kConvert, {"--batch", "--mode", "volume", "--name", "{patient_id}/{study_date}",
-                              (dir / "other").string(), out()});
+    const auto second = runProgram(kConvert,
+                                   {"--batch", "--mode", "volume", "--name",
+                                    "{patient_id}/{study_date}", (dir / "other").string(), out()},
+                                   GetParam());
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("is taken in the output folder by series " +
                               byName.at("TREE-001/20240101").front()->uid()),
@@ -531,6 +620,12 @@ TEST_F(BatchCli, TwoSeriesOfOneNameFailTheSecondAndOverwriteNothing) {
         << second.err;
     EXPECT_EQ(treeFiles(dir / "out", false), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, BatchNameCollisions,
+                         ::testing::Values(std::string(), std::string(kSmallKeptBytes)),
+                         [](const auto& info) {
+                             return std::string(info.param.empty() ? "AtTheirTurn" : "Ahead");
+                         });
 
 TEST_F(BatchCli, ASeriesThatFailsLeavesNothingAndTheOthersGoOn) {
     // The index still lists a slice that is gone when its series is converted.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/input_file.h"
 #include "platform/tree_walk.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
@@ -31,8 +32,9 @@ Walked walk(const fs::path& root) {
     walked.counts = walkTree(
         root,
         [&](const TreeFile& file) {
-            EXPECT_EQ(file.path, root / file.relative);
-            walked.files.push_back(file.relative.string());
+            EXPECT_EQ(fs::path(file.path), root / fs::path(file.relative));
+            EXPECT_EQ(fs::path(file.relative).filename().native().size(), file.nameLength);
+            walked.files.push_back(file.relative);
         },
         [&](const fs::path& path, TreeSkip why) {
             walked.skipped.emplace_back(path.lexically_relative(root).string(), why);
@@ -82,14 +84,16 @@ TEST(TreeWalk, VisitsEveryFileInNameOrderThroughLinksButRoundNoLoop) {
     EXPECT_EQ(walked.counts[TreeSkip::kUnreadableFolder], 0u);
 }
 
-TEST(TreeWalk, TellsEachFilesSizeAndLastWrite) {
+TEST(TreeWalk, AFileOpenedFromTheWalkTellsItsSizeAndLastWrite) {
     test::TempDir dir;
     test::writeFile(dir / "f", std::string(1234, 'x'));
     struct stat info {};
     ASSERT_EQ(::stat((dir / "f").c_str(), &info), 0);
     std::vector<std::pair<std::uint64_t, std::int64_t>> seen;
-    walkTree(dir.path(),
-             [&](const TreeFile& file) { seen.emplace_back(file.size, file.modifiedNanoseconds); });
+    walkTree(dir.path(), [&](const TreeFile& file) {
+        const InputFile input(file.path, KnownEntry::kRegularFile);
+        seen.emplace_back(input.size(), input.modifiedNanoseconds());
+    });
     const std::int64_t modified =
         std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
     EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, std::int64_t>>{{1234, modified}}));

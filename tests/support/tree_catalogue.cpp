@@ -15,7 +15,7 @@ SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts
         } else if (!isSlice) {
             ++made.notSlices;
         } else {
-            catalogue.add(header, file.relative, file.modifiedNanoseconds);
+            catalogue.add(header, std::filesystem::path(file.relative), header.modifiedNanoseconds);
         }
     });
     if (counts != nullptr) {

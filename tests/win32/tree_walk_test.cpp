@@ -38,8 +38,9 @@ TEST(TreeWalk, VisitsWideNamesInOrderAndLeavesHiddenOnesOut) {
     const TreeWalkCounts counts = walkTree(
         root,
         [&](const TreeFile& file) {
-            EXPECT_EQ(file.path, root / file.relative);
-            files.push_back(file.relative.wstring());
+            EXPECT_EQ(fs::path(file.path), root / fs::path(file.relative));
+            EXPECT_EQ(fs::path(file.relative).filename().native().size(), file.nameLength);
+            files.push_back(file.relative);
         },
         [&](const fs::path& path, TreeSkip why) {
             EXPECT_EQ(why, TreeSkip::kHidden);

@@ -1,0 +1,367 @@
+#include "cli/batch_ahead.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <system_error>
+
+#include "cli/batch_names.h"
+#include "cli/batch_series.h"
+#include "cli/name_pattern.h"
+#include "platform/output_write_error.h"
+#include "platform/replace_file.h"
+#include "platform/usable_cores.h"
+
+namespace pelorin::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Series are converted ahead once the kept files fill half the budget, and the walk waits for
+// those under way once they fill seven eighths: room for the files being parsed, and for the
+// walk to go on while they are converted.
+constexpr std::uint64_t sendAt(std::uint64_t budget) {
+    return budget / 2;
+}
+constexpr std::uint64_t waitAt(std::uint64_t budget) {
+    return budget - budget / 8;
+}
+
+// The writers' progress of a series converted ahead: only the batch's hook hears of it.
+class AheadProgress final : public ProgressSink {
+  public:
+    explicit AheadProgress(const SliceHeard& onSlice) : onSlice_(onSlice) {}
+    void setProgressRange(std::uint32_t) override {}
+    void advanceProgress() override {
+        if (onSlice_) {
+            onSlice_();
+        }
+    }
+    void resetProgress() override {}
+
+  private:
+    const SliceHeard& onSlice_;
+};
+
+void removeQuietly(const fs::path& folder) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+}  // namespace
+
+AheadConversions::AheadConversions(AheadSettings settings)
+    : settings_(std::move(settings)),
+      records_(settings_.outputFolder),
+      pool_(settings_.budget, settings_.largestFile),
+      keep_([this](std::uint64_t size) { return keepFile(size); }) {
+    // Of the cores, a quarter parse (one at least) and the others convert, which is the most of
+    // the work: more threads than cores only take turns.
+    const std::size_t cores = usableCores();
+    parseThreads_ = std::max<std::size_t>(cores / 4, 1);
+    conversionThreads_ = std::max<std::size_t>(cores - parseThreads_, 1);
+    settings_.settings.copyPath = CopyPath::Portable;
+}
+
+AheadConversions::~AheadConversions() {
+    {
+        const std::lock_guard lock(mutex_);
+        isStopping_ = true;
+        tasks_.clear();
+    }
+    changed_.notify_all();
+    threads_.clear();  // joins them
+    // The conversions not taken, and what a failed one left.
+    if (isPrepared_) {
+        removeQuietly(records_.aheadFolder());
+    }
+}
+
+std::shared_ptr<FileBytes> AheadConversions::keepFile(std::uint64_t size) {
+    std::shared_ptr<FileBytes> bytes = pool_.take(size);
+    if (bytes || size > settings_.largestFile) {
+        return bytes;
+    }
+    // The memory is full: the conversions under way give theirs back as they end, and the file
+    // waits for it rather than being read a second time. Where none is under way, the memory
+    // holds only files of series the walk has not left, and the file is read without.
+    std::unique_lock lock(mutex_);
+    while (!bytes && underWay_ > 0 && !isStopping_) {
+        changed_.wait(lock);
+        lock.unlock();
+        bytes = pool_.take(size);
+        lock.lock();
+    }
+    return bytes;
+}
+
+void AheadConversions::sliceAdded(const SeriesCatalogue& catalogue, std::size_t index,
+                                  const SliceHeader& header) {
+    if (kept_.size() <= index) {
+        kept_.resize(index + 1);
+    }
+    Kept& kept = kept_[index];
+    if (!kept.isSent) {
+        kept.files.push_back(header.keptFile);
+        kept.bytes += header.keptFile ? header.keptFile->capacity() : 0;
+    }
+    // A run is the slices of one folder that come one after the other: a series whose last run
+    // is over has been left by the walk, as a rule for good.
+    const NativeTextView folder = catalogue.series()[index].slices.back().folderText();
+    if (run_ == 0 || NativeTextView(runFolder_) != folder) {
+        for (const std::size_t left : inRun_) {
+            left_.emplace_back(left, run_);
+        }
+        inRun_.clear();
+        ++run_;
+        runFolder_.assign(folder);
+    }
+    if (kept.lastRun != run_) {
+        kept.lastRun = run_;
+        inRun_.push_back(index);
+    }
+    if (pool_.heldBytes() >= sendAt(pool_.budget())) {
+        makeRoom(catalogue);
+    }
+}
+
+void AheadConversions::makeRoom(const SeriesCatalogue& catalogue) {
+    std::unique_lock lock(mutex_);
+    // The series left longest ago first, until what is not on its way out fits.
+    const auto staying = [&] {
+        const std::uint64_t held = pool_.heldBytes();
+        return held > underWayBytes_ ? held - underWayBytes_ : 0;
+    };
+    while (!left_.empty() && staying() >= sendAt(pool_.budget())) {
+        const auto [index, run] = left_.front();
+        left_.pop_front();
+        const Kept& kept = kept_[index];
+        if (kept.lastRun == run && !kept.isSent && kept.bytes > 0) {
+            lock.unlock();
+            send(catalogue, index);
+            lock.lock();
+        }
+    }
+    changed_.wait(lock,
+                  [&] { return pool_.heldBytes() < waitAt(pool_.budget()) || underWay_ == 0; });
+}
+
+void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index) {
+    Kept& kept = kept_[index];
+    kept.isSent = true;
+    Task task{index, catalogue.series()[index], std::move(kept.files), kept.bytes};
+    kept.files = {};
+    kept.bytes = 0;
+    if (!isPrepared_ && !isOff_) {
+        try {
+            records_.prepare();
+            // What runs stopped on the way left there goes. (A batch writing into the same
+            // folder at the same time then converts the series it had there in their turn.)
+            const fs::path folder = records_.aheadFolder();
+            removeQuietly(folder);
+            std::error_code error;
+            fs::create_directory(folder, error);
+            isPrepared_ = true;
+            isOff_ = static_cast<bool>(error);
+        } catch (const OutputWriteError&) {
+            isOff_ = true;  // the batch says so once the walk is over
+        }
+    }
+    if (isOff_) {
+        return;  // the files kept go: the batch reads the series' files
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (threads_.empty()) {
+            try {
+                for (std::size_t t = 0; t < conversionThreads_; ++t) {
+                    threads_.emplace_back([this, t] { serve(t); });
+                }
+            } catch (const std::system_error&) {
+                if (threads_.empty()) {
+                    isOff_ = true;
+                    return;
+                }
+            }
+        }
+        ++underWay_;
+        underWayBytes_ += task.bytes;
+        tasks_.push_back(std::move(task));
+    }
+    changed_.notify_all();
+}
+
+void AheadConversions::walkDone() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return underWay_ == 0; });
+}
+
+void AheadConversions::withdraw(const std::unordered_map<std::string, BatchName>& names) {
+    const std::lock_guard lock(mutex_);
+    for (auto& [index, made] : made_) {
+        if (!made.conversion.placed || names.at(made.key).isOwn(made.key)) {
+            continue;
+        }
+        // The name had no record before this run claimed it: the record goes, then the files,
+        // so that no record lists a file that is gone.
+        try {
+            const std::optional<NameRecord> record = records_.read(made.name);
+            if (record && record->key == made.key) {
+                std::error_code ignored;
+                fs::remove(records_.recordPath(made.name), ignored);
+                for (const ManifestFile& file : *made.conversion.placed) {
+                    fs::remove(settings_.outputFolder / namePath(file.path), ignored);
+                }
+            }
+        } catch (const NameRecordError&) {
+            // Another run's record now: its files are its own.
+        }
+        made.conversion.placed.reset();
+    }
+}
+
+std::optional<AheadConversion> AheadConversions::take(std::size_t index, std::size_t slices) {
+    const std::lock_guard lock(mutex_);
+    const auto found = made_.find(index);
+    if (found == made_.end()) {
+        return std::nullopt;
+    }
+    std::optional<AheadConversion> conversion;
+    if (found->second.slices == slices) {
+        conversion = std::move(found->second.conversion);
+    }
+    made_.erase(found);
+    return conversion;
+}
+
+std::vector<std::shared_ptr<const FileBytes>> AheadConversions::takeKept(std::size_t index) {
+    if (index >= kept_.size()) {
+        return {};
+    }
+    kept_[index].bytes = 0;
+    return std::move(kept_[index].files);
+}
+
+void AheadConversions::serve(std::size_t thread) {
+    // A folder of the thread's own, made once, in which it converts one series after the other:
+    // no folder is made and removed for each.
+    const fs::path folder = records_.aheadFolder() / std::to_string(thread);
+    std::error_code error;
+    fs::create_directory(folder, error);
+    const bool hasFolder = !error;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return isStopping_ || !tasks_.empty(); });
+        if (isStopping_) {
+            return;
+        }
+        Task task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        std::optional<Made> made;
+        try {
+            if (hasFolder) {
+                made = convert(task, folder);
+            }
+        } catch (const std::exception&) {
+            // Not made: the batch converts the series in its turn.
+        }
+        task.files.clear();
+        lock.lock();
+        if (made) {
+            try {
+                made_.insert_or_assign(task.index, std::move(*made));
+            } catch (const std::bad_alloc&) {
+                // Not known as made: the batch converts the series in its turn, over these files.
+            }
+        }
+        --underWay_;
+        underWayBytes_ -= task.bytes;
+        changed_.notify_all();
+    }
+}
+
+std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
+                                                                const fs::path& folder) const {
+    const CataloguedSeries& series = task.series;
+    try {
+        const std::string name = settings_.pattern->expand(nameFieldsOf(series.facts, series.key));
+        if (isPassedOver(name, series)) {
+            return std::nullopt;
+        }
+        DicomSeries dicom = dicomSeriesOf(series, settings_.root, task.files);
+        task.files.clear();
+        AheadProgress progress(settings_.onSlice);
+        SeriesOutcome outcome = convertOneSeries(
+            settings_.settings, dicom, (folder / namePath(leafOf(name))).native(), progress,
+            [](const SeriesFindings& findings) { return !findings.isRefused; });
+        if (outcome.isComplete && !outcome.isRefused()) {
+            auto placed = place(series, name, outcome);
+            if (!placed) {
+                // To wait for the batch's turn in a folder of the series' own.
+                keepForLater(series.key, outcome.written);
+            }
+            return Made{series.key, name, series.slices.size(),
+                        AheadConversion{std::move(outcome), std::move(placed)}};
+        }
+    } catch (const std::exception&) {
+        // The batch converts the series, and tells what stands in its way.
+    }
+    // What the conversion left goes, before the thread's next series.
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        fs::remove_all(entry.path(), ignored);
+    }
+    return std::nullopt;
+}
+
+void AheadConversions::keepForLater(const std::string& key, WrittenFiles& written) const {
+    const fs::path folder = records_.aheadFolder(key);
+    removeQuietly(folder);
+    std::error_code error;
+    fs::create_directory(folder, error);
+    if (error) {
+        throw OutputWriteError(folder, error.message());
+    }
+    for (WrittenFile& file : written) {
+        fs::path moved = folder / file.path.filename();
+        replaceFile(file.path, moved);
+        file.path = std::move(moved);
+    }
+}
+
+// As the batch puts a complete conversion in place, only sooner: the name claimed, the files
+// moved, then the record listing them. Only under a name that held no conversion before, so that
+// taking it back from a series that turns out not to keep the name (withdraw) takes back only
+// what this run put there; otherwise the batch does it in its turn.
+std::optional<std::vector<ManifestFile>> AheadConversions::place(
+    const CataloguedSeries& series, const std::string& name, const SeriesOutcome& outcome) const {
+    const NameRecord record = records_.claim(name, series.key);
+    if (record.key != series.key || record.converted) {
+        return std::nullopt;
+    }
+    // What a run stopped on the way left in the name's partial folder.
+    removeQuietly(records_.partialFolder(name));
+    std::vector<ManifestFile> placed =
+        putFilesInPlace(outcome.written, name, settings_.outputFolder);
+    records_.write(NameRecord{
+        series.key, name,
+        ConvertedRecord{settingsText(settings_.settings), slicesFingerprint(series), placed}});
+    return placed;
+}
+
+bool AheadConversions::isPassedOver(const std::string& name, const CataloguedSeries& series) const {
+    if (settings_.force) {
+        return false;
+    }
+    const std::optional<NameRecord> record = records_.read(name);
+    if (!record) {
+        return false;
+    }
+    return record->key != series.key ||
+           isUpToDate(*record, settingsText(settings_.settings), slicesFingerprint(series),
+                      newestSliceOf(series), settings_.outputFolder);
+}
+
+}  // namespace pelorin::cli
