@@ -147,27 +147,32 @@ void AheadConversions::makeRoom(const SeriesCatalogue& catalogue) {
                   [&] { return pool_.heldBytes() < waitAt(pool_.budget()) || underWay_ == 0; });
 }
 
+void AheadConversions::prepare() {
+    if (isPrepared_ || isOff_) {
+        return;
+    }
+    try {
+        records_.prepare();
+        // What runs stopped on the way left there goes. (A batch writing into the same folder at
+        // the same time then converts the series it had there in their turn.)
+        const fs::path folder = records_.aheadFolder();
+        removeQuietly(folder);
+        std::error_code error;
+        fs::create_directory(folder, error);
+        isPrepared_ = true;
+        isOff_ = static_cast<bool>(error);
+    } catch (const OutputWriteError&) {
+        isOff_ = true;  // the batch says so once the walk is over
+    }
+}
+
 void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index) {
     Kept& kept = kept_[index];
     kept.isSent = true;
     Task task{index, catalogue.series()[index], std::move(kept.files), kept.bytes};
     kept.files = {};
     kept.bytes = 0;
-    if (!isPrepared_ && !isOff_) {
-        try {
-            records_.prepare();
-            // What runs stopped on the way left there goes. (A batch writing into the same
-            // folder at the same time then converts the series it had there in their turn.)
-            const fs::path folder = records_.aheadFolder();
-            removeQuietly(folder);
-            std::error_code error;
-            fs::create_directory(folder, error);
-            isPrepared_ = true;
-            isOff_ = static_cast<bool>(error);
-        } catch (const OutputWriteError&) {
-            isOff_ = true;  // the batch says so once the walk is over
-        }
-    }
+    prepare();
     if (isOff_) {
         return;  // the files kept go: the batch reads the series' files
     }

@@ -65,6 +65,10 @@ class AheadConversions {
     AheadConversions(const AheadConversions&) = delete;
     AheadConversions& operator=(const AheadConversions&) = delete;
 
+    // Makes the folder the conversions are written in, emptied of what a stopped run left there;
+    // done before the first is sent where not before.
+    void prepare();
+
     // For the scan: the memory in which it keeps whole files, and how many threads parse.
     const FileBytesSource& keep() const { return keep_; }
     std::size_t parseThreads() const { return parseThreads_; }

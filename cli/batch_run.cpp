@@ -175,6 +175,9 @@ int runBatch(const ConvertCommand& command) {
     if (!command.indexFile && !isPrepared(NameRecords(outputFolder))) {
         return kExitFailure;
     }
+    if (ahead) {
+        ahead->prepare();
+    }
     std::optional<BatchSource> source = sourceOf(command, root, ahead ? &*ahead : nullptr);
     if (!source) {
         return kExitFailure;

@@ -439,7 +439,11 @@ TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
     }
     EXPECT_LT(done, archive.size() - 1);
 
-    const auto resumed = batch(options, "out", prefix);
+    // Resumed with the memory for whole files as it is by default (no series converted ahead
+    // then, in a tree this small): what the stopped run left of its conversions ahead goes all
+    // the same.
+    const auto resumed =
+        batch(options, "out", std::string("SLURM_CPUS_PER_TASK=") + GetParam().cores);
     EXPECT_EQ(resumed.status, 0) << resumed.err;
     const std::string upToDate = done == 0 ? "" : std::to_string(done) + " up to date, ";
     EXPECT_NE(resumed.out.find(std::to_string(archive.size() - 1 - done) + " converted, " +
