@@ -540,18 +540,19 @@ TEST(BatchAhead, ASeriesStoppedOnTheWayAndThenConvertedAheadLeavesNoPartialFiles
 // it.
 TEST(BatchAhead, ANameTakenAheadByARunKilledGoesToTheSeriesThatKeepsIt) {
     test::TempDir dir;
-    const auto write = [&](const char* folder, const char* uid, const char* patient,
-                           std::uint32_t positions) {
+    const auto write = [&](const char* folder, const char* uid, const char* patient, int seed) {
         sample::SeriesOptions options = smallSlices();
-        options.seed = 721 + positions;
+        options.seed = 720 + seed;
         options.seriesUid = uid;
         options.patientId = patient;
-        options.positions = positions;
         sample::writeSeries(dir / "tree" / folder, options);
     };
-    write("a", "1.2.9", "P", 6);   // converted ahead first, and put in place under "P"
-    write("m", "1.2.5", "Q", 20);  // converted ahead next, when the run is killed
-    write("z", "1.2.1", "P", 6);   // keeps "P"
+    // Slices of about a kibibyte, five a series: the memory holds the first two series whole,
+    // and the walk sends each on once it is in the folder after the next.
+    write("a", "1.2.9", "P", 1);  // converted ahead first, and put in place under "P"
+    write("m", "1.2.5", "Q", 2);  // converted ahead next, when the run is killed
+    write("n", "1.2.7", "R", 3);
+    write("z", "1.2.1", "P", 4);  // keeps "P"
     const std::vector<std::string> arguments = {"--batch",
                                                 "--mode",
                                                 "volume",
@@ -561,7 +562,7 @@ TEST(BatchAhead, ANameTakenAheadByARunKilledGoesToTheSeriesThatKeepsIt) {
                                                 (dir / "out").string()};
     const auto killed = runProgram(
         kConvert, arguments,
-        std::string("SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=7 ") + kSmallKeptBytes);
+        "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=7 PELORIN_TEST_KEPT_BYTES=16384");
     ASSERT_EQ(killed.status, 137) << killed.err;
     const auto taken = cli::NameRecords(dir / "out").read("P");
     ASSERT_TRUE(taken && taken->key == "1.2.9");
