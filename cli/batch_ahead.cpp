@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "cli/ahead_marks.h"
 #include "cli/batch_names.h"
 #include "cli/batch_series.h"
 #include "cli/name_pattern.h"
@@ -205,25 +206,11 @@ void AheadConversions::walkDone() {
 void AheadConversions::withdraw(const std::unordered_map<std::string, BatchName>& names) {
     const std::lock_guard lock(mutex_);
     for (auto& [index, made] : made_) {
-        if (!made.conversion.placed || names.at(made.key).isOwn(made.key)) {
-            continue;
+        if (made.conversion.placed && !names.at(made.key).isOwn(made.key)) {
+            made.conversion.placed.reset();
         }
-        // The name had no record before this run claimed it: the record goes, then the files,
-        // so that no record lists a file that is gone.
-        try {
-            const std::optional<NameRecord> record = records_.read(made.name);
-            if (record && record->key == made.key) {
-                std::error_code ignored;
-                fs::remove(records_.recordPath(made.name), ignored);
-                for (const ManifestFile& file : *made.conversion.placed) {
-                    fs::remove(settings_.outputFolder / namePath(file.path), ignored);
-                }
-            }
-        } catch (const NameRecordError&) {
-            // Another run's record now: its files are its own.
-        }
-        made.conversion.placed.reset();
     }
+    takeBackAheadClaims(records_, settings_.outputFolder, names);
 }
 
 std::optional<AheadConversion> AheadConversions::take(std::size_t index, std::size_t slices) {
@@ -342,8 +329,11 @@ void AheadConversions::keepForLater(const std::string& key, WrittenFiles& writte
 // what this run put there; otherwise the batch does it in its turn.
 std::optional<std::vector<ManifestFile>> AheadConversions::place(
     const CataloguedSeries& series, const std::string& name, const SeriesOutcome& outcome) const {
+    // Marked first: a run stopped before withdraw() leaves the next the mark to take it back by.
+    records_.markAhead(name, series.key);
     const NameRecord record = records_.claim(name, series.key);
     if (record.key != series.key || record.converted) {
+        records_.removeAheadMark(name, series.key);
         return std::nullopt;
     }
     // What a run stopped on the way left in the name's partial folder.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "cli/ahead_marks.h"
 #include "cli/batch_ahead.h"
 #include "cli/batch_report.h"
 #include "cli/batch_series.h"
@@ -183,8 +184,12 @@ int runBatch(const ConvertCommand& command) {
         return kExitFailure;
     }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
+    // What conversions made ahead put in place under names other series keep goes: this run's,
+    // and a stopped run's, whether or not this one converts ahead.
     if (ahead) {
         ahead->withdraw(names);
+    } else {
+        takeBackAheadClaims(NameRecords(outputFolder), outputFolder, names);
     }
 
     BatchJob job{.catalogue = source->catalogue,

@@ -24,6 +24,7 @@ constexpr std::string_view kMagic = "pelorin-name";
 constexpr int kVersion = 1;
 // A record of a series of 100,000 raw slices with two headers each is about 20 MiB.
 constexpr std::uint64_t kLargestRecord = std::uint64_t{64} << 20;
+constexpr const char* kAheadMarkEnd = ".ahead";
 
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -222,6 +223,50 @@ void NameRecords::write(const NameRecord& record) const {
         out.close();
     }
     replaceFile(draft, file);
+}
+
+std::filesystem::path NameRecords::aheadMarkPath(const std::string& name,
+                                                 const std::string& key) const {
+    std::filesystem::path mark = partialFolder(name);
+    mark += "." + hexOf(uidHash(key)) + kAheadMarkEnd;
+    return mark;
+}
+
+void NameRecords::markAhead(const std::string& name, const std::string& key) const {
+    const std::string text = nameRecordText(NameRecord{key, name, std::nullopt});
+    OutputFile out(aheadMarkPath(name, key));
+    out.write(text.data(), text.size());
+    out.close();
+}
+
+void NameRecords::removeAheadMark(const std::string& name, const std::string& key) const {
+    std::error_code ignored;
+    std::filesystem::remove(aheadMarkPath(name, key), ignored);
+}
+
+std::vector<NameRecord> NameRecords::aheadMarks() const {
+    std::vector<NameRecord> marks;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(outputFolder_ / kPartialFolder, error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::filesystem::path& file = entry->path();
+        if (file.extension() != kAheadMarkEnd) {
+            continue;
+        }
+        try {
+            bool exists = false;
+            const std::string text = readWhole(file, exists);
+            if (exists) {
+                marks.push_back(parseNameRecord(text, file));
+            }
+        } catch (const NameRecordError&) {
+            // Cut short by a kill while it was written, before its name was claimed: nothing to
+            // take back.
+            std::filesystem::remove(file, error);
+            error.clear();
+        }
+    }
+    return marks;
 }
 
 }  // namespace pelorin::cli

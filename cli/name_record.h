@@ -84,6 +84,19 @@ class NameRecords {
     // Replaces the record of a claimed name as a whole. Throws OutputWriteError.
     void write(const NameRecord& record) const;
 
+    // The mark a conversion made ahead leaves beside the name's partial folder before it claims
+    // the name, while it cannot know yet whether a series found later keeps it: a record's first
+    // three lines, naming the series. It goes once the walk is over and that is known, so that
+    // a mark that outlives its run tells the next what that run may have to take back.
+    // Each series has a mark of its own, so that one that fails to claim the name removes none
+    // of another's.
+    std::filesystem::path aheadMarkPath(const std::string& name, const std::string& key) const;
+    // Throws OutputWriteError.
+    void markAhead(const std::string& name, const std::string& key) const;
+    void removeAheadMark(const std::string& name, const std::string& key) const;
+    // The marks in the output folder that can be read, of this run and of runs stopped on the way.
+    std::vector<NameRecord> aheadMarks() const;
+
   private:
     std::filesystem::path outputFolder_;
 };

@@ -535,6 +535,52 @@ TEST(BatchAhead, ASeriesStoppedOnTheWayAndThenConvertedAheadLeavesNoPartialFiles
     expectNoPartialFiles(dir / "out");
 }
 
+// A series put in place ahead under a name that a series found later keeps, then the run
+// killed before it could take that back: the next run gives the name to the series that keeps
+// it.
+TEST(BatchAhead, ANameTakenAheadByARunKilledGoesToTheSeriesThatKeepsIt) {
+    test::TempDir dir;
+    const auto write = [&](const char* folder, const char* uid, const char* patient, int seed) {
+        sample::SeriesOptions options = smallSlices();
+        options.seed = 720 + seed;
+        options.seriesUid = uid;
+        options.patientId = patient;
+        sample::writeSeries(dir / "tree" / folder, options);
+    };
+    // Slices of about a kibibyte, five a series: the memory holds the first two series whole,
+    // and the walk sends each on once it is in the folder after the next.
+    write("a", "1.2.9", "P", 1);  // converted ahead first, and put in place under "P"
+    write("m", "1.2.5", "Q", 2);  // converted ahead next, when the run is killed
+    write("n", "1.2.7", "R", 3);
+    write("z", "1.2.1", "P", 4);  // keeps "P"
+    const std::vector<std::string> arguments = {"--batch",
+                                                "--mode",
+                                                "volume",
+                                                "--name",
+                                                "{patient_id}",
+                                                (dir / "tree").string(),
+                                                (dir / "out").string()};
+    const auto killed = runProgram(
+        kConvert, arguments,
+        "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=7 PELORIN_TEST_KEPT_BYTES=16384");
+    ASSERT_EQ(killed.status, 137) << killed.err;
+    const auto taken = cli::NameRecords(dir / "out").read("P");
+    ASSERT_TRUE(taken && taken->key == "1.2.9");
+
+    const auto resumed = runProgram(kConvert, arguments, "SLURM_CPUS_PER_TASK=1");
+    EXPECT_EQ(resumed.status, 1);
+    const auto lines = manifestBySeries(dir / "out" / "pelorin-manifest.jsonl");
+    EXPECT_NE(lines.at("1.2.1").find("\"status\":\"converted\""), std::string::npos)
+        << lines.at("1.2.1");
+    EXPECT_NE(lines.at("1.2.9").find("is also that of series 1.2.1, which keeps it"),
+              std::string::npos)
+        << lines.at("1.2.9");
+    const auto record = cli::NameRecords(dir / "out").read("P");
+    ASSERT_TRUE(record && record->converted);
+    EXPECT_EQ(record->key, "1.2.1");
+    expectNoPartialFiles(dir / "out");
+}
+
 TEST_F(BatchCli, TwoShardsOfOneIndexWriteWhatOneRunWrites) {
     const auto indexed = runProgram(kConvert, {"--index", (dir / "index").string(), tree()});
     ASSERT_EQ(indexed.status, 0) << indexed.err;
