@@ -206,7 +206,13 @@ void AheadConversions::walkDone() {
 void AheadConversions::withdraw(const std::unordered_map<std::string, BatchName>& names) {
     const std::lock_guard lock(mutex_);
     for (auto& [index, made] : made_) {
-        if (made.conversion.placed && !names.at(made.key).isOwn(made.key)) {
+        if (!made.conversion.placed) {
+            continue;
+        }
+        if (names.at(made.key).isOwn(made.key)) {
+            // Kept: its mark goes without being read back.
+            records_.removeAheadMark(made.name, made.key);
+        } else {
             made.conversion.placed.reset();
         }
     }
