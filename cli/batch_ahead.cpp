@@ -45,11 +45,6 @@ class AheadProgress final : public ProgressSink {
     const SliceHeard& onSlice_;
 };
 
-void removeQuietly(const fs::path& folder) {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-}
-
 }  // namespace
 
 AheadConversions::AheadConversions(AheadSettings settings)
@@ -152,19 +147,15 @@ void AheadConversions::prepare() {
     if (isPrepared_ || isOff_) {
         return;
     }
-    try {
-        records_.prepare();
-        // What runs stopped on the way left there goes. (A batch writing into the same folder at
-        // the same time then converts the series it had there in their turn.)
-        const fs::path folder = records_.aheadFolder();
-        removeQuietly(folder);
-        std::error_code error;
-        fs::create_directory(folder, error);
-        isPrepared_ = true;
-        isOff_ = static_cast<bool>(error);
-    } catch (const OutputWriteError&) {
-        isOff_ = true;  // the batch says so once the walk is over
-    }
+    // In the working folders the batch made before the walk. What runs stopped on the way left
+    // there goes. (A batch writing into the same folder at the same time then converts the
+    // series it had there in their turn.)
+    const fs::path folder = records_.aheadFolder();
+    removeQuietly(folder);
+    std::error_code error;
+    fs::create_directory(folder, error);
+    isPrepared_ = true;
+    isOff_ = static_cast<bool>(error);
 }
 
 void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index) {

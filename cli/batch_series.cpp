@@ -15,6 +15,7 @@
 #include "platform/path_bytes.h"
 #include "platform/replace_file.h"
 #include "series/series_selection.h"
+#include "series/uid_hash.h"
 
 namespace pelorin::cli {
 
@@ -72,11 +73,6 @@ std::string reasonOf(const ConversionFailure& failure, const NativeText& folder)
     const std::string message = failureMessage(failure, folder);
     const std::string lead = std::string(kConvertProgram) + ": ";
     return message.starts_with(lead) ? message.substr(lead.size()) : message;
-}
-
-void removeQuietly(const fs::path& folder) {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 // A series' way through the batch, step by step; each step that ends it says how.
@@ -153,19 +149,21 @@ class BatchSeries {
             partial = job_.records.aheadFolder(series_.key);
         }
         const SeriesOutcome converted =
-            ahead
-                ? adopted(std::move(ahead->outcome),
-                          [&](const SeriesFindings& findings) {
-                              // What a run stopped on the way left in the name's partial
-                              // folder goes; the files come from the ahead folder.
-                              return mayWrite(findings) &&
-                                     clearFolder(job_.records.partialFolder(outcome_.name), false);
-                          })
-                : convertHere(
-                      [&](const SeriesFindings& findings) {
-                          return mayWrite(findings) && clearFolder(partial, true);
-                      },
-                      partial);
+            ahead ? adopted(std::move(ahead->outcome),
+                            [&](const SeriesFindings& findings) {
+                                // What a run stopped on the way left in the name's partial
+                                // folder goes; the files come from the ahead folder.
+                                if (!mayWrite(findings)) {
+                                    return false;
+                                }
+                                removeQuietly(job_.records.partialFolder(outcome_.name));
+                                return true;
+                            })
+                  : convertHere(
+                        [&](const SeriesFindings& findings) {
+                            return mayWrite(findings) && clearFolder(partial);
+                        },
+                        partial);
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -240,13 +238,9 @@ class BatchSeries {
         return true;
     }
 
-    // What a run stopped on the way left of the series' files in its partial folder goes; the
-    // folder is made again where the files are to be written there.
-    static bool clearFolder(const fs::path& partial, bool isMadeAgain) {
+    // An empty partial folder: what a run stopped on the way left of the series' files goes.
+    static bool clearFolder(const fs::path& partial) {
         removeQuietly(partial);
-        if (!isMadeAgain) {
-            return true;
-        }
         std::error_code error;
         fs::create_directories(partial, error);
         if (error) {
@@ -317,6 +311,11 @@ class BatchSeries {
 
 }  // namespace
 
+void removeQuietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
 std::vector<ManifestFile> putFilesInPlace(const WrittenFiles& written, const std::string& name,
                                           const fs::path& outputFolder) {
     const std::string folderPart = folderPartOf(name);
@@ -365,12 +364,7 @@ std::string slicesFingerprint(const CataloguedSeries& series) {
         mix(std::to_string(record.fileSize) + "," + std::to_string(record.modifiedNanoseconds) +
             ";");
     }
-    constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 0; i < 16; ++i) {
-        text[static_cast<std::size_t>(i)] = kDigits[(hash >> (60 - 4 * i)) & 0xF];
-    }
-    return text;
+    return hashText(hash, 16);
 }
 
 std::int64_t newestSliceOf(const CataloguedSeries& series) {

@@ -61,6 +61,10 @@ bool isUpToDate(const NameRecord& record, const std::string& settings,
                 const std::string& fingerprint, std::int64_t newestSlice,
                 const std::filesystem::path& outputFolder);
 
+// Removes a working file or folder with all it holds; what cannot be removed stays for a later
+// run to remove.
+void removeQuietly(const std::filesystem::path& path);
+
 // Moves the files of a complete conversion from where they were written to their places under
 // the output name `name` below `outputFolder` (its folders made as needed), and returns them as
 // the manifest and the name's record list them. Throws OutputWriteError.

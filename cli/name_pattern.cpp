@@ -10,13 +10,13 @@ namespace pelorin::cli {
 
 namespace {
 
-struct FieldSpec {
+struct FieldRule {
     std::string_view name;
     std::string NameFields::*field;
     std::size_t maxBytes;  // a short attribute (a date, a code) needs no more
 };
 
-constexpr std::array<FieldSpec, 8> kFields = {{
+constexpr std::array<FieldRule, 8> kFields = {{
     {"patient_id", &NameFields::patientId, kFieldBytes},
     {"study_date", &NameFields::studyDate, 16},
     {"study_uid", &NameFields::studyUid, kFieldBytes},
@@ -30,16 +30,16 @@ constexpr std::array<FieldSpec, 8> kFields = {{
 constexpr std::string_view kWindowsReserved = "<>:\"|?*";
 constexpr std::string_view kUnknown = "unknown";
 
-const FieldSpec* fieldNamed(std::string_view name) {
+const FieldRule* fieldNamed(std::string_view name) {
     const auto at = std::find_if(kFields.begin(), kFields.end(),
-                                 [&](const FieldSpec& spec) { return spec.name == name; });
+                                 [&](const FieldRule& rule) { return rule.name == name; });
     return at == kFields.end() ? nullptr : &*at;
 }
 
 std::size_t maxBytesOf(std::string NameFields::*field) {
-    for (const FieldSpec& spec : kFields) {
-        if (spec.field == field) {
-            return spec.maxBytes;
+    for (const FieldRule& rule : kFields) {
+        if (rule.field == field) {
+            return rule.maxBytes;
         }
     }
     return kFieldBytes;
@@ -47,8 +47,8 @@ std::size_t maxBytesOf(std::string NameFields::*field) {
 
 std::string knownFields() {
     std::string list;
-    for (const FieldSpec& spec : kFields) {
-        list += (list.empty() ? "{" : ", {") + std::string(spec.name) + "}";
+    for (const FieldRule& rule : kFields) {
+        list += (list.empty() ? "{" : ", {") + std::string(rule.name) + "}";
     }
     return list;
 }
@@ -171,16 +171,16 @@ std::optional<NamePattern> NamePattern::parse(std::string_view pattern, std::str
             addText(pattern.substr(i++, 1));
         } else if (c == '{') {
             const std::size_t close = pattern.find('}', i);
-            const FieldSpec* spec = close == std::string_view::npos
+            const FieldRule* rule = close == std::string_view::npos
                                         ? nullptr
                                         : fieldNamed(pattern.substr(i + 1, close - i - 1));
             if (close == std::string_view::npos) {
                 error = "a \"{\" without its \"}\" in the name pattern";
-            } else if (spec == nullptr) {
+            } else if (rule == nullptr) {
                 error = "unknown field " + std::string(pattern.substr(i, close - i + 1)) +
                         " in the name pattern (known: " + knownFields() + ")";
             } else {
-                pieces.push_back({Piece::kField, {}, spec->field});
+                pieces.push_back({Piece::kField, {}, rule->field});
                 i = close;
             }
         } else if (c == '}') {

@@ -36,21 +36,9 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t tab = line.find('\t');
-        parts.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos) {
-            return parts;
-        }
-        line.remove_prefix(tab + 1);
-    }
-}
-
 // The line's one text field after its kind, or nothing.
 std::optional<std::string> textOf(std::string_view line, std::string_view kind) {
-    const auto parts = splitFields(line);
+    const auto parts = fields::splitFields(line);
     std::string text;
     if (parts.size() != 2 || parts[0] != kind || !fields::parse(parts[1], text)) {
         return std::nullopt;
@@ -59,12 +47,7 @@ std::optional<std::string> textOf(std::string_view line, std::string_view kind) 
 }
 
 std::string hexOf(std::uint64_t value) {
-    constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 0; i < 16; ++i) {
-        text[static_cast<std::size_t>(i)] = kDigits[(value >> (60 - 4 * i)) & 0xF];
-    }
-    return text;
+    return hashText(value, 16);
 }
 
 std::string readWhole(const std::filesystem::path& file, bool& exists) {
@@ -137,7 +120,7 @@ NameRecord parseNameRecord(std::string_view text, const std::filesystem::path& f
     if (lines.size() == 3) {
         return record;
     }
-    const auto head = splitFields(lines[3]);
+    const auto head = fields::splitFields(lines[3]);
     ConvertedRecord converted;
     std::uint64_t count = 0;
     if (head.size() != 4 || head[0] != "converted" || !fields::parse(head[1], converted.settings) ||
@@ -146,7 +129,7 @@ NameRecord parseNameRecord(std::string_view text, const std::filesystem::path& f
         throw broken("a broken converted line");
     }
     for (std::size_t i = 4; i < lines.size(); ++i) {
-        const auto parts = splitFields(lines[i]);
+        const auto parts = fields::splitFields(lines[i]);
         ManifestFile written;
         if (parts.size() != 3 || parts[0] != "file" || !fields::parse(parts[1], written.bytes) ||
             !fields::parse(parts[2], written.path)) {

@@ -111,10 +111,6 @@ std::shared_ptr<FileBytes> FileBytesPool::take(std::uint64_t size) {
     }
 }
 
-FileBytesSource FileBytesPool::source() {
-    return [this](std::uint64_t size) { return take(size); };
-}
-
 std::uint64_t FileBytesPool::heldBytes() const {
     return shelves_->heldBytes.load();
 }

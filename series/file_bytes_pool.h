@@ -24,8 +24,6 @@ class FileBytesPool {
     // it goes (the pool may be gone by then); none when the file is larger than the largest, the
     // budget has no room for it, or the system has no memory.
     std::shared_ptr<FileBytes> take(std::uint64_t size);
-    // As a scan asks for them.
-    FileBytesSource source();
 
     // The bytes of the buffers handed out and not yet back.
     std::uint64_t heldBytes() const;

@@ -126,4 +126,16 @@ bool parse(std::string_view field, bool& value) {
     return true;
 }
 
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t tab = line.find('\t');
+        parts.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) {
+            return parts;
+        }
+        line.remove_prefix(tab + 1);
+    }
+}
+
 }  // namespace pelorin::index_fields

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "series/slice_record.h"
 
@@ -26,6 +27,9 @@ inline void append(std::string& line, std::uint16_t value) {
 inline void append(std::string& line, bool value) {
     line += value ? "\t1" : "\t0";
 }
+
+// The fields of a line, between its tabs (one, the whole line, where it holds none).
+std::vector<std::string_view> splitFields(std::string_view line);
 
 // The reverse of each; false for a field that is not of that form or does not fit the type.
 bool parse(std::string_view field, std::string& text);

@@ -108,18 +108,6 @@ class LineReader {
     bool isCut_ = false;
 };
 
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t tab = line.find('\t');
-        parts.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos) {
-            return parts;
-        }
-        line.remove_prefix(tab + 1);
-    }
-}
-
 // Reads the fields after the line's first `from` into each of the visited fields in turn.
 class FieldCursor {
   public:
@@ -259,7 +247,7 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
         if (hasEnd) {
             throw broken("text after the end line");
         }
-        const std::vector<std::string_view> parts = splitFields(line);
+        const std::vector<std::string_view> parts = fields::splitFields(line);
         const std::string_view kind = parts.front();
         std::uint64_t number = 0;
         if (kind == "root" && !hasRoot) {

@@ -1,5 +1,7 @@
 #include "series/uid_hash.h"
 
+#include <algorithm>
+
 namespace pelorin {
 
 std::uint64_t uidHash(std::string_view uid) {
@@ -21,11 +23,14 @@ std::uint32_t shardOf(std::string_view uid, std::uint32_t shardCount) {
 }
 
 std::string uidHashText(std::string_view uid) {
+    return hashText(uidHash(uid), 12);
+}
+
+std::string hashText(std::uint64_t hash, std::size_t digits) {
     constexpr char kDigits[] = "0123456789abcdef";
-    const std::uint64_t hash = uidHash(uid);
-    std::string text(12, '0');
-    for (int i = 0; i < 12; ++i) {
-        text[static_cast<std::size_t>(i)] = kDigits[(hash >> (60 - 4 * i)) & 0xF];
+    std::string text(std::min<std::size_t>(digits, 16), '0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = kDigits[(hash >> (60 - 4 * i)) & 0xF];
     }
     return text;
 }

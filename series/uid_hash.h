@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,5 +20,8 @@ std::uint32_t shardOf(std::string_view uid, std::uint32_t shardCount);
 // long enough that a collision among a few thousand series of one date, number and modality is
 // about one in ten million.
 std::string uidHashText(std::string_view uid);
+
+// The top `digits` hexadecimal digits (at most 16) of a 64-bit hash, lowercase.
+std::string hashText(std::uint64_t hash, std::size_t digits);
 
 }  // namespace pelorin
