@@ -1,7 +1,9 @@
 #include "cli/batch_series.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <system_error>
 
@@ -358,11 +360,21 @@ std::string slicesFingerprint(const CataloguedSeries& series) {
             hash *= 0x100000001B3ull;
         }
     };
+    const auto mixNumber = [&](auto number) {
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+        mix(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    };
+    std::string path;
     for (const SliceRecord& record : series.slices) {
-        mix(pathBytes(record.relative()));
+        path.clear();
+        appendPathBytes(record.relativePath, path);
+        mix(path);
         mix(std::string_view("\0", 1));
-        mix(std::to_string(record.fileSize) + "," + std::to_string(record.modifiedNanoseconds) +
-            ";");
+        mixNumber(record.fileSize);
+        mix(",");
+        mixNumber(record.modifiedNanoseconds);
+        mix(";");
     }
     return hashText(hash, 16);
 }

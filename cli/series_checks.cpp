@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include "cli/name_list.h"
 #include "cli/tag_text.h"
@@ -98,10 +99,12 @@ std::string syntaxText(const std::string& uid) {
 Warning compressed(const DicomSeries& series, const SliceRuns&) {
     std::vector<std::string> syntaxes;
     for (const auto& slice : series.slices) {
-        const std::string text = syntaxText(slice->transferSyntaxUid);
-        if (slice->isPixelDataEncapsulated &&
-            std::find(syntaxes.begin(), syntaxes.end(), text) == syntaxes.end()) {
-            syntaxes.push_back(text);
+        if (!slice->isPixelDataEncapsulated) {
+            continue;
+        }
+        std::string text = syntaxText(slice->transferSyntaxUid);
+        if (std::find(syntaxes.begin(), syntaxes.end(), text) == syntaxes.end()) {
+            syntaxes.push_back(std::move(text));
         }
     }
     return ifAny(
@@ -195,11 +198,13 @@ Warning shortPixelData(const DicomSeries& series, const SliceRuns&) {
 }
 
 Warning duplicates(const DicomSeries& series, const SliceRuns&) {
-    std::set<std::string> seen;
+    // Views of the headers' own texts, which outlive the check.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(series.slices.size());
     return ifAny(
         series,
         [&](const SliceHeader& s) {
-            const std::string uid = withoutPadding(s.sopInstanceUid);
+            const std::string_view uid = withoutPaddingView(s.sopInstanceUid);
             return !uid.empty() && !seen.insert(uid).second;
         },
         [](std::size_t count) {

@@ -116,9 +116,42 @@ std::uint32_t readValueLength(ElementStream& stream, VrBytes& vr) {
 // Items and delimiters carry no VR: their tag is always followed by a 4-byte length, as is every
 // tag inside a sequence, where only they may stand. A header cut short by the end of the file
 // ends the walk.
+std::uint16_t u16At(const unsigned char* p) {
+    return static_cast<std::uint16_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8));
+}
+std::uint32_t u32At(const unsigned char* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
+}
+
+// The longest header: tag, VR, 2 reserved bytes and a 4-byte length.
+constexpr std::size_t kLongestHeader = 12;
+
 ElementHeader readHeader(ElementStream& stream, bool isInSequence) {
     ElementHeader header;
     header.offset = stream.position();
+    // Read in place where the memory holds the longest header, as the stream would read it.
+    if (const unsigned char* p = stream.peek(kLongestHeader)) {
+        const std::uint16_t group = u16At(p);
+        header.tag = makeTag(group, u16At(p + 2));
+        std::size_t size = 8;
+        if (isInSequence || group == kDelimiterGroup) {
+            header.length = u32At(p + 4);
+        } else {
+            header.vr = {static_cast<char>(p[4]), static_cast<char>(p[5])};
+            const VrForm form = formOf(header.vr);
+            if (form == VrForm::kLong) {
+                header.length = u32At(p + 8);
+                size = kLongestHeader;
+            } else if (form == VrForm::kShort) {
+                header.length = u16At(p + 6);
+            } else {
+                header.length = u32At(p + 4);
+            }
+        }
+        stream.skip(size);
+        return header;
+    }
     const std::uint16_t group = stream.readU16();
     const std::uint16_t element = stream.readU16();
     header.tag = makeTag(group, element);

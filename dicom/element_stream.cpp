@@ -17,19 +17,6 @@ bool ElementStream::readFromSource(char* dst, std::size_t n) {
     return !hasFailed_;
 }
 
-std::uint16_t ElementStream::readU16() {
-    std::array<unsigned char, 2> b{};
-    read(reinterpret_cast<char*>(b.data()), b.size());
-    return static_cast<std::uint16_t>(std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8));
-}
-
-std::uint32_t ElementStream::readU32() {
-    std::array<unsigned char, 4> b{};
-    read(reinterpret_cast<char*>(b.data()), b.size());
-    return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
-           (std::uint32_t{b[3]} << 24);
-}
-
 std::string_view ElementStream::viewText(std::uint32_t length, std::string& scratch) {
     if (memory_ != nullptr && !hasFailed_ && position_ < size_ && length <= size_ - position_) {
         const std::string_view text(memory_ + position_, length);

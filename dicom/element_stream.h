@@ -36,9 +36,26 @@ class ElementStream {
         position_ += n;
         return true;
     }
+    // The next n bytes where the source's memory holds them all, to be read in place (and then
+    // stepped over with skip); null where it does not.
+    const unsigned char* peek(std::size_t n) const {
+        if (memory_ == nullptr || hasFailed_ || position_ >= size_ || n > size_ - position_) {
+            return nullptr;
+        }
+        return reinterpret_cast<const unsigned char*>(memory_ + position_);
+    }
     // Little-endian numbers; bytes missing at the end read as zero.
-    std::uint16_t readU16();
-    std::uint32_t readU32();
+    std::uint16_t readU16() {
+        unsigned char b[2] = {};
+        read(reinterpret_cast<char*>(b), sizeof b);
+        return static_cast<std::uint16_t>(std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8));
+    }
+    std::uint32_t readU32() {
+        unsigned char b[4] = {};
+        read(reinterpret_cast<char*>(b), sizeof b);
+        return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
+               (std::uint32_t{b[3]} << 24);
+    }
     // Exactly `length` bytes, which the caller has checked against remaining(): read into
     // `scratch`, unless the source's memory holds them. Valid while both are.
     std::string_view viewText(std::uint32_t length, std::string& scratch);

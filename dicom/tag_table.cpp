@@ -10,7 +10,7 @@ namespace {
 using H = SliceHeader;
 namespace bit = presence;
 
-// Sorted by tag, so that a lookup is a binary search.
+// Sorted by tag, as a reader looks for it.
 // clang-format off
 constexpr std::array<TagEntry, 39> kTagTable = {{
     {makeTag(0x0002, 0x0002), readTextValue<&H::mediaStorageSopClassUid>, bit::kMediaStorageSopClassUid, std::nullopt},
@@ -59,13 +59,44 @@ static_assert(std::is_sorted(kTagTable.begin(), kTagTable.end(),
                              [](const TagEntry& a, const TagEntry& b) { return a.tag < b.tag; }),
               "the tag table must stay sorted by tag");
 
+// Every element of a header is looked up, and most are not in the table: a lookup is one slot
+// of an open hash of the table's places (probed onwards past a taken slot), not a search.
+constexpr std::size_t kSlotBits = 7;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+constexpr std::uint8_t kNoEntry = 0xFF;
+static_assert(kTagTable.size() * 3 <= kSlots, "the slots stay at most a third taken");
+
+constexpr std::size_t slotOf(std::uint32_t tag) {
+    return static_cast<std::uint32_t>(tag * 0x9E3779B1u) >> (32 - kSlotBits);
+}
+
+constexpr std::array<std::uint8_t, kSlots> kSlotTable = [] {
+    std::array<std::uint8_t, kSlots> slots{};
+    slots.fill(kNoEntry);
+    for (std::size_t i = 0; i < kTagTable.size(); ++i) {
+        std::size_t slot = slotOf(kTagTable[i].tag);
+        while (slots[slot] != kNoEntry) {
+            slot = (slot + 1) % kSlots;
+        }
+        slots[slot] = static_cast<std::uint8_t>(i);
+    }
+    return slots;
+}();
+
 }  // namespace
 
 const TagEntry* findTagEntry(std::uint32_t tag) {
-    const auto* at =
-        std::lower_bound(kTagTable.begin(), kTagTable.end(), tag,
-                         [](const TagEntry& entry, std::uint32_t t) { return entry.tag < t; });
-    return at != kTagTable.end() && at->tag == tag ? &*at : nullptr;
+    for (std::size_t slot = slotOf(tag); kSlotTable[slot] != kNoEntry; slot = (slot + 1) % kSlots) {
+        const TagEntry& entry = kTagTable[kSlotTable[slot]];
+        if (entry.tag == tag) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::span<const TagEntry> tagTable() {
+    return kTagTable;
 }
 
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "dicom/decode_warnings.h"
 #include "dicom/value_decoders.h"
@@ -23,5 +24,8 @@ struct TagEntry {
 
 // The entry for a top-level element's tag, or null when the tag is not decoded.
 const TagEntry* findTagEntry(std::uint32_t tag);
+
+// Every entry, sorted by tag.
+std::span<const TagEntry> tagTable();
 
 }  // namespace pelorin

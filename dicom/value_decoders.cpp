@@ -33,10 +33,6 @@ bool readTriple(std::string_view value, std::array<T, 3>& field) {
 
 }  // namespace
 
-std::string valueText(const char* bytes, std::size_t length) {
-    return std::string(bytes, length);
-}
-
 std::string formatDateValue(std::string_view value, bool& isComplete) {
     isComplete = value.size() >= 8;
     if (!isComplete) {

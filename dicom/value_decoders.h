@@ -11,18 +11,16 @@
 
 namespace pelorin {
 
-// The text made of exactly the value's bytes, zero bytes and padding included.
-std::string valueText(const char* bytes, std::size_t length);
-
 // A decoder turns one value's bytes (at most the first kKeptValueBytes of them: a text keeps that
 // much, a number is parsed from it) into its field of the record and tells whether the field's
 // presence bit is to be set. The field is bound by the template argument, so each row of the tag
 // table names its decoder and field together.
 using ValueDecoder = bool (*)(std::string_view value, SliceHeader& record);
 
+// A text field takes exactly the value's bytes, zero bytes and padding included.
 template <std::string SliceHeader::*Field>
 bool readTextValue(std::string_view value, SliceHeader& record) {
-    record.*Field = valueText(value.data(), value.size());
+    (record.*Field).assign(value.data(), value.size());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,10 +23,29 @@ struct ListedEntry {
 
 enum class ListingResult : std::uint8_t { kListed, kCannotOpen, kBrokenOff };
 
+// A folder held open, by which the files that its listing found are opened by their names alone
+// (InputFile): the folders above are not looked up again for each. Shared by the files on their
+// way, so that it stays open until the last of them is opened. Closed when it goes.
+class FolderHandle {
+  public:
+    explicit FolderHandle(int descriptor) : descriptor_(descriptor) {}
+    ~FolderHandle();
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    int descriptor() const { return descriptor_; }
+
+  private:
+    int descriptor_;
+};
+using HeldFolder = std::shared_ptr<const FolderHandle>;
+
 // Appends the entries of `folder` but "." and "..", in the system's order. kBrokenOff keeps the
-// entries listed before the listing failed.
+// entries listed before the listing failed. With `held`, it then holds the folder where the
+// system lets a folder be held (not on Windows: there it stays empty, and files are opened by
+// their whole paths).
 ListingResult listFolderEntries(const std::filesystem::path& folder,
-                                std::vector<ListedEntry>& entries);
+                                std::vector<ListedEntry>& entries, HeldFolder* held = nullptr);
 
 // Two paths name the same folder when their identities are equal: device and inode on POSIX,
 // volume serial number and file index on Windows, both after following links.

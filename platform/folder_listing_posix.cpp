@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/folder_listing.h"
 
@@ -25,8 +26,14 @@ EntryKind kindOf(const struct stat& info) {
 
 }  // namespace
 
+FolderHandle::~FolderHandle() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
 ListingResult listFolderEntries(const std::filesystem::path& folder,
-                                std::vector<ListedEntry>& entries) {
+                                std::vector<ListedEntry>& entries, HeldFolder* held) {
     std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
     if (!directory) {
         return ListingResult::kCannotOpen;
@@ -36,7 +43,14 @@ ListingResult listFolderEntries(const std::filesystem::path& folder,
         errno = 0;
         const dirent* entry = ::readdir(directory.get());
         if (entry == nullptr) {
-            return errno == 0 ? ListingResult::kListed : ListingResult::kBrokenOff;
+            const ListingResult result =
+                errno == 0 ? ListingResult::kListed : ListingResult::kBrokenOff;
+            if (held != nullptr) {
+                // A folder that cannot be held leaves its files to be opened by their paths.
+                const int kept = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+                *held = kept >= 0 ? std::make_shared<const FolderHandle>(kept) : nullptr;
+            }
+            return result;
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") {

@@ -40,8 +40,14 @@ void describeTarget(const std::filesystem::path& path, ListedEntry& listed) {
 
 }  // namespace
 
+// No folder is held on Windows: a handle made here would never have been given one.
+FolderHandle::~FolderHandle() = default;
+
 ListingResult listFolderEntries(const std::filesystem::path& folder,
-                                std::vector<ListedEntry>& entries) {
+                                std::vector<ListedEntry>& entries, HeldFolder* held) {
+    if (held != nullptr) {
+        held->reset();
+    }
     const std::filesystem::path search = folder / L"*";
     WIN32_FIND_DATAW entry;
     const HANDLE first = FindFirstFileExW(search.c_str(), FindExInfoBasic, &entry,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/folder_listing.h"
 #include "platform/native_text.h"
 
 namespace pelorin {
@@ -28,6 +29,11 @@ class InputFile {
     explicit InputFile(const std::filesystem::path& path);
     // The path as text in the platform's form, as a walk joins it from a folder and a name.
     InputFile(const NativeText& path, KnownEntry known);
+    // The same for a file that a listing of `folder` found: opened by its name in the folder
+    // where the folder is held, by `path` where it is not. The name is the last `nameLength`
+    // units of `path`.
+    InputFile(const FolderHandle* folder, const NativeText& path, std::size_t nameLength,
+              KnownEntry known);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -53,5 +59,8 @@ class InputFile {
     [[maybe_unused]] std::uint64_t streamPosition_ = 0;
     [[maybe_unused]] int descriptor_ = -1;
 };
+
+// How many files this process may hold open at once (at least 1), as the system allows it.
+std::size_t openFilesAllowed();
 
 }  // namespace pelorin

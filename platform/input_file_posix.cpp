@@ -11,7 +11,11 @@ namespace pelorin {
 InputFile::InputFile(const std::filesystem::path& path)
     : InputFile(path.native(), KnownEntry::kUnknown) {}
 
-InputFile::InputFile(const NativeText& path, KnownEntry known) {
+InputFile::InputFile(const NativeText& path, KnownEntry known)
+    : InputFile(nullptr, path, path.size(), known) {}
+
+InputFile::InputFile(const FolderHandle* folder, const NativeText& path, std::size_t nameLength,
+                     KnownEntry known) {
     // Only regular files are opened: some devices act on being opened (a tape rewinds, a line
     // rises), and opening a named pipe waits for a writer that never comes. An entry of unknown
     // type is examined first; one that a listing has just found to be a regular file is not
@@ -19,8 +23,12 @@ InputFile::InputFile(const NativeText& path, KnownEntry known) {
     // since; the type is checked again on the descriptor, so nothing swapped in between is read.
     // On a regular file O_NONBLOCK changes nothing about reads, so it stays set.
     struct stat info {};
+    // Where the folder is held, by the name in it; the name ends the path, as its terminator does.
+    const bool isInFolder = folder != nullptr && nameLength <= path.size();
+    const int at = isInFolder ? folder->descriptor() : AT_FDCWD;
+    const char* name = isInFolder ? path.c_str() + (path.size() - nameLength) : path.c_str();
     if (known == KnownEntry::kUnknown) {
-        if (::stat(path.c_str(), &info) != 0) {
+        if (::fstatat(at, name, &info, 0) != 0) {
             return;
         }
         if (!S_ISREG(info.st_mode)) {
@@ -28,7 +36,7 @@ InputFile::InputFile(const NativeText& path, KnownEntry known) {
             return;
         }
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return;
     }
@@ -68,6 +76,11 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* dst, std::size_t n) {
         total += static_cast<std::size_t>(got);
     }
     return total;
+}
+
+std::size_t openFilesAllowed() {
+    const long allowed = ::sysconf(_SC_OPEN_MAX);
+    return allowed > 0 ? static_cast<std::size_t>(allowed) : 1;
 }
 
 }  // namespace pelorin

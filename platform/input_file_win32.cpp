@@ -33,6 +33,10 @@ std::int64_t lastWriteNanoseconds(std::FILE* file, const struct _stat64& info) {
 InputFile::InputFile(const std::filesystem::path& path)
     : InputFile(path.native(), KnownEntry::kUnknown) {}
 
+// No folder is held on Windows (listFolderEntries): every file is opened by its path.
+InputFile::InputFile(const FolderHandle*, const NativeText& path, std::size_t, KnownEntry known)
+    : InputFile(path, known) {}
+
 InputFile::InputFile(const NativeText& path, KnownEntry known) {
     // An entry of unknown type is examined first, and only a regular file is opened; one that a
     // listing has just found to be a regular file is opened at once, and examined only when it
@@ -91,6 +95,12 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* dst, std::size_t n) {
         hasFailed_ = true;
     }
     return got;
+}
+
+std::size_t openFilesAllowed() {
+    // Files are opened as C runtime streams, which have a limit of their own.
+    const int allowed = _getmaxstdio();
+    return allowed > 0 ? static_cast<std::size_t>(allowed) : 1;
 }
 
 }  // namespace pelorin

@@ -6,6 +6,10 @@ std::string pathBytes(const std::filesystem::path& path) {
     return path.native();
 }
 
+void appendPathBytes(NativeTextView native, std::string& bytes) {
+    bytes.append(native);
+}
+
 std::string pathMessageText(const std::filesystem::path& path) {
     return path.native();
 }

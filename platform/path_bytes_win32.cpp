@@ -9,6 +9,10 @@ std::string pathBytes(const std::filesystem::path& path) {
     return wtf8FromUtf16(std::u16string(generic.begin(), generic.end()));
 }
 
+void appendPathBytes(NativeTextView native, std::string& bytes) {
+    bytes += pathBytes(std::filesystem::path(NativeText(native)));
+}
+
 std::string pathMessageText(const std::filesystem::path& path) {
     const std::wstring& native = path.native();
     return wtf8FromUtf16(std::u16string(native.begin(), native.end()));

@@ -25,6 +25,7 @@ struct OpenFolder {
     std::size_t next = 0;
     NativeText pathPrefix;  // joinPrefixOf(path), and of relative
     NativeText relativePrefix;
+    HeldFolder held;  // for its files to be opened by their names
 };
 
 class TreeWalk {
@@ -46,7 +47,7 @@ class TreeWalk {
                 ++counts_.files;
                 filePath_.assign(folder.pathPrefix).append(entry.name);
                 fileRelative_.assign(folder.relativePrefix).append(entry.name);
-                onFile_(TreeFile{filePath_, fileRelative_, entry.name.size()});
+                onFile_(TreeFile{filePath_, fileRelative_, entry.name.size(), folder.held});
                 continue;
             }
             std::filesystem::path path = folder.path / entry.name;
@@ -80,8 +81,8 @@ class TreeWalk {
             skip(path, TreeSkip::kRepeatedFolder);
             return;
         }
-        OpenFolder folder{std::move(path), std::move(relative), {}, 0, {}, {}};
-        const ListingResult listed = listFolderEntries(folder.path, folder.entries);
+        OpenFolder folder{std::move(path), std::move(relative), {}, 0, {}, {}, {}};
+        const ListingResult listed = listFolderEntries(folder.path, folder.entries, &folder.held);
         if (listed == ListingResult::kCannotOpen) {
             skip(folder.path, TreeSkip::kUnreadableFolder);
             return;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/folder_listing.h"
 #include "platform/native_text.h"
 
 namespace pelorin {
@@ -25,6 +26,7 @@ struct TreeFile {
     const NativeText& path;      // the root joined with the names below it
     const NativeText& relative;  // the names below the root
     std::size_t nameLength;      // of the file's own name, at the end of both
+    const HeldFolder& folder;    // its folder held open, or empty (InputFile)
 };
 
 struct TreeWalkCounts {

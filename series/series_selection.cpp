@@ -16,19 +16,25 @@ bool parseSeriesNumber(const std::string& text, std::int32_t& number) {
 }  // namespace
 
 std::string withoutPadding(const std::string& value) {
-    const auto last = value.find_last_not_of(std::string(" \0", 2));
-    return last == std::string::npos ? std::string() : value.substr(0, last + 1);
+    return std::string(withoutPaddingView(value));
+}
+
+std::string_view withoutPaddingView(std::string_view value) {
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\0')) {
+        value.remove_suffix(1);
+    }
+    return value;
 }
 
 std::vector<SeriesGroup> findSeriesGroups(const DicomSeries& series) {
     std::vector<SeriesGroup> groups;
     for (const auto& slice : series.slices) {
-        const std::string uid = withoutPadding(slice->seriesInstanceUid);
+        const std::string_view uid = withoutPaddingView(slice->seriesInstanceUid);
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const SeriesGroup& g) { return g.seriesInstanceUid == uid; });
         if (group == groups.end()) {
             SeriesGroup added;
-            added.seriesInstanceUid = uid;
+            added.seriesInstanceUid = std::string(uid);
             added.seriesNumber = slice->seriesNumber;
             added.hasSeriesNumber = slice->isPresent(presence::kSeriesNumber);
             added.modality = withoutPadding(slice->modality);

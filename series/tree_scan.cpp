@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -25,12 +26,18 @@ constexpr std::size_t kClaim = 16;
 // Files between the walk and the slices told: enough to keep every thread busy, few enough that
 // their headers (and kept bytes) stay small beside a tree's records.
 constexpr std::size_t kWindow = 16 * kClaim;
+// Of the files the process may hold open, the share that the window holds open at most.
+constexpr std::size_t kOpenShare = 4;
 
 // A file on its way from the walk to the slices told, in its place of the window.
 struct WaitingFile {
     NativeText path;
     NativeText relative;
     std::size_t nameLength = 0;
+    HeldFolder folder;  // until the file is opened
+    // Open from its parse until it is told, as far as the share of open files goes: the walk
+    // closes it then, which takes a share of the work per file off the threads that parse.
+    std::optional<InputFile> input;
     SliceHeader header{std::filesystem::path()};
     std::optional<ReadFailure> failure;
     bool isDirectory = false;
@@ -44,7 +51,10 @@ struct WaitingFile {
 class TreeScan {
   public:
     TreeScan(const SliceFound& onSlice, const FileBytesSource& keep, std::size_t parseThreads)
-        : onSlice_(onSlice), keep_(keep), files_(kWindow) {
+        : onSlice_(onSlice),
+          keep_(keep),
+          mostHeldOpen_(std::min(kWindow, openFilesAllowed() / kOpenShare)),
+          files_(kWindow) {
         const std::size_t threads =
             parseThreads != 0 ? parseThreads : std::min(usableCores(), kMostThreads);
         try {
@@ -95,6 +105,7 @@ class TreeScan {
         waiting.path = file.path;
         waiting.relative = file.relative;
         waiting.nameLength = file.nameLength;
+        waiting.folder = file.folder;
         waiting.isParsed.store(false, std::memory_order_relaxed);
         if (threads_.empty()) {
             parse(waiting);
@@ -138,21 +149,39 @@ class TreeScan {
             onSlice_(file.header, file.relative, file.header.modifiedNanoseconds);
         }
         // What the header holds (its kept bytes among it) goes now, not when the place is next
-        // taken.
+        // taken; so does the open file.
         file.header = SliceHeader(std::filesystem::path());
+        if (file.input) {
+            file.input.reset();
+            heldOpen_.fetch_sub(1, std::memory_order_relaxed);
+        }
     }
 
     void parse(WaitingFile& file) {
         try {
-            InputFile input(file.path, KnownEntry::kRegularFile);
-            file.failure = file.header.parseDicomFileFailure(input, keep_);
+            file.input.emplace(file.folder.get(), file.path, file.nameLength,
+                               KnownEntry::kRegularFile);
+            file.folder.reset();
+            file.failure = file.header.parseDicomFileFailure(*file.input, keep_);
             const NativeText& path = file.path;
             file.isDirectory = isDicomDirectory(
                 file.header, NativeTextView(path).substr(path.size() - file.nameLength));
         } catch (...) {
             file.error = std::current_exception();
         }
+        if (file.error || !mayHoldOpen()) {
+            file.input.reset();
+        }
         file.isParsed.store(true, std::memory_order_release);
+    }
+
+    // True when one more file of the window may stay open until it is told.
+    bool mayHoldOpen() {
+        if (heldOpen_.fetch_add(1, std::memory_order_relaxed) < mostHeldOpen_) {
+            return true;
+        }
+        heldOpen_.fetch_sub(1, std::memory_order_relaxed);
+        return false;
     }
 
     // A parsing thread: takes a few files at a time, as soon as as many are waiting (or fewer,
@@ -186,6 +215,8 @@ class TreeScan {
 
     const SliceFound& onSlice_;
     const FileBytesSource& keep_;
+    const std::size_t mostHeldOpen_;
+    std::atomic<std::size_t> heldOpen_{0};  // files of the window open
     TreeScanCounts counts_;
     std::vector<WaitingFile> files_;  // the window: file number n at n % kWindow
     std::size_t told_ = 0;            // files told, and handed on; only the walk changes them

@@ -506,6 +506,25 @@ TEST(BatchAhead, ASeriesThatGainsSlicesAfterItWasConvertedAheadIsConvertedWhole)
     expectNoPartialFiles(dir / "out");
 }
 
+// Files stay open between their parse and their turn only as far as the process may open files:
+// a tree of more files than a low limit allows still gives every slice.
+TEST(BatchAhead, ALowLimitOfOpenFilesStillReadsEverySlice) {
+    test::TempDir dir;
+    ArchiveSeries many;
+    many.options = smallSlices();
+    many.options.seed = 703;
+    many.options.positions = 300;
+    many.options.gaps = {};
+    sample::writeSeries(dir / "tree/s", many.options);
+    const auto run = runProgram(
+        kConvert, {"--batch", "--mode", "volume", (dir / "tree").string(), (dir / "out").string()},
+        "ulimit -n 128;");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string line =
+        manifestBySeries(dir / "out" / "pelorin-manifest.jsonl").at(many.uid());
+    EXPECT_NE(line.find("\"slices\":300,"), std::string::npos) << line;
+}
+
 // A series stopped on the way by a run that converted it in its name's partial folder, then
 // converted ahead by the next run: what the stopped run left of it goes all the same.
 TEST(BatchAhead, ASeriesStoppedOnTheWayAndThenConvertedAheadLeavesNoPartialFiles) {
