@@ -19,11 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Series are converted ahead once the kept files fill half the budget, and the walk waits for
-// those under way once they fill seven eighths: room for the files being parsed, and for the
-// walk to go on while they are converted.
+// Series are converted ahead once the kept files fill an eighth of the budget, so that the
+// conversions go on beside the walk from its first series on, and the walk waits for those under
+// way once they fill seven eighths: room for the files being parsed, and for the walk to go on
+// while they are converted.
 constexpr std::uint64_t sendAt(std::uint64_t budget) {
-    return budget / 2;
+    return budget / 8;
 }
 constexpr std::uint64_t waitAt(std::uint64_t budget) {
     return budget - budget / 8;
