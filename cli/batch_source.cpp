@@ -6,6 +6,7 @@
 #include "cli/batch_ahead.h"
 #include "platform/folder_listing.h"
 #include "platform/path_bytes.h"
+#include "series/series_selection.h"
 
 namespace pelorin::cli {
 
@@ -39,17 +40,24 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
                             AheadConversions* ahead) {
     BatchSource source(root);
     std::unordered_map<std::string, std::size_t> places;
+    std::size_t last = 0;  // the series of the slice before
     source.counts = scanTree(
         root,
         [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
             SliceRecord record = sliceRecordOf(header, relative, modified);
-            std::string key = seriesKeyOf(std::string_view(header.seriesInstanceUid), record);
-            const auto [found, isNew] = places.try_emplace(key, source.allSeries.size());
-            if (isNew) {
-                // The series' facts are its first slice's.
-                source.allSeries.push_back({key, seriesFactsOf(header), 0});
+            // Most slices belong to the series of the slice before them, whose key is their UID.
+            const std::string_view uid = withoutPaddingView(header.seriesInstanceUid);
+            if (uid.empty() || last >= source.allSeries.size() ||
+                source.allSeries[last].key != uid) {
+                std::string key = seriesKeyOf(std::string_view(header.seriesInstanceUid), record);
+                const auto [found, isNew] = places.try_emplace(key, source.allSeries.size());
+                if (isNew) {
+                    // The series' facts are its first slice's.
+                    source.allSeries.push_back({key, seriesFactsOf(header), 0});
+                }
+                last = found->second;
             }
-            IndexedSeries& series = source.allSeries[found->second];
+            IndexedSeries& series = source.allSeries[last];
             ++series.slices;
             if (!share || share(series.key)) {
                 const std::size_t index = source.catalogue.add(std::move(record), series.facts);

@@ -17,17 +17,6 @@ bool ElementStream::readFromSource(char* dst, std::size_t n) {
     return !hasFailed_;
 }
 
-std::string_view ElementStream::viewText(std::uint32_t length, std::string& scratch) {
-    if (memory_ != nullptr && !hasFailed_ && position_ < size_ && length <= size_ - position_) {
-        const std::string_view text(memory_ + position_, length);
-        position_ += length;
-        return text;
-    }
-    scratch.assign(length, '\0');
-    read(scratch.data(), scratch.size());
-    return scratch;
-}
-
 void ElementStream::seek(std::uint64_t position) {
     if (!hasFailed_) {
         position_ = position;

@@ -58,7 +58,16 @@ class ElementStream {
     }
     // Exactly `length` bytes, which the caller has checked against remaining(): read into
     // `scratch`, unless the source's memory holds them. Valid while both are.
-    std::string_view viewText(std::uint32_t length, std::string& scratch);
+    std::string_view viewText(std::uint32_t length, std::string& scratch) {
+        if (memory_ != nullptr && !hasFailed_ && position_ < size_ && length <= size_ - position_) {
+            const std::string_view text(memory_ + position_, length);
+            position_ += length;
+            return text;
+        }
+        scratch.assign(length, '\0');
+        read(scratch.data(), scratch.size());
+        return scratch;
+    }
 
     void seek(std::uint64_t position);
     void skip(std::uint64_t count);

@@ -9,9 +9,14 @@ namespace pelorin {
 
 namespace {
 
+// A loop, not find(): number texts are a few bytes, shorter than a library call's setting up.
 std::string_view untilZeroByte(std::string_view text) {
-    const auto zero = text.find('\0');
-    return zero == std::string_view::npos ? text : text.substr(0, zero);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') {
+            return text.substr(0, i);
+        }
+    }
+    return text;
 }
 
 std::string_view afterSpace(std::string_view text) {

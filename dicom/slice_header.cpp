@@ -13,13 +13,6 @@ namespace pelorin {
 
 SliceHeader::SliceHeader(std::filesystem::path filePath) : path(std::move(filePath)) {}
 
-void SliceHeader::setPresent(int bit, bool present) {
-    const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
-    auto& byte = presentFlags[static_cast<std::size_t>(bit / 8)];
-    byte =
-        present ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
-}
-
 bool SliceHeader::parseDicomFile() {
     return !parseDicomFileFailure().has_value();
 }

@@ -85,7 +85,12 @@ class SliceHeader {
     const char* keptPixelData(std::uint64_t from, std::uint64_t count) const;
 
     bool isPresent(int bit) const { return (presentFlags[bit / 8] >> (bit % 8)) & 1u; }
-    void setPresent(int bit, bool present);
+    void setPresent(int bit, bool present) {
+        const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
+        auto& byte = presentFlags[static_cast<std::size_t>(bit / 8)];
+        byte = present ? static_cast<std::uint8_t>(byte | mask)
+                       : static_cast<std::uint8_t>(byte & ~mask);
+    }
 
     std::filesystem::path path;
     std::uint64_t pixelDataOffset = 0;

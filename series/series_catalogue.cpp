@@ -1,7 +1,10 @@
 #include "series/series_catalogue.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
+
+#include "series/series_selection.h"
 
 namespace pelorin {
 
@@ -11,12 +14,18 @@ void SeriesCatalogue::add(const SliceHeader& header, const std::filesystem::path
 }
 
 std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
-    std::string key = seriesKeyOf(facts, record);
-    const auto [found, isNew] = byKey_.try_emplace(key, series_.size());
-    if (isNew) {
-        series_.push_back(CataloguedSeries{std::move(key), facts, {}, {}});
+    // Most slices belong to the series of the slice before them, whose key is their UID: known
+    // by it without a key made and looked up.
+    const std::string_view uid = withoutPaddingView(facts.seriesInstanceUid);
+    if (uid.empty() || last_ >= series_.size() || series_[last_].key != uid) {
+        std::string key = seriesKeyOf(facts, record);
+        const auto [found, isNew] = byKey_.try_emplace(key, series_.size());
+        if (isNew) {
+            series_.push_back(CataloguedSeries{std::move(key), facts, {}, {}});
+        }
+        last_ = found->second;
     }
-    CataloguedSeries& series = series_[found->second];
+    CataloguedSeries& series = series_[last_];
     // Most slices lie in the folder of the slice before them: told by its text, without a path.
     auto& folders = series.folders;
     if (folders.empty() || NativeTextView(folders.back().native()) != record.folderText()) {
@@ -27,7 +36,7 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
     }
     series.slices.push_back(std::move(record));
     ++sliceCount_;
-    return found->second;
+    return last_;
 }
 
 DicomSeries SeriesCatalogue::dicomSeries(std::size_t index) const {

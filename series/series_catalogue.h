@@ -48,6 +48,7 @@ class SeriesCatalogue {
     std::filesystem::path root_;
     std::vector<CataloguedSeries> series_;
     std::unordered_map<std::string, std::size_t> byKey_;
+    std::size_t last_ = 0;  // the series of the slice added last
     std::size_t sliceCount_ = 0;
 };
 

@@ -38,6 +38,17 @@ std::string_view unpadded(std::string_view uid) {
     return uid;
 }
 
+// A hash as 13 letters and digits (5 bits each): short enough to be kept in the text itself.
+std::string shortTextOf(std::uint64_t hash) {
+    constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuv";
+    char text[13];
+    for (char& c : text) {
+        c = kDigits[hash & 31u];
+        hash >>= 5;
+    }
+    return std::string(text, sizeof text);
+}
+
 bool isSeparator(NativeText::value_type c) {
     return c == '/' || c == std::filesystem::path::preferred_separator;
 }
@@ -152,9 +163,9 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     h.numberOfFrames = record.numberOfFrames;
     h.planarConfiguration = record.planarConfiguration;
     // Equal hashes for equal UIDs is all the checks ask of it.
-    h.sopInstanceUid = record.isPresent(bit::kSopInstanceUid)
-                           ? std::to_string(record.sopInstanceUidHash)
-                           : std::string();
+    if (record.isPresent(bit::kSopInstanceUid)) {
+        h.sopInstanceUid = shortTextOf(record.sopInstanceUidHash);
+    }
     h.decodeWarnings = record.decodeWarnings;
     h.pixelDataLength = record.pixelDataLength;
     h.rows = record.rows;
