@@ -63,4 +63,11 @@ class InputFile {
 // How many files this process may hold open at once (at least 1), as the system allows it.
 std::size_t openFilesAllowed();
 
+// Makes room for `count` open files at once (as far as openFilesAllowed goes) in the process's
+// table of them, which the system grows only as files are opened and never shrinks. Growing it
+// while threads share it makes the opening thread wait until every processor has passed a
+// quiescent point, tens of milliseconds on a virtual machine; so room is made before threads
+// that hold many files start. Nothing on Windows, whose handles need no such room.
+void reserveOpenFiles(std::size_t count);
+
 }  // namespace pelorin

@@ -1,5 +1,6 @@
 #include "platform/input_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -81,6 +82,23 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* dst, std::size_t n) {
 std::size_t openFilesAllowed() {
     const long allowed = ::sysconf(_SC_OPEN_MAX);
     return allowed > 0 ? static_cast<std::size_t>(allowed) : 1;
+}
+
+void reserveOpenFiles(std::size_t count) {
+    const std::size_t room = std::min(count, openFilesAllowed());
+    if (room < 2) {
+        return;
+    }
+    // A descriptor numbered room - 1 makes the table hold room; closing it keeps the table.
+    const int any = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (any < 0) {
+        return;
+    }
+    const int last = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(room - 1));
+    if (last >= 0) {
+        ::close(last);
+    }
+    ::close(any);
 }
 
 }  // namespace pelorin

@@ -103,4 +103,6 @@ std::size_t openFilesAllowed() {
     return allowed > 0 ? static_cast<std::size_t>(allowed) : 1;
 }
 
+void reserveOpenFiles(std::size_t) {}
+
 }  // namespace pelorin

@@ -55,6 +55,9 @@ class TreeScan {
           keep_(keep),
           mostHeldOpen_(std::min(kWindow, openFilesAllowed() / kOpenShare)),
           files_(kWindow) {
+        // Room for the files the window holds open and those the threads beside it (the
+        // conversions of a batch) write, made before any of them start.
+        reserveOpenFiles(mostHeldOpen_ + kWindow);
         const std::size_t threads =
             parseThreads != 0 ? parseThreads : std::min(usableCores(), kMostThreads);
         try {
