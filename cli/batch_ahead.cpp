@@ -59,6 +59,7 @@ AheadConversions::AheadConversions(AheadSettings settings)
     parseThreads_ = std::max<std::size_t>(cores / 4, 1);
     conversionThreads_ = std::max<std::size_t>(cores - parseThreads_, 1);
     settings_.settings.copyPath = CopyPath::Portable;
+    settingsText_ = settingsText(settings_.settings);
 }
 
 AheadConversions::~AheadConversions() {
@@ -277,7 +278,8 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
     const CataloguedSeries& series = task.series;
     try {
         const std::string name = settings_.pattern->expand(nameFieldsOf(series.facts, series.key));
-        if (isPassedOver(name, series)) {
+        const std::string fingerprint = slicesFingerprint(series);
+        if (isPassedOver(name, series, fingerprint)) {
             return std::nullopt;
         }
         DicomSeries dicom = dicomSeriesOf(series, settings_.root, task.files);
@@ -287,7 +289,7 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
             settings_.settings, dicom, (folder / namePath(leafOf(name))).native(), progress,
             [](const SeriesFindings& findings) { return !findings.isRefused; });
         if (outcome.isComplete && !outcome.isRefused()) {
-            auto placed = place(series, name, outcome);
+            auto placed = place(series, name, fingerprint, outcome);
             if (!placed) {
                 // To wait for the batch's turn in a folder of the series' own.
                 keepForLater(series.key, outcome.written);
@@ -326,7 +328,8 @@ void AheadConversions::keepForLater(const std::string& key, WrittenFiles& writte
 // taking it back from a series that turns out not to keep the name (withdraw) takes back only
 // what this run put there; otherwise the batch does it in its turn.
 std::optional<std::vector<ManifestFile>> AheadConversions::place(
-    const CataloguedSeries& series, const std::string& name, const SeriesOutcome& outcome) const {
+    const CataloguedSeries& series, const std::string& name, const std::string& fingerprint,
+    const SeriesOutcome& outcome) const {
     // Marked first: a run stopped before withdraw() leaves the next the mark to take it back by.
     records_.markAhead(name, series.key);
     const NameRecord record = records_.claim(name, series.key);
@@ -338,13 +341,13 @@ std::optional<std::vector<ManifestFile>> AheadConversions::place(
     removeQuietly(records_.partialFolder(name));
     std::vector<ManifestFile> placed =
         putFilesInPlace(outcome.written, name, settings_.outputFolder);
-    records_.write(NameRecord{
-        series.key, name,
-        ConvertedRecord{settingsText(settings_.settings), slicesFingerprint(series), placed}});
+    records_.write(
+        NameRecord{series.key, name, ConvertedRecord{settingsText_, fingerprint, placed}});
     return placed;
 }
 
-bool AheadConversions::isPassedOver(const std::string& name, const CataloguedSeries& series) const {
+bool AheadConversions::isPassedOver(const std::string& name, const CataloguedSeries& series,
+                                    const std::string& fingerprint) const {
     if (settings_.force) {
         return false;
     }
@@ -352,9 +355,8 @@ bool AheadConversions::isPassedOver(const std::string& name, const CataloguedSer
     if (!record) {
         return false;
     }
-    return record->key != series.key ||
-           isUpToDate(*record, settingsText(settings_.settings), slicesFingerprint(series),
-                      newestSliceOf(series), settings_.outputFolder);
+    return record->key != series.key || isUpToDate(*record, settingsText_, fingerprint,
+                                                   newestSliceOf(series), settings_.outputFolder);
 }
 
 }  // namespace pelorin::cli

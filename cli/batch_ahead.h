@@ -47,13 +47,16 @@ struct AheadConversion {
 // The series of a batch converted while its walk goes on, from the slice files as the walk read
 // them whole with their headers, so that each of those files is read once. The walk keeps a
 // series' files in memory (within the budget) until other folders have come after its last
-// slice and the memory is wanted: then the series is converted, on threads of its own, into
-// its ahead folder (NameRecords::aheadFolder), its name taken from its own fields. Nothing is
-// told, claimed or put in place there: once the walk is over and every series' name and owner
-// are known, the batch takes a series' conversion in place of converting it, where the series
-// holds exactly the slices it was converted with (none came after, in a later folder) and the
-// conversion completed; every other series, and every series whose files are still kept at
-// the walk's end (from those bytes), the batch converts as it would have.
+// slice and the memory is wanted: then the series is converted, on threads of its own, in the
+// ahead folder (NameRecords::aheadFolder), its name taken from its own fields. Where that name
+// held no conversion before, it is claimed (marked first, NameRecords::markAhead), and the files
+// are put in place and recorded then; otherwise they wait in a folder of the series' own.
+// Nothing is told. Once the walk is over and every series' name and owner are known, what was
+// put in place under a name that another series keeps is taken back (withdraw), and the batch
+// takes a series' conversion in place of converting it, where the series holds exactly the
+// slices it was converted with (none came after, in a later folder) and the conversion
+// completed; every other series, and every series whose files are still kept at the walk's end
+// (from those bytes), the batch converts as it would have.
 //
 // A series whose name holds a record of its conversion that looks up to date, or a record of
 // another series, is passed over (unless --force): the batch will most likely skip it or fail it.
@@ -122,10 +125,13 @@ class AheadConversions {
     void keepForLater(const std::string& key, WrittenFiles& written) const;
     std::optional<std::vector<ManifestFile>> place(const CataloguedSeries& series,
                                                    const std::string& name,
+                                                   const std::string& fingerprint,
                                                    const SeriesOutcome& outcome) const;
-    bool isPassedOver(const std::string& name, const CataloguedSeries& series) const;
+    bool isPassedOver(const std::string& name, const CataloguedSeries& series,
+                      const std::string& fingerprint) const;
 
     AheadSettings settings_;
+    std::string settingsText_;  // of settings_.settings, as the records keep it
     std::size_t parseThreads_ = 1;
     std::size_t conversionThreads_ = 1;
     NameRecords records_;

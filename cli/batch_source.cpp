@@ -6,7 +6,6 @@
 #include "cli/batch_ahead.h"
 #include "platform/folder_listing.h"
 #include "platform/path_bytes.h"
-#include "series/series_selection.h"
 
 namespace pelorin::cli {
 
@@ -45,10 +44,9 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
         root,
         [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
             SliceRecord record = sliceRecordOf(header, relative, modified);
-            // Most slices belong to the series of the slice before them, whose key is their UID.
-            const std::string_view uid = withoutPaddingView(header.seriesInstanceUid);
-            if (uid.empty() || last >= source.allSeries.size() ||
-                source.allSeries[last].key != uid) {
+            // Most slices belong to the series of the slice before them.
+            if (last >= source.allSeries.size() ||
+                !hasUidKey(header.seriesInstanceUid, source.allSeries[last].key)) {
                 std::string key = seriesKeyOf(std::string_view(header.seriesInstanceUid), record);
                 const auto [found, isNew] = places.try_emplace(key, source.allSeries.size());
                 if (isNew) {

@@ -29,10 +29,11 @@ class ElementStream {
 
     // Reads n bytes into dst; false (and failed) when fewer were there.
     bool read(char* dst, std::size_t n) {
-        if (memory_ == nullptr || hasFailed_ || position_ >= size_ || n > size_ - position_) {
+        const unsigned char* bytes = peek(n);
+        if (bytes == nullptr) {
             return readFromSource(dst, n);
         }
-        std::memcpy(dst, memory_ + position_, n);
+        std::memcpy(dst, bytes, n);
         position_ += n;
         return true;
     }
@@ -59,10 +60,9 @@ class ElementStream {
     // Exactly `length` bytes, which the caller has checked against remaining(): read into
     // `scratch`, unless the source's memory holds them. Valid while both are.
     std::string_view viewText(std::uint32_t length, std::string& scratch) {
-        if (memory_ != nullptr && !hasFailed_ && position_ < size_ && length <= size_ - position_) {
-            const std::string_view text(memory_ + position_, length);
+        if (const unsigned char* bytes = peek(length)) {
             position_ += length;
-            return text;
+            return {reinterpret_cast<const char*>(bytes), length};
         }
         scratch.assign(length, '\0');
         read(scratch.data(), scratch.size());

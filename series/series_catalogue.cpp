@@ -1,10 +1,7 @@
 #include "series/series_catalogue.h"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
-
-#include "series/series_selection.h"
 
 namespace pelorin {
 
@@ -14,10 +11,9 @@ void SeriesCatalogue::add(const SliceHeader& header, const std::filesystem::path
 }
 
 std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
-    // Most slices belong to the series of the slice before them, whose key is their UID: known
-    // by it without a key made and looked up.
-    const std::string_view uid = withoutPaddingView(facts.seriesInstanceUid);
-    if (uid.empty() || last_ >= series_.size() || series_[last_].key != uid) {
+    // Most slices belong to the series of the slice before them: known without a key made and
+    // looked up.
+    if (last_ >= series_.size() || !hasUidKey(facts.seriesInstanceUid, series_[last_].key)) {
         std::string key = seriesKeyOf(facts, record);
         const auto [found, isNew] = byKey_.try_emplace(key, series_.size());
         if (isNew) {

@@ -139,6 +139,11 @@ std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& r
     return uid.empty() ? "no UID in " + pathBytes(record.folder()) : std::string(uid);
 }
 
+bool hasUidKey(std::string_view seriesInstanceUid, const std::string& key) {
+    const std::string_view uid = unpadded(seriesInstanceUid);
+    return !uid.empty() && key == uid;
+}
+
 std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
                                            const std::filesystem::path& root) {
     return sliceHeaderOf(record, facts, joinPrefixOf(root));

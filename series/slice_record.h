@@ -95,6 +95,9 @@ std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& r
 std::string seriesKeyOf(const SeriesFacts& facts, const SliceRecord& record);
 // The same from the Series Instance UID of the slice's header.
 std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& record);
+// Whether a slice of this Series Instance UID has the key `key`, told without making the key:
+// only a slice with a UID can be known so, as its key is the UID.
+bool hasUidKey(std::string_view seriesInstanceUid, const std::string& key);
 
 // The header that parsing the record's file gave, as far as the record and the facts keep it;
 // the presence bits of what they do not keep are clear.
