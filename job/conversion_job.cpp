@@ -102,7 +102,7 @@ void writeReaderWarningLines(const DicomSeries& series) {
     std::size_t skipped = 0;
     for (const auto& path : series.filePaths) {
         const DecodeWarningCounts* counts = nullptr;
-        if (slice < series.slices.size() && series.slices[slice]->path == path) {
+        if (slice < series.slices.size() && series.slices[slice]->filePath() == path) {
             counts = &series.slices[slice++]->decodeWarnings;
         } else if (skipped < series.skipped.size() && series.skipped[skipped].path == path) {
             counts = &series.skipped[skipped++].decodeWarnings;

@@ -1,13 +1,14 @@
 #include "series/slice_loading.h"
 
 #include "series/parallel_parse.h"
+#include "series/series_slice.h"
 
 namespace pelorin {
 
 namespace {
 
 struct ParsedFile {
-    std::unique_ptr<SliceHeader> slice;  // null when the file is no slice
+    std::unique_ptr<SliceFields> slice;  // null when the file is no slice
     ReadFailure failure;                 // why not, then,
     DecodeWarningCounts warnings{};      // and what its walk counted before it failed
 };
@@ -15,19 +16,20 @@ struct ParsedFile {
 }  // namespace
 
 void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
-                     std::vector<std::unique_ptr<SliceHeader>>& slices,
+                     std::vector<std::unique_ptr<SliceFields>>& slices,
                      std::vector<SkippedEntry>& skipped) {
     std::vector<ParsedFile> parsed(paths.size());
+    SliceTextPool texts;
     std::exception_ptr failure;
     const std::size_t failedAt = parseInParallel(
         paths.size(),
         [&](std::size_t i) {
-            auto slice = std::make_unique<SliceHeader>(paths[i]);
-            if (const auto failure = slice->parseDicomFileFailure()) {
+            SliceHeader header(paths[i]);
+            if (const auto failure = header.parseDicomFileFailure()) {
                 parsed[i].failure = *failure;
-                parsed[i].warnings = slice->decodeWarnings;
+                parsed[i].warnings = header.decodeWarnings;
             } else {
-                parsed[i].slice = std::move(slice);
+                parsed[i].slice = seriesSliceOf(header, texts);
             }
         },
         failure);
