@@ -67,8 +67,7 @@ std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts) {
 std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceRecord& record, const SeriesFacts& facts,
                                            std::shared_ptr<const SliceTexts> texts,
                                            const NativeText& rootPrefix) {
-    auto slice = std::make_unique<SeriesSlice>(rootPrefix + record.relativePath,
-                                               std::move(texts));
+    auto slice = std::make_unique<SeriesSlice>(rootPrefix + record.relativePath, std::move(texts));
     setFieldsOf(record, facts, *slice);
     // Equal keys for equal UIDs is all the checks ask of it.
     if (record.isPresent(presence::kSopInstanceUid)) {

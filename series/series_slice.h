@@ -58,16 +58,12 @@ class SeriesSlice final : public SliceFields {
                 std::shared_ptr<const SliceTexts> texts);
 
     std::filesystem::path filePath() const override { return path_; }
-    const std::string& seriesInstanceUidText() const override {
-        return texts_->seriesInstanceUid;
-    }
+    const std::string& seriesInstanceUidText() const override { return texts_->seriesInstanceUid; }
     const std::string& modalityText() const override { return texts_->modality; }
     const std::string& photometricInterpretationText() const override {
         return texts_->photometricInterpretation;
     }
-    const std::string& transferSyntaxUidText() const override {
-        return texts_->transferSyntaxUid;
-    }
+    const std::string& transferSyntaxUidText() const override { return texts_->transferSyntaxUid; }
     std::string_view sopInstanceUidKey() const override {
         return std::string_view(sopKey_.data(), sopKeyLength_);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dicom/slice_fields.h"
+#include "platform/native_text.h"
 #include "series/dicom_series.h"
 
 namespace pelorin {
@@ -16,6 +17,10 @@ namespace pelorin {
 // opening a file costs more than walking its header. A failure (memory exhausted) is thrown as the
 // first file in order to fail would throw it, after the files before it were appended.
 void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
+                     std::vector<std::unique_ptr<SliceFields>>& slices,
+                     std::vector<SkippedEntry>& skipped);
+// The same of paths given as text (a listing kept small, see listDirectory).
+void parseSliceFiles(const std::vector<NativeText>& paths,
                      std::vector<std::unique_ptr<SliceFields>>& slices,
                      std::vector<SkippedEntry>& skipped);
 
