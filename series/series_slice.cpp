@@ -45,16 +45,15 @@ SeriesSlice::SeriesSlice(const SliceFields& fields, NativeText path,
                          std::shared_ptr<const SliceTexts> texts)
     : SliceFields(fields), path_(std::move(path)), texts_(std::move(texts)) {}
 
-void SeriesSlice::setSopInstanceUidHash(std::uint64_t hash) {
-    const std::string text = hashText(hash, sopKey_.size());
-    sopKeyLength_ = static_cast<std::uint8_t>(text.copy(sopKey_.data(), sopKey_.size()));
+void SeriesSlice::setSopInstanceUidHash(std::uint64_t hash, bool isKey) {
+    sopHash_ = hash;
+    hasSopKey_ = isKey;
 }
 
 std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceHeader& header, SliceTextPool& pool) {
     auto slice = std::make_unique<SeriesSlice>(header, header.path.native(), pool.textsOf(header));
-    if (!header.sopInstanceUidKey().empty()) {
-        slice->setSopInstanceUidHash(uidHash(header.sopInstanceUidKey()));
-    }
+    const std::string_view uid = header.sopInstanceUidKey();
+    slice->setSopInstanceUidHash(uidHash(uid), !uid.empty());
     return slice;
 }
 
@@ -70,10 +69,18 @@ std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceRecord& record, const Seri
     auto slice = std::make_unique<SeriesSlice>(rootPrefix + record.relativePath, std::move(texts));
     setFieldsOf(record, facts, *slice);
     // Equal keys for equal UIDs is all the checks ask of it.
-    if (record.isPresent(presence::kSopInstanceUid)) {
-        slice->setSopInstanceUidHash(record.sopInstanceUidHash);
-    }
+    slice->setSopInstanceUidHash(record.sopInstanceUidHash,
+                                 record.isPresent(presence::kSopInstanceUid));
     return slice;
+}
+
+}  // namespace pelorin
+
+namespace pelorin {
+
+SliceRecord sliceRecordOf(const SeriesSlice& slice, const NativeText& rootPrefix) {
+    return sliceRecordOf(slice, slice.pathText().substr(rootPrefix.size()),
+                         slice.modifiedNanoseconds, slice.sopInstanceUidHash());
 }
 
 }  // namespace pelorin

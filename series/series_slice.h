@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -64,17 +63,26 @@ class SeriesSlice final : public SliceFields {
         return texts_->photometricInterpretation;
     }
     const std::string& transferSyntaxUidText() const override { return texts_->transferSyntaxUid; }
+    // The bytes of the hash of the SOP Instance UID, where the slice has a key.
     std::string_view sopInstanceUidKey() const override {
-        return std::string_view(sopKey_.data(), sopKeyLength_);
+        return hasSopKey_ ? std::string_view(reinterpret_cast<const char*>(&sopHash_),
+                                             sizeof sopHash_)
+                          : std::string_view();
     }
-    // The key of the slice's SOP Instance UID from its hash (uidHash).
-    void setSopInstanceUidHash(std::uint64_t hash);
+    // The hash (uidHash) of the SOP Instance UID, and whether it is the slice's key: a slice
+    // made from a record keeps the record's hash whatever the UID's presence.
+    void setSopInstanceUidHash(std::uint64_t hash, bool isKey);
+    std::uint64_t sopInstanceUidHash() const { return sopHash_; }
+
+    const NativeText& pathText() const { return path_; }
+    // The slice's place in the series it was made for, whatever order it is put in since.
+    std::uint32_t place = 0;
 
   private:
     NativeText path_;
     std::shared_ptr<const SliceTexts> texts_;
-    std::array<char, 16> sopKey_{};
-    std::uint8_t sopKeyLength_ = 0;
+    std::uint64_t sopHash_ = 0;
+    bool hasSopKey_ = false;
 };
 
 // A series keeps one slice of this kind per file while it converts.
@@ -92,5 +100,8 @@ std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts);
 std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceRecord& record, const SeriesFacts& facts,
                                            std::shared_ptr<const SliceTexts> texts,
                                            const NativeText& rootPrefix);
+
+// The record that seriesSliceOf(record, ...) made `slice` from, below the same root prefix.
+SliceRecord sliceRecordOf(const SeriesSlice& slice, const NativeText& rootPrefix);
 
 }  // namespace pelorin
