@@ -10,13 +10,13 @@ namespace pelorin {
 
 LentSeries::LentSeries(CataloguedSeries& lent, const std::filesystem::path& root,
                        const std::vector<std::shared_ptr<const FileBytes>>& kept)
-    : lent_(lent), prefix_(joinPrefixOf(root)) {
+    : lent_(lent) {
     auto& records = lent_.slices;
     series_.slices.reserve(records.size());
-    const std::shared_ptr<const SliceTexts> texts = sliceTextsOf(lent_.facts);
+    const std::shared_ptr<const SliceTexts> texts = sliceTextsOf(lent_.facts, joinPrefixOf(root));
     try {
         for (std::size_t i = 0; !records.empty(); ++i) {
-            auto slice = seriesSliceOf(records.front(), lent_.facts, texts, prefix_);
+            auto slice = seriesSliceOf(std::move(records.front()), lent_.facts, texts);
             slice->place = static_cast<std::uint32_t>(i);
             if (i < kept.size()) {
                 slice->keptFile = kept[i];
@@ -43,8 +43,7 @@ void LentSeries::giveBack() {
               [&](const auto& a, const auto& b) { return placeOf(a) < placeOf(b); });
     // From the last, so that each slice goes as its record comes back before the ones not lent.
     while (!slices.empty()) {
-        lent_.slices.push_front(
-            sliceRecordOf(static_cast<const SeriesSlice&>(*slices.back()), prefix_));
+        lent_.slices.push_front(takeSliceRecord(static_cast<SeriesSlice&>(*slices.back())));
         slices.pop_back();
     }
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dicom/file_bytes.h"
-#include "platform/native_text.h"
 #include "series/dicom_series.h"
 #include "series/series_catalogue.h"
 
@@ -30,7 +29,6 @@ class LentSeries {
     void giveBack();
 
     CataloguedSeries& lent_;
-    NativeText prefix_;
     DicomSeries series_;
 };
 

@@ -50,10 +50,9 @@ DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem:
                           const std::vector<std::shared_ptr<const FileBytes>>& kept) {
     DicomSeries made;
     made.slices.reserve(series.slices.size());
-    const NativeText prefix = joinPrefixOf(root);
-    const std::shared_ptr<const SliceTexts> texts = sliceTextsOf(series.facts);
+    const std::shared_ptr<const SliceTexts> texts = sliceTextsOf(series.facts, joinPrefixOf(root));
     for (std::size_t i = 0; i < series.slices.size(); ++i) {
-        made.slices.push_back(seriesSliceOf(series.slices[i], series.facts, texts, prefix));
+        made.slices.push_back(seriesSliceOf(series.slices[i], series.facts, texts));
         if (i < kept.size()) {
             made.slices.back()->keptFile = kept[i];
         }

@@ -27,8 +27,11 @@ std::shared_ptr<const SliceTexts> SliceTextPool::textsOf(const SliceHeader& head
             return last_;
         }
     }
-    return textsOf(SliceTexts{header.seriesInstanceUid, header.modality,
-                              header.photometricInterpretation, header.transferSyntaxUid});
+    return textsOf(SliceTexts{{},
+                              header.seriesInstanceUid,
+                              header.modality,
+                              header.photometricInterpretation,
+                              header.transferSyntaxUid});
 }
 
 std::shared_ptr<const SliceTexts> SliceTextPool::textsOf(SliceTexts texts) {
@@ -57,16 +60,15 @@ std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceHeader& header, SliceTextP
     return slice;
 }
 
-std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts) {
-    return std::make_shared<const SliceTexts>(SliceTexts{facts.seriesInstanceUid, facts.modality,
-                                                         facts.photometricInterpretation,
-                                                         facts.transferSyntaxUid});
+std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts, NativeText rootPrefix) {
+    return std::make_shared<const SliceTexts>(
+        SliceTexts{std::move(rootPrefix), facts.seriesInstanceUid, facts.modality,
+                   facts.photometricInterpretation, facts.transferSyntaxUid});
 }
 
-std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceRecord& record, const SeriesFacts& facts,
-                                           std::shared_ptr<const SliceTexts> texts,
-                                           const NativeText& rootPrefix) {
-    auto slice = std::make_unique<SeriesSlice>(rootPrefix + record.relativePath, std::move(texts));
+std::unique_ptr<SeriesSlice> seriesSliceOf(SliceRecord record, const SeriesFacts& facts,
+                                           std::shared_ptr<const SliceTexts> texts) {
+    auto slice = std::make_unique<SeriesSlice>(std::move(record.relativePath), std::move(texts));
     setFieldsOf(record, facts, *slice);
     // Equal keys for equal UIDs is all the checks ask of it.
     slice->setSopInstanceUidHash(record.sopInstanceUidHash,
@@ -78,9 +80,9 @@ std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceRecord& record, const Seri
 
 namespace pelorin {
 
-SliceRecord sliceRecordOf(const SeriesSlice& slice, const NativeText& rootPrefix) {
-    return sliceRecordOf(slice, slice.pathText().substr(rootPrefix.size()),
-                         slice.modifiedNanoseconds, slice.sopInstanceUidHash());
+SliceRecord takeSliceRecord(SeriesSlice& slice) {
+    return sliceRecordOf(slice, slice.takePathText(), slice.modifiedNanoseconds,
+                         slice.sopInstanceUidHash());
 }
 
 }  // namespace pelorin
