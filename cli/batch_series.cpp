@@ -198,7 +198,8 @@ class BatchSeries {
     // walk kept them.
     SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const fs::path& partial) {
         DicomSeries series = job_.ahead != nullptr ? dicomSeriesOf(series_, job_.catalogue.root(),
-                                                                   job_.ahead->takeKept(index_))
+                                                                   job_.ahead->takeKept(index_),
+                                                                   job_.catalogue.origin())
                                                    : job_.catalogue.dicomSeries(index_);
         const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
         return convertOneSeries(job_.settings, series, partialBase, progress_, beforeWriting);

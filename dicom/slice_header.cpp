@@ -79,10 +79,23 @@ std::uint64_t SliceHeader::readPixelData(char* buffer, std::uint64_t count,
                     static_cast<std::size_t>(got));
         return got;
     }
-    InputFile file(path);
+    std::optional<InputFile> opened;
+    if (origin && origin->tree) {
+        opened.emplace(*origin->tree, path.native());
+    } else {
+        opened.emplace(path);
+    }
+    InputFile& file = *opened;
     if (!file.isOpen()) {
+        if (file.openFailure() == OpenFailure::kOutsideTree) {
+            throw SliceOutsideTree();
+        }
         throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen},
                              failure_text::kFileOpenFault);
+    }
+    // One look at the open file: what its claim says of it is what its bytes are taken for.
+    if (origin && (file.size() != fileSize || file.modifiedNanoseconds() != modifiedNanoseconds)) {
+        throw SliceFileChanged(origin->claim);
     }
     if (from >= file.size() || pixelDataOffset >= file.size() - from) {
         return 0;

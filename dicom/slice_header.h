@@ -11,6 +11,7 @@
 #include "dicom/decode_warnings.h"
 #include "dicom/file_bytes.h"
 #include "dicom/read_failure.h"
+#include "dicom/slice_origin.h"
 #include "platform/input_file.h"
 
 namespace pelorin {
@@ -78,7 +79,9 @@ class SliceHeader {
     // Reads up to `count` bytes from pixelDataOffset + `from` into `buffer`: from keptFile where
     // the parse kept the file, else from the file. Bytes past the end of the file leave the
     // buffer as it was. Returns how many bytes were read. Throws ElementFailure ("Fileopen
-    // fault") when the file cannot be opened or read.
+    // fault") when the file cannot be opened or read. With an origin, the file opened must be of
+    // fileSize bytes and last written at modifiedNanoseconds (else SliceFileChanged), and lie in
+    // the origin's tree where it has one (else SliceOutsideTree).
     std::uint64_t readPixelData(char* buffer, std::uint64_t count, std::uint64_t from = 0) const;
     // Where keptFile holds all `count` bytes from pixelDataOffset + `from`: those bytes, to be
     // used without a copy; null where it does not (or the file was not kept).
@@ -145,6 +148,8 @@ class SliceHeader {
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;
+    // Who gave fileSize and modifiedNanoseconds, where no parse in this run did.
+    std::shared_ptr<const SliceOrigin> origin;
 
     // The bytes of pixel data the file held when it was parsed: the Pixel Data value as far as
     // the file goes, never what follows it (trailing padding, private elements). An encapsulated

@@ -2,12 +2,52 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelorin {
+
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+NativeText realPathOf(const NativeText& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    return resolved ? NativeText(resolved.get()) : NativeText();
+}
+
+// Where the open file `fd`, opened as `path`, lies: as the system names the descriptor where it
+// can (Linux), else the real path of `path` where that is still the open file.
+NativeText realPathOfOpen(int fd, const NativeText& path, const struct stat& opened) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    NativeText named(4096, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink(link.c_str(), named.data(), named.size());
+        if (length < 0) {
+            break;
+        }
+        if (static_cast<std::size_t>(length) < named.size()) {
+            named.resize(static_cast<std::size_t>(length));
+            return named;
+        }
+        named.resize(named.size() * 2);
+    }
+    const NativeText real = realPathOf(path);
+    struct stat info {};
+    if (real.empty() || ::stat(real.c_str(), &info) != 0 || info.st_dev != opened.st_dev ||
+        info.st_ino != opened.st_ino) {
+        return {};
+    }
+    return real;
+}
+
+}  // namespace
 
 InputFile::InputFile(const std::filesystem::path& path)
     : InputFile(path.native(), KnownEntry::kUnknown) {}
@@ -37,13 +77,62 @@ InputFile::InputFile(const FolderHandle* folder, const NativeText& path, std::si
             return;
         }
     }
-    const int fd = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(at, name, kReadFlags);
     if (fd < 0) {
         return;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         openFailure_ = OpenFailure::kNotRegular;
+        return;
+    }
+    descriptor_ = fd;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    modifiedNanoseconds_ = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    isOpen_ = true;
+    openFailure_ = OpenFailure::kNone;
+}
+
+InputFile::InputFile(const TreeRoot& root, const NativeText& path) {
+    // The entry itself, a link not followed: only a regular file is opened, as above.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return;
+    }
+    NativeText target;
+    if (S_ISLNK(info.st_mode)) {
+        // A link, as the walk follows them: taken where it leads to a file inside the tree.
+        target = realPathOf(path);
+        if (target.empty()) {
+            return;
+        }
+        if (!root.holds(target)) {
+            openFailure_ = OpenFailure::kOutsideTree;
+            return;
+        }
+        if (::lstat(target.c_str(), &info) != 0) {
+            return;
+        }
+    }
+    const NativeText& opened = target.empty() ? path : target;
+    if (!S_ISREG(info.st_mode)) {
+        openFailure_ = OpenFailure::kNotRegular;
+        return;
+    }
+    // O_NOFOLLOW: a link put in the file's place since is not followed but fails the open.
+    const int fd = ::open(opened.c_str(), kReadFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        return;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        openFailure_ = OpenFailure::kNotRegular;
+        return;
+    }
+    // The folders on the way may be links as well: where the open file lies decides.
+    if (!root.holds(realPathOfOpen(fd, opened, info))) {
+        ::close(fd);
+        openFailure_ = OpenFailure::kOutsideTree;
         return;
     }
     descriptor_ = fd;

@@ -36,11 +36,12 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
 }
 
 DicomSeries SeriesCatalogue::dicomSeries(std::size_t index) const {
-    return dicomSeriesOf(series_.at(index), root_);
+    return dicomSeriesOf(series_.at(index), root_, {}, origin_);
 }
 
 DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
-                          const std::vector<std::shared_ptr<const FileBytes>>& kept) {
+                          const std::vector<std::shared_ptr<const FileBytes>>& kept,
+                          const std::shared_ptr<const SliceOrigin>& origin) {
     DicomSeries made;
     made.filePaths.reserve(series.slices.size());
     made.slices.reserve(series.slices.size());
@@ -48,6 +49,7 @@ DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem:
     for (std::size_t i = 0; i < series.slices.size(); ++i) {
         made.slices.push_back(sliceHeaderOf(series.slices[i], series.facts, prefix));
         made.filePaths.push_back(made.slices.back()->path);
+        made.slices.back()->origin = origin;
         if (i < kept.size()) {
             made.slices.back()->keptFile = kept[i];
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dicom/file_bytes.h"
@@ -30,6 +31,11 @@ class SeriesCatalogue {
 
     const std::filesystem::path& root() const { return root_; }
 
+    // Who describes the slices' files, given to the headers made from their records so that a
+    // file that is no longer as described is not read as the slice; none by default.
+    const std::shared_ptr<const SliceOrigin>& origin() const { return origin_; }
+    void setOrigin(std::shared_ptr<const SliceOrigin> origin) { origin_ = std::move(origin); }
+
     // Adds the slice of a parsed header whose file lies at `relativePath` below the root.
     void add(const SliceHeader& header, const std::filesystem::path& relativePath,
              std::int64_t modifiedNanoseconds);
@@ -46,6 +52,7 @@ class SeriesCatalogue {
 
   private:
     std::filesystem::path root_;
+    std::shared_ptr<const SliceOrigin> origin_;
     std::vector<CataloguedSeries> series_;
     std::unordered_map<std::string, std::size_t> byKey_;
     std::size_t last_ = 0;  // the series of the slice added last
@@ -53,10 +60,11 @@ class SeriesCatalogue {
 };
 
 // `series` as the writers take it: a header per record, in the order added, with the file paths
-// below `root`; nothing is read from the files. `kept` holds, slice by slice, the whole files
-// that were kept when they were parsed (null where one was not), whose pixel data the headers
-// then read instead of their files.
+// below `root`, each of `origin`; nothing is read from the files. `kept` holds, slice by slice,
+// the whole files that were kept when they were parsed (null where one was not), whose pixel
+// data the headers then read instead of their files.
 DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
-                          const std::vector<std::shared_ptr<const FileBytes>>& kept = {});
+                          const std::vector<std::shared_ptr<const FileBytes>>& kept = {},
+                          const std::shared_ptr<const SliceOrigin>& origin = nullptr);
 
 }  // namespace pelorin

@@ -164,6 +164,7 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     h.rescaleSlope = static_cast<decltype(h.rescaleSlope)>(record.rescaleSlope);
     h.pixelDataOffset = record.pixelDataOffset;
     h.fileSize = record.fileSize;
+    h.modifiedNanoseconds = record.modifiedNanoseconds;
     h.instanceNumber = record.instanceNumber;
     h.numberOfFrames = record.numberOfFrames;
     h.planarConfiguration = record.planarConfiguration;
