@@ -81,9 +81,9 @@ class IndexTrust : public ::testing::Test {
         return runProgram(kConvert, {"--index", index().string(), tree().string()});
     }
     test::ProgramRun batch(const std::string& output) const {
-        return runProgram(kConvert, {"--batch", "--mode", "volume", "--name", "{series_number}",
-                                     "--index", index().string(), tree().string(),
-                                     (dir / output).string()});
+        return runProgram(kConvert,
+                          {"--batch", "--mode", "volume", "--name", "{series_number}", "--index",
+                           index().string(), tree().string(), (dir / output).string()});
     }
 
     // The slice of the changed series that each case changes, and its file as the index has it.
@@ -149,9 +149,7 @@ const TrustCase kCases[] = {
      },
      changedReason},
     {"Shrunk", false,
-     [](IndexTrust& t) {
-         fs::resize_file(t.target(), fs::file_size(t.target()) - 10);
-     },
+     [](IndexTrust& t) { fs::resize_file(t.target(), fs::file_size(t.target()) - 10); },
      changedReason},
     {"Deleted", false, [](IndexTrust& t) { fs::remove(t.target()); },
      [](const fs::path& file) { return "cannot read slice file: " + file.string(); }},
@@ -175,9 +173,12 @@ const TrustCase kCases[] = {
          fs::create_directory_symlink(outside, folder);
      },
      outsideReason, 0},
-    {"LinkInsideTheTreeTheIndexTook", true,
-     [](IndexTrust& t) { replaceByLinkTo(t.target(), t.tree() / ".store" / "slice.dcm"); }, {}},
-    {"FolderLinkInsideTheTreeTheIndexTook", true,
+    {"LinkInsideTheTreeTheIndexTook",
+     true,
+     [](IndexTrust& t) { replaceByLinkTo(t.target(), t.tree() / ".store" / "slice.dcm"); },
+     {}},
+    {"FolderLinkInsideTheTreeTheIndexTook",
+     true,
      [](IndexTrust& t) {
          const fs::path folder = t.tree() / "b";
          fs::rename(folder, t.tree() / ".store-b");
