@@ -56,6 +56,9 @@ class InputFile {
     bool hasFailed() const { return hasFailed_; }
 
   private:
+    // The same, a final link followed (once) only where `mayBeLink`.
+    InputFile(const TreeRoot& root, const NativeText& path, bool mayBeLink);
+
     bool isOpen_ = false;
     OpenFailure openFailure_ = OpenFailure::kCannotOpen;
     bool hasFailed_ = false;

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/final_path.h"
 
 namespace pelorin {
 
@@ -20,31 +23,6 @@ NativeText realPathOf(const NativeText& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                                &std::free);
     return resolved ? NativeText(resolved.get()) : NativeText();
-}
-
-// Where the open file `fd`, opened as `path`, lies: as the system names the descriptor where it
-// can (Linux), else the real path of `path` where that is still the open file.
-NativeText realPathOfOpen(int fd, const NativeText& path, const struct stat& opened) {
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    NativeText named(4096, '\0');
-    for (;;) {
-        const ssize_t length = ::readlink(link.c_str(), named.data(), named.size());
-        if (length < 0) {
-            break;
-        }
-        if (static_cast<std::size_t>(length) < named.size()) {
-            named.resize(static_cast<std::size_t>(length));
-            return named;
-        }
-        named.resize(named.size() * 2);
-    }
-    const NativeText real = realPathOf(path);
-    struct stat info {};
-    if (real.empty() || ::stat(real.c_str(), &info) != 0 || info.st_dev != opened.st_dev ||
-        info.st_ino != opened.st_ino) {
-        return {};
-    }
-    return real;
 }
 
 }  // namespace
@@ -93,34 +71,54 @@ InputFile::InputFile(const FolderHandle* folder, const NativeText& path, std::si
     openFailure_ = OpenFailure::kNone;
 }
 
-InputFile::InputFile(const TreeRoot& root, const NativeText& path) {
-    // The entry itself, a link not followed: only a regular file is opened, as above.
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
+InputFile::InputFile(const TreeRoot& root, const NativeText& path) : InputFile(root, path, true) {}
+
+InputFile::InputFile(const TreeRoot& root, const NativeText& path, bool mayBeLink) {
+    // The file by its name in its folder, held where the root found it inside the tree; by its
+    // whole path where the folder cannot be held, and then the open file's own place decides.
+    const std::size_t slash = path.rfind('/');
+    const NativeText folder = slash == NativeText::npos ? NativeText(".")
+                              : slash == 0              ? NativeText("/")
+                                                        : path.substr(0, slash);
+    HeldFolder held;
+    const FolderPlace place = root.holdFolder(folder, held);
+    if (place == FolderPlace::kOutside) {
+        openFailure_ = OpenFailure::kOutsideTree;
         return;
     }
-    NativeText target;
-    if (S_ISLNK(info.st_mode)) {
-        // A link, as the walk follows them: taken where it leads to a file inside the tree.
-        target = realPathOf(path);
-        if (target.empty()) {
-            return;
-        }
-        if (!root.holds(target)) {
+    const bool isHeld = place == FolderPlace::kInside;
+    const int at = isHeld ? held->descriptor() : AT_FDCWD;
+    const char* name =
+        isHeld ? path.c_str() + (slash == NativeText::npos ? 0 : slash + 1) : path.c_str();
+    // The entry itself, a link not followed: only a regular file is opened, as above.
+    struct stat info {};
+    if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;
+    }
+    if (S_ISLNK(info.st_mode) && mayBeLink) {
+        // A link, as the walk follows them: taken where it leads to a file inside the tree,
+        // which is then opened as any other, and must be no link itself.
+        const NativeText target = realPathOf(path);
+        if (!target.empty() && !root.holds(target)) {
             openFailure_ = OpenFailure::kOutsideTree;
             return;
         }
-        if (::lstat(target.c_str(), &info) != 0) {
-            return;
+        if (!target.empty()) {
+            InputFile opened(root, target, false);
+            std::swap(descriptor_, opened.descriptor_);
+            size_ = opened.size_;
+            modifiedNanoseconds_ = opened.modifiedNanoseconds_;
+            isOpen_ = opened.isOpen_;
+            openFailure_ = opened.openFailure_;
         }
+        return;
     }
-    const NativeText& opened = target.empty() ? path : target;
     if (!S_ISREG(info.st_mode)) {
         openFailure_ = OpenFailure::kNotRegular;
         return;
     }
     // O_NOFOLLOW: a link put in the file's place since is not followed but fails the open.
-    const int fd = ::open(opened.c_str(), kReadFlags | O_NOFOLLOW);
+    const int fd = ::openat(at, name, kReadFlags | O_NOFOLLOW);
     if (fd < 0) {
         return;
     }
@@ -129,8 +127,7 @@ InputFile::InputFile(const TreeRoot& root, const NativeText& path) {
         openFailure_ = OpenFailure::kNotRegular;
         return;
     }
-    // The folders on the way may be links as well: where the open file lies decides.
-    if (!root.holds(realPathOfOpen(fd, opened, info))) {
+    if (!isHeld && !root.holds(finalPathOf(fd, path))) {
         ::close(fd);
         openFailure_ = OpenFailure::kOutsideTree;
         return;

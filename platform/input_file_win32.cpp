@@ -40,7 +40,9 @@ HANDLE openForReading(const NativeText& path, bool isThroughLinks) {
 
 }  // namespace
 
-InputFile::InputFile(const TreeRoot& root, const NativeText& path) {
+InputFile::InputFile(const TreeRoot& root, const NativeText& path) : InputFile(root, path, true) {}
+
+InputFile::InputFile(const TreeRoot& root, const NativeText& path, bool mayBeLink) {
     // The entry itself, a reparse point not followed; a link, as the walk follows them, is opened
     // again through it, and what it leads to is taken where it lies inside the tree, as below.
     HANDLE handle = openForReading(path, false);
@@ -49,7 +51,7 @@ InputFile::InputFile(const TreeRoot& root, const NativeText& path) {
     }
     BY_HANDLE_FILE_INFORMATION info;
     bool isKnown = GetFileInformationByHandle(handle, &info) != 0;
-    if (isKnown && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    if (isKnown && mayBeLink && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         CloseHandle(handle);
         handle = openForReading(path, true);
         if (handle == INVALID_HANDLE_VALUE) {

@@ -37,4 +37,10 @@ bool TreeRoot::holds(NativeTextView realPath) const {
                                 static_cast<int>(root.size()), TRUE) == CSTR_EQUAL;
 }
 
+// No folder is held on Windows (listFolderEntries): each file's final path is checked instead.
+FolderPlace TreeRoot::holdFolder(const NativeText&, HeldFolder& held) const {
+    held.reset();
+    return FolderPlace::kCannotOpen;
+}
+
 }  // namespace pelorin

@@ -85,8 +85,8 @@ TEST_P(SliceClaims, AFileRewrittenSinceIsNotReadAsTheSlice) {
     } catch (const SliceChangedError& error) {
         EXPECT_EQ(error.file(), changed.path);
         EXPECT_EQ(error.claim(), c.claim);
-        const ConversionFailure failure{FailureKind::SliceChanged, error.file(), {}, {},
-                                        error.claim()};
+        const ConversionFailure failure{
+            FailureKind::SliceChanged, error.file(), {}, {}, error.claim()};
         EXPECT_EQ(failureMessage(failure, (dir / "tree").native()), c.message(changed.path));
     }
 }
