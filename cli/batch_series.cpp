@@ -197,10 +197,11 @@ class BatchSeries {
     // The conversion of the series' slices here and now, from the files kept of them where the
     // walk kept them.
     SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const fs::path& partial) {
-        DicomSeries series = job_.ahead != nullptr ? dicomSeriesOf(series_, job_.catalogue.root(),
-                                                                   job_.ahead->takeKept(index_),
-                                                                   job_.catalogue.origin())
-                                                   : job_.catalogue.dicomSeries(index_);
+        DicomSeries series =
+            dicomSeriesOf(series_, job_.catalogue.root(),
+                          job_.ahead != nullptr ? job_.ahead->takeKept(index_)
+                                                : std::vector<std::shared_ptr<const FileBytes>>{},
+                          job_.catalogue.origin());
         const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
         return convertOneSeries(job_.settings, series, partialBase, progress_, beforeWriting);
     }

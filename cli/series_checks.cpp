@@ -22,9 +22,9 @@ namespace pelorin::cli {
 namespace {
 
 using Warning = Finding;
-using SliceTest = std::function<bool(const SliceHeader&)>;
+using SliceTest = std::function<bool(const SliceFields&)>;
 
-const SliceHeader& firstOf(const DicomSeries& series) {
+const SliceFields& firstOf(const DicomSeries& series) {
     return *series.slices.front();
 }
 
@@ -38,7 +38,7 @@ std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const S
     std::vector<std::filesystem::path> files;
     for (const auto& slice : series.slices) {
         if (test(*slice)) {
-            files.push_back(slice->path);
+            files.push_back(slice->filePath());
         }
     }
     return files;
@@ -62,7 +62,7 @@ std::string slicesThat(std::size_t count, const char* verbOne, const char* verbM
 }
 
 // "512 x 512, 2 bytes per sample, 1 sample per pixel"
-std::string sizeOf(const SliceHeader& slice) {
+std::string sizeOf(const SliceFields& slice) {
     return std::to_string(slice.rows) + " x " + std::to_string(slice.columns) + ", " +
            counted(slice.bytesPerPixel, "byte", "bytes") + " per sample, " +
            counted(slice.samplesOfPixel(), "sample", "samples") + " per pixel";
@@ -102,13 +102,13 @@ Warning compressed(const DicomSeries& series, const SliceRuns&) {
         if (!slice->isPixelDataEncapsulated) {
             continue;
         }
-        std::string text = syntaxText(slice->transferSyntaxUid);
+        std::string text = syntaxText(slice->transferSyntaxUidText());
         if (std::find(syntaxes.begin(), syntaxes.end(), text) == syntaxes.end()) {
             syntaxes.push_back(std::move(text));
         }
     }
     return ifAny(
-        series, [](const SliceHeader& s) { return s.isPixelDataEncapsulated; },
+        series, [](const SliceFields& s) { return s.isPixelDataEncapsulated; },
         [&](std::size_t count) {
             std::string text = slicesThat(count, "holds", "hold") +
                                " compressed (encapsulated) pixel data (transfer syntax";
@@ -122,7 +122,7 @@ Warning compressed(const DicomSeries& series, const SliceRuns&) {
 }
 
 Warning multiFrame(const DicomSeries& series, const SliceRuns&) {
-    const auto isMultiFrame = [](const SliceHeader& s) {
+    const auto isMultiFrame = [](const SliceFields& s) {
         return s.isPresent(presence::kNumberOfFrames) && s.numberOfFrames > 1;
     };
     std::uint64_t frames = 0;
@@ -160,15 +160,15 @@ Warning mostlyPadding(const DicomSeries& series, const SliceRuns&) {
             " bytes read, as every block takes the first slice's size of " +
             std::to_string(blockBytes) + " bytes (" + sizeOf(firstOf(series)) + ")",
         "most of the output is zero bytes");
-    finding.files = {firstOf(series).path};
+    finding.files = {firstOf(series).filePath()};
     return finding;
 }
 
 Warning otherSize(const DicomSeries& series, const SliceRuns&) {
-    const SliceHeader& first = firstOf(series);
+    const SliceFields& first = firstOf(series);
     return ifAny(
         series,
-        [&](const SliceHeader& s) {
+        [&](const SliceFields& s) {
             return s.rows != first.rows || s.columns != first.columns ||
                    s.bytesPerPixel != first.bytesPerPixel ||
                    s.samplesOfPixel() != first.samplesOfPixel();
@@ -186,7 +186,7 @@ Warning shortPixelData(const DicomSeries& series, const SliceRuns&) {
     const std::uint64_t blockBytes = firstOf(series).sliceBytes();
     return ifAny(
         series,
-        [&](const SliceHeader& s) {
+        [&](const SliceFields& s) {
             return !s.isPixelDataEncapsulated && s.storedPixelBytes() < blockBytes;
         },
         [&](std::size_t count) {
@@ -198,14 +198,14 @@ Warning shortPixelData(const DicomSeries& series, const SliceRuns&) {
 }
 
 Warning duplicates(const DicomSeries& series, const SliceRuns&) {
-    // Views of the headers' own texts, which outlive the check.
+    // Views of the slices' own keys, which outlive the check.
     std::unordered_set<std::string_view> seen;
     seen.reserve(series.slices.size());
     return ifAny(
         series,
-        [&](const SliceHeader& s) {
-            const std::string_view uid = withoutPaddingView(s.sopInstanceUid);
-            return !uid.empty() && !seen.insert(uid).second;
+        [&](const SliceFields& s) {
+            const std::string_view key = s.sopInstanceUidKey();
+            return !key.empty() && !seen.insert(key).second;
         },
         [](std::size_t count) {
             return SeriesFinding(slicesThat(count, "repeats", "repeat") + " the SOP Instance UID " +
@@ -216,14 +216,14 @@ Warning duplicates(const DicomSeries& series, const SliceRuns&) {
 }
 
 Warning severalSamples(const DicomSeries& series, const SliceRuns&) {
-    const auto isColour = [](const SliceHeader& s) { return s.samplesOfPixel() > 1; };
+    const auto isColour = [](const SliceFields& s) { return s.samplesOfPixel() > 1; };
     const auto first = std::find_if(series.slices.begin(), series.slices.end(),
                                     [&](const auto& s) { return isColour(*s); });
     if (first == series.slices.end()) {
         return std::nullopt;
     }
-    const SliceHeader& colour = **first;
-    const std::string photometric = withoutPadding(colour.photometricInterpretation);
+    const SliceFields& colour = **first;
+    const std::string photometric = withoutPadding(colour.photometricInterpretationText());
     const std::string layout = colour.planarConfiguration == 0
                                    ? std::string("pixel by pixel")
                                    : "plane by plane, Planar Configuration " +
@@ -293,7 +293,7 @@ Warning readerWarning(const DicomSeries& series, const SliceRuns&) {
                              facts.attribute + " " + tagText(facts.group, facts.element);
     return ifAny(
         series,
-        [](const SliceHeader& s) {
+        [](const SliceFields& s) {
             return s.decodeWarnings[static_cast<std::size_t>(warning)] > 0;
         },
         [&](std::size_t count) {

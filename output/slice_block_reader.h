@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "dicom/slice_header.h"
+#include "dicom/slice_fields.h"
 
 namespace pelorin {
 
@@ -16,7 +16,7 @@ namespace pelorin {
 // file when it cannot be opened as a file or read, or holds fewer bytes than it did when parsed
 // (SliceChangedError where the slice has an origin whose claim the file no longer meets). Safe to
 // call from several threads at once.
-void readSliceBlockPart(const SliceHeader& slice, std::uint64_t blockBytes, std::uint64_t from,
+void readSliceBlockPart(const SliceFields& slice, std::uint64_t blockBytes, std::uint64_t from,
                         char* dst, std::size_t count);
 
 // A writer's one scratch buffer, and the reading of one slice's block of S bytes through it.
@@ -40,7 +40,7 @@ class SliceBlockReader {
     // previous slice left in the buffer. Throws SliceReadError naming the slice's file when the
     // file cannot be opened as a file (removed, become a folder) or read, or holds fewer bytes
     // than it did when parsed.
-    void readBlock(const SliceHeader& slice, const ChunkConsumer& consume);
+    void readBlock(const SliceFields& slice, const ChunkConsumer& consume);
 
     // The size of the chunks in which such a reader hands over a block.
     static std::size_t chunkBytes(std::uint64_t blockBytes,

@@ -47,7 +47,8 @@ class SeriesCatalogue {
     const std::vector<CataloguedSeries>& series() const { return series_; }
     std::size_t sliceCount() const { return sliceCount_; }
 
-    // The series at `index` as the writers take it (dicomSeriesOf).
+    // The series at `index` as the writers take it (dicomSeriesOf), with the slices' paths as
+    // its listing, as a series loaded from those files would have.
     DicomSeries dicomSeries(std::size_t index) const;
 
   private:
@@ -59,10 +60,11 @@ class SeriesCatalogue {
     std::size_t sliceCount_ = 0;
 };
 
-// `series` as the writers take it: a header per record, in the order added, with the file paths
-// below `root`, each of `origin`; nothing is read from the files. `kept` holds, slice by slice,
-// the whole files that were kept when they were parsed (null where one was not), whose pixel
-// data the headers then read instead of their files.
+// `series` as the writers take it: a slice per record, in the order added, its file below `root`,
+// each of `origin`, the texts of all kept once; no listing (filePaths) is made, and nothing is
+// read from the files. `kept` holds, slice by slice, the whole files that were kept when they
+// were parsed (null where one was not), whose pixel data the slices then read instead of their
+// files.
 DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
                           const std::vector<std::shared_ptr<const FileBytes>>& kept = {},
                           const std::shared_ptr<const SliceOrigin>& origin = nullptr);

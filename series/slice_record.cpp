@@ -149,11 +149,7 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     return sliceHeaderOf(record, facts, joinPrefixOf(root));
 }
 
-std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
-                                           const NativeText& rootPrefix) {
-    auto header =
-        std::make_unique<SliceHeader>(std::filesystem::path(rootPrefix + record.relativePath));
-    SliceHeader& h = *header;
+void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceFields& h) {
     h.imagePosition = record.imagePosition;
     h.imageOrientation = record.imageOrientation;
     h.pixelSpacing = record.pixelSpacing;
@@ -168,10 +164,6 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     h.instanceNumber = record.instanceNumber;
     h.numberOfFrames = record.numberOfFrames;
     h.planarConfiguration = record.planarConfiguration;
-    // Equal hashes for equal UIDs is all the checks ask of it.
-    if (record.isPresent(bit::kSopInstanceUid)) {
-        h.sopInstanceUid = shortTextOf(record.sopInstanceUidHash);
-    }
     h.decodeWarnings = record.decodeWarnings;
     h.pixelDataLength = record.pixelDataLength;
     h.rows = record.rows;
@@ -183,6 +175,24 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     h.pixelRepresentation = record.pixelRepresentation;
     h.samplesPerPixel = record.samplesPerPixel;
     h.isPixelDataEncapsulated = record.isPixelDataEncapsulated;
+    h.seriesNumber = facts.seriesNumber;
+    const std::uint64_t present =
+        (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);
+    for (std::size_t i = 0; i < h.presentFlags.size(); ++i) {
+        h.presentFlags[i] = static_cast<std::uint8_t>(present >> (8 * i));
+    }
+}
+
+std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
+                                           const NativeText& rootPrefix) {
+    auto header =
+        std::make_unique<SliceHeader>(std::filesystem::path(rootPrefix + record.relativePath));
+    SliceHeader& h = *header;
+    setFieldsOf(record, facts, h);
+    // Equal hashes for equal UIDs is all the checks ask of it.
+    if (record.isPresent(bit::kSopInstanceUid)) {
+        h.sopInstanceUid = shortTextOf(record.sopInstanceUidHash);
+    }
     h.seriesInstanceUid = facts.seriesInstanceUid;
     h.studyInstanceUid = facts.studyInstanceUid;
     h.patientId = facts.patientId;
@@ -192,12 +202,6 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     h.specificCharacterSet = facts.specificCharacterSet;
     h.photometricInterpretation = facts.photometricInterpretation;
     h.transferSyntaxUid = facts.transferSyntaxUid;
-    h.seriesNumber = facts.seriesNumber;
-    const std::uint64_t present =
-        (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);
-    for (std::size_t i = 0; i < h.presentFlags.size(); ++i) {
-        h.presentFlags[i] = static_cast<std::uint8_t>(present >> (8 * i));
-    }
     return header;
 }
 

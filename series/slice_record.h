@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "dicom/slice_fields.h"
 #include "dicom/slice_header.h"
 #include "platform/native_text.h"
 
@@ -98,6 +99,10 @@ std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& r
 // Whether a slice of this Series Instance UID has the key `key`, told without making the key:
 // only a slice with a UID can be known so, as its key is the UID.
 bool hasUidKey(std::string_view seriesInstanceUid, const std::string& key);
+
+// Sets the fields that parsing the record's file gave, as far as the record and the facts keep
+// them: the numbers and the presence bits (those of what they do not keep clear), no texts.
+void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceFields& fields);
 
 // The header that parsing the record's file gave, as far as the record and the facts keep it;
 // the presence bits of what they do not keep are clear.

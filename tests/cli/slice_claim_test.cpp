@@ -69,11 +69,12 @@ TEST_P(SliceClaims, AFileRewrittenSinceIsNotReadAsTheSlice) {
 
     // Its bytes as they were, its last write a second later: of the old size, yet not the file
     // that was described.
-    const SliceHeader& changed = *series.slices[1];
-    const SliceHeader& unchanged = *series.slices[0];
-    const fs::file_time_type written = fs::last_write_time(changed.path);
-    test::writeFile(changed.path, test::readFile(changed.path));
-    fs::last_write_time(changed.path, written + std::chrono::seconds(1));
+    const SliceFields& changed = *series.slices[1];
+    const SliceFields& unchanged = *series.slices[0];
+    const fs::path changedFile = changed.filePath();
+    const fs::file_time_type written = fs::last_write_time(changedFile);
+    test::writeFile(changedFile, test::readFile(changedFile));
+    fs::last_write_time(changedFile, written + std::chrono::seconds(1));
 
     const std::uint64_t block = unchanged.sliceBytes();
     std::string bytes(block, '\0');
@@ -83,11 +84,11 @@ TEST_P(SliceClaims, AFileRewrittenSinceIsNotReadAsTheSlice) {
         readSliceBlockPart(changed, block, 0, bytes.data(), bytes.size());
         ADD_FAILURE() << "the changed file was read";
     } catch (const SliceChangedError& error) {
-        EXPECT_EQ(error.file(), changed.path);
+        EXPECT_EQ(error.file(), changedFile);
         EXPECT_EQ(error.claim(), c.claim);
         const ConversionFailure failure{
             FailureKind::SliceChanged, error.file(), {}, {}, error.claim()};
-        EXPECT_EQ(failureMessage(failure, (dir / "tree").native()), c.message(changed.path));
+        EXPECT_EQ(failureMessage(failure, (dir / "tree").native()), c.message(changedFile));
     }
 }
 
