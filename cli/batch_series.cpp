@@ -201,7 +201,8 @@ class BatchSeries {
     SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const fs::path& partial) {
         LentSeries lent(job_.catalogue.seriesAt(index_), job_.catalogue.root(),
                         job_.ahead != nullptr ? job_.ahead->takeKept(index_)
-                                              : std::vector<std::shared_ptr<const FileBytes>>{});
+                                              : std::vector<std::shared_ptr<const FileBytes>>{},
+                        job_.catalogue.origin());
         const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
         return convertOneSeries(job_.settings, lent.series(), partialBase, progress_,
                                 beforeWriting);

@@ -1,6 +1,7 @@
 #include "dicom/slice_fields.h"
 
 #include <cstring>
+#include <optional>
 
 #include "dicom/element_failure.h"
 #include "dicom/read_failure.h"
@@ -32,10 +33,24 @@ std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
                     static_cast<std::size_t>(got));
         return got;
     }
-    InputFile file(filePath());
+    const SliceOrigin* origin = sliceOrigin();
+    std::optional<InputFile> opened;
+    if (origin && origin->tree) {
+        opened.emplace(*origin->tree, filePath().native());
+    } else {
+        opened.emplace(filePath());
+    }
+    InputFile& file = *opened;
     if (!file.isOpen()) {
+        if (file.openFailure() == OpenFailure::kOutsideTree) {
+            throw SliceOutsideTree();
+        }
         throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen},
                              failure_text::kFileOpenFault);
+    }
+    // One look at the open file: what its claim says of it is what its bytes are taken for.
+    if (origin && (file.size() != fileSize || file.modifiedNanoseconds() != modifiedNanoseconds)) {
+        throw SliceFileChanged(origin->claim);
     }
     if (from >= file.size() || pixelDataOffset >= file.size() - from) {
         return 0;

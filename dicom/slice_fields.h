@@ -10,6 +10,7 @@
 
 #include "dicom/decode_warnings.h"
 #include "dicom/file_bytes.h"
+#include "dicom/slice_origin.h"
 
 namespace pelorin {
 
@@ -77,11 +78,15 @@ class SliceFields {
     // Equal for two slices of equal SOP Instance UIDs (padding aside) and, as a rule, different
     // for different ones; empty where the slice has none.
     virtual std::string_view sopInstanceUidKey() const = 0;
+    // Who gave fileSize and modifiedNanoseconds, where no parse in this run did; else null.
+    virtual const SliceOrigin* sliceOrigin() const = 0;
 
     // Reads up to `count` bytes from pixelDataOffset + `from` into `buffer`: from keptFile where
     // the parse kept the file, else from the file. Bytes past the end of the file leave the
     // buffer as it was. Returns how many bytes were read. Throws ElementFailure ("Fileopen
-    // fault") when the file cannot be opened or read.
+    // fault") when the file cannot be opened or read. With an origin, the file opened must be of
+    // fileSize bytes and last written at modifiedNanoseconds (else SliceFileChanged), and lie in
+    // the origin's tree where it has one (else SliceOutsideTree).
     std::uint64_t readPixelData(char* buffer, std::uint64_t count, std::uint64_t from = 0) const;
     // Where keptFile holds all `count` bytes from pixelDataOffset + `from`: those bytes, to be
     // used without a copy; null where it does not (or the file was not kept).

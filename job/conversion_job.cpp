@@ -60,8 +60,12 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
     try {
         write();
         return true;
+    } catch (const SliceChangedError& failure) {
+        errors.reportError(
+            ConversionFailure{FailureKind::SliceChanged, failure.file(), {}, {}, failure.claim()});
     } catch (const SliceReadError& failure) {
-        errors.reportError(ConversionFailure{FailureKind::SliceUnreadable, failure.file()});
+        errors.reportError(
+            ConversionFailure{FailureKind::SliceUnreadable, failure.file(), failure.detail()});
     } catch (const OutputWriteError& failure) {
         errors.reportError(
             ConversionFailure{FailureKind::OutputUnwritable, failure.file(), failure.reason()});

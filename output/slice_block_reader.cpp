@@ -32,6 +32,10 @@ void readSliceBlockPart(const SliceFields& slice, std::uint64_t blockBytes, std:
         got = std::min<std::uint64_t>(slice.readPixelData(dst, wanted, from), wanted);
     } catch (const ElementFailure&) {
         throw SliceReadError(slice.filePath());
+    } catch (const SliceFileChanged& changed) {
+        throw SliceChangedError(slice.filePath(), changed.claim());
+    } catch (const SliceOutsideTree&) {
+        throw SliceReadError(slice.filePath(), "a link leads out of the tree");
     }
     if (got < wanted) {
         throw SliceReadError(slice.filePath());

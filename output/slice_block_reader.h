@@ -13,8 +13,9 @@ namespace pelorin {
 // Bytes [from, from + count) of `slice`'s block of `blockBytes` into dst, through one opening
 // of its file: the slice's pixel data, and zero bytes where that ends before them (at the end
 // of the Pixel Data value or of the file, whichever comes first), and SliceReadError naming the
-// file when it cannot be opened as a file or read, or holds fewer bytes than it did when parsed.
-// Safe to call from several threads at once.
+// file when it cannot be opened as a file or read, or holds fewer bytes than it did when parsed
+// (SliceChangedError where the slice has an origin whose claim the file no longer meets). Safe to
+// call from several threads at once.
 void readSliceBlockPart(const SliceFields& slice, std::uint64_t blockBytes, std::uint64_t from,
                         char* dst, std::size_t count);
 

@@ -9,11 +9,13 @@
 namespace pelorin {
 
 LentSeries::LentSeries(CataloguedSeries& lent, const std::filesystem::path& root,
-                       const std::vector<std::shared_ptr<const FileBytes>>& kept)
+                       const std::vector<std::shared_ptr<const FileBytes>>& kept,
+                       const std::shared_ptr<const SliceOrigin>& origin)
     : lent_(lent) {
     auto& records = lent_.slices;
     series_.slices.reserve(records.size());
-    const std::shared_ptr<const SliceTexts> texts = sliceTextsOf(lent_.facts, joinPrefixOf(root));
+    const std::shared_ptr<const SliceTexts> texts =
+        sliceTextsOf(lent_.facts, joinPrefixOf(root), origin);
     try {
         for (std::size_t i = 0; !records.empty(); ++i) {
             auto slice = seriesSliceOf(std::move(records.front()), lent_.facts, texts);

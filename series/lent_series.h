@@ -14,11 +14,12 @@ namespace pelorin {
 // as the slices of series(), each record let go as its slice is made, so that a large series is
 // never held twice; when this goes, they are given back, equal to what they were and in their
 // order, whatever order the slices were put in meanwhile. The slices may be reordered, not
-// removed. `kept` is as dicomSeriesOf takes it.
+// removed. `kept` and `origin` are as dicomSeriesOf takes them.
 class LentSeries {
   public:
     LentSeries(CataloguedSeries& lent, const std::filesystem::path& root,
-               const std::vector<std::shared_ptr<const FileBytes>>& kept = {});
+               const std::vector<std::shared_ptr<const FileBytes>>& kept = {},
+               const std::shared_ptr<const SliceOrigin>& origin = nullptr);
     ~LentSeries();
     LentSeries(const LentSeries&) = delete;
     LentSeries& operator=(const LentSeries&) = delete;

@@ -38,7 +38,7 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
 }
 
 DicomSeries SeriesCatalogue::dicomSeries(std::size_t index) const {
-    DicomSeries made = dicomSeriesOf(series_.at(index), root_);
+    DicomSeries made = dicomSeriesOf(series_.at(index), root_, {}, origin_);
     made.filePaths.reserve(made.slices.size());
     for (const auto& slice : made.slices) {
         made.filePaths.push_back(slice->filePath());
@@ -47,10 +47,12 @@ DicomSeries SeriesCatalogue::dicomSeries(std::size_t index) const {
 }
 
 DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
-                          const std::vector<std::shared_ptr<const FileBytes>>& kept) {
+                          const std::vector<std::shared_ptr<const FileBytes>>& kept,
+                          const std::shared_ptr<const SliceOrigin>& origin) {
     DicomSeries made;
     made.slices.reserve(series.slices.size());
-    const std::shared_ptr<const SliceTexts> texts = sliceTextsOf(series.facts, joinPrefixOf(root));
+    const std::shared_ptr<const SliceTexts> texts =
+        sliceTextsOf(series.facts, joinPrefixOf(root), origin);
     for (std::size_t i = 0; i < series.slices.size(); ++i) {
         made.slices.push_back(seriesSliceOf(series.slices[i], series.facts, texts));
         if (i < kept.size()) {

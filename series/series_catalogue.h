@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dicom/file_bytes.h"
@@ -33,6 +34,11 @@ class SeriesCatalogue {
 
     const std::filesystem::path& root() const { return root_; }
 
+    // Who describes the slices' files, given to the headers made from their records so that a
+    // file that is no longer as described is not read as the slice; none by default.
+    const std::shared_ptr<const SliceOrigin>& origin() const { return origin_; }
+    void setOrigin(std::shared_ptr<const SliceOrigin> origin) { origin_ = std::move(origin); }
+
     // Adds the slice of a parsed header whose file lies at `relativePath` below the root.
     void add(const SliceHeader& header, const std::filesystem::path& relativePath,
              std::int64_t modifiedNanoseconds);
@@ -52,6 +58,7 @@ class SeriesCatalogue {
 
   private:
     std::filesystem::path root_;
+    std::shared_ptr<const SliceOrigin> origin_;
     std::vector<CataloguedSeries> series_;
     std::unordered_map<std::string, std::size_t> byKey_;
     std::size_t last_ = 0;  // the series of the slice added last
@@ -59,11 +66,12 @@ class SeriesCatalogue {
 };
 
 // `series` as the writers take it: a slice per record, in the order added, its file below `root`,
-// the texts of all kept once; no listing (filePaths) is made, and nothing is read from the files.
-// `kept` holds, slice by slice, the whole files
-// that were kept when they were parsed (null where one was not), whose pixel data the slices
-// then read instead of their files.
+// each of `origin`, the texts of all kept once; no listing (filePaths) is made, and nothing is
+// read from the files. `kept` holds, slice by slice, the whole files that were kept when they
+// were parsed (null where one was not), whose pixel data the slices then read instead of their
+// files.
 DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
-                          const std::vector<std::shared_ptr<const FileBytes>>& kept = {});
+                          const std::vector<std::shared_ptr<const FileBytes>>& kept = {},
+                          const std::shared_ptr<const SliceOrigin>& origin = nullptr);
 
 }  // namespace pelorin

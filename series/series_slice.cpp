@@ -28,6 +28,7 @@ std::shared_ptr<const SliceTexts> SliceTextPool::textsOf(const SliceHeader& head
         }
     }
     return textsOf(SliceTexts{{},
+                              nullptr,
                               header.seriesInstanceUid,
                               header.modality,
                               header.photometricInterpretation,
@@ -60,10 +61,11 @@ std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceHeader& header, SliceTextP
     return slice;
 }
 
-std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts, NativeText rootPrefix) {
+std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts, NativeText rootPrefix,
+                                               std::shared_ptr<const SliceOrigin> origin) {
     return std::make_shared<const SliceTexts>(
-        SliceTexts{std::move(rootPrefix), facts.seriesInstanceUid, facts.modality,
-                   facts.photometricInterpretation, facts.transferSyntaxUid});
+        SliceTexts{std::move(rootPrefix), std::move(origin), facts.seriesInstanceUid,
+                   facts.modality, facts.photometricInterpretation, facts.transferSyntaxUid});
 }
 
 std::unique_ptr<SeriesSlice> seriesSliceOf(SliceRecord record, const SeriesFacts& facts,

@@ -20,6 +20,8 @@ namespace pelorin {
 struct SliceTexts {
     // What the slices' paths are below, in joinPrefixOf form; empty where they are whole.
     NativeText rootPrefix;
+    // Who gave the slices' sizes and last writes, where no parse in this run did.
+    std::shared_ptr<const SliceOrigin> origin;
     std::string seriesInstanceUid;
     std::string modality;
     std::string photometricInterpretation;
@@ -68,6 +70,7 @@ class SeriesSlice final : public SliceFields {
     }
     const std::string& transferSyntaxUidText() const override { return texts_->transferSyntaxUid; }
     // The bytes of the hash of the SOP Instance UID, where the slice has a key.
+    const SliceOrigin* sliceOrigin() const override { return texts_->origin.get(); }
     std::string_view sopInstanceUidKey() const override {
         return hasSopKey_
                    ? std::string_view(reinterpret_cast<const char*>(&sopHash_), sizeof sopHash_)
@@ -99,8 +102,9 @@ static_assert(sizeof(SeriesSlice) - sizeof(NativeText) <= 448,
 std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceHeader& header, SliceTextPool& pool);
 
 // The texts of the slices made from records of a series of these facts, below a root given as
-// joinPrefixOf(root).
-std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts, NativeText rootPrefix);
+// joinPrefixOf(root), of that origin (null where the slices' files need not be checked).
+std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts, NativeText rootPrefix,
+                                               std::shared_ptr<const SliceOrigin> origin);
 
 // The slice that parsing the record's file gave, as far as the record and the facts keep it
 // (as sliceHeaderOf tells), its path the record's below the texts' root prefix.
