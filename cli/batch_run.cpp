@@ -13,6 +13,7 @@
 
 #include "cli/ahead_marks.h"
 #include "cli/batch_ahead.h"
+#include "cli/batch_lock.h"
 #include "cli/batch_report.h"
 #include "cli/batch_series.h"
 #include "cli/batch_source.h"
@@ -63,6 +64,12 @@ std::uint64_t keptBytesBudget() {
     return text != nullptr ? std::strtoull(text, nullptr, 10) : kBudget;
 }
 
+// A folder that could not be entered, or a file that could not be read: the run left it out.
+bool isAnythingUnreadable(const TreeScanCounts& counts) {
+    return counts.walkSkips[static_cast<std::size_t>(TreeSkip::kUnreadableFolder)] != 0 ||
+           counts.notSlices[static_cast<std::size_t>(ReadFailureKind::kCannotOpen)] != 0;
+}
+
 // The output folder and the batch's working folders in it are there, or the batch stops.
 bool isPrepared(const NameRecords& records) {
     try {
@@ -72,6 +79,23 @@ bool isPrepared(const NameRecords& records) {
         printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
                    failure.reason() + ")");
         return false;
+    }
+}
+
+// This run's locks on the output folder, or the batch stops: another run converts the same
+// series into it.
+std::optional<BatchLocks> lockedFolder(const ConvertCommand& command, const fs::path& outputFolder) {
+    try {
+        std::string busy;
+        std::optional<BatchLocks> locks = lockOutputFolder(outputFolder, command.shard, busy);
+        if (!locks) {
+            printError(busy);
+        }
+        return locks;
+    } catch (const OutputWriteError& failure) {
+        printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
+                   failure.reason() + ")");
+        return std::nullopt;
     }
 }
 
@@ -173,8 +197,15 @@ int runBatch(const ConvertCommand& command) {
     }
     // A walk finds the batch's working folders made, so that one over an output folder inside the
     // tree meets them whether or not series are converted while it goes on.
-    if (!command.indexFile && !isPrepared(NameRecords(outputFolder))) {
-        return kExitFailure;
+    std::optional<BatchLocks> locks;
+    if (!command.indexFile) {
+        if (!isPrepared(NameRecords(outputFolder))) {
+            return kExitFailure;
+        }
+        locks = lockedFolder(command, outputFolder);
+        if (!locks) {
+            return kExitFailure;
+        }
     }
     if (ahead) {
         ahead->prepare();
@@ -182,6 +213,15 @@ int runBatch(const ConvertCommand& command) {
     std::optional<BatchSource> source = sourceOf(command, root, ahead ? &*ahead : nullptr);
     if (!source) {
         return kExitFailure;
+    }
+    if (command.indexFile) {
+        if (!isPrepared(NameRecords(outputFolder))) {
+            return kExitFailure;
+        }
+        locks = lockedFolder(command, outputFolder);
+        if (!locks) {
+            return kExitFailure;
+        }
     }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
     // What conversions made ahead put in place under names other series keep goes: this run's,
@@ -200,10 +240,8 @@ int runBatch(const ConvertCommand& command) {
                  .quiet = command.quiet,
                  .outputFolder = outputFolder,
                  .records = NameRecords(outputFolder),
-                 .ahead = ahead ? &*ahead : nullptr};
-    if (command.indexFile && !isPrepared(job.records)) {
-        return kExitFailure;
-    }
+                 .ahead = ahead ? &*ahead : nullptr,
+                 .unreadable = &source->unreadableBySeries};
     if (source->counts.slices == 0 && !command.quiet) {
         printError("warning: no DICOM slice found in tree: " + utf8Text(root.native()));
     }
@@ -240,13 +278,20 @@ int runBatch(const ConvertCommand& command) {
     const BatchTally tally = tallyOf(outcomes);
     if (!command.quiet) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::cout << "tree: " << treeSummary(source->counts, source->allSeries.size()) << "\n"
+        std::cout << "tree: "
+                  << treeSummary(source->counts, source->allSeries.size(), source->unreadable,
+                                 command.verbose)
+                  << "\n"
                   << batchSummary(tally, outcomes.size(), catalogue.sliceCount(), command.shard,
                                   seconds)
                   << "\n"
                   << std::flush;
     }
-    return tally.failed == 0 && isManifestWritten ? kExitSuccess : kExitFailure;
+    if (tally.failed != 0 || !isManifestWritten) {
+        return kExitFailure;
+    }
+    return tally.refused != 0 || isAnythingUnreadable(source->counts) ? kExitLeftOut
+                                                                      : kExitSuccess;
 }
 
 int runIndex(const ConvertCommand& command) {
@@ -259,6 +304,7 @@ int runIndex(const ConvertCommand& command) {
     try {
         IndexWriter writer(file, indexRootOf(root));
         std::unordered_set<std::string> keys;
+        UnreadableEntries unreadable;
         const TreeScanCounts counts = scanTree(
             root,
             [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
@@ -266,6 +312,10 @@ int runIndex(const ConvertCommand& command) {
                 const SliceRecord record = sliceRecordOf(header, relative, modified);
                 keys.insert(seriesKeyOf(facts, record));
                 writer.add(record, facts);
+            },
+            {}, 0,
+            [&](const fs::path& relative, bool isFolder) {
+                (isFolder ? unreadable.folders : unreadable.files).push_back(relative);
             });
         if (counts.folders == 0) {
             printError("cannot list folder: " + utf8Text(root.native()));
@@ -276,7 +326,8 @@ int runIndex(const ConvertCommand& command) {
         }
         writer.finish();
         if (!command.quiet) {
-            std::cout << "index: " << treeSummary(counts, keys.size()) << "; written to "
+            std::cout << "index: " << treeSummary(counts, keys.size(), unreadable, command.verbose)
+                      << "; written to "
                       << pathMessageText(file) << "\n"
                       << std::flush;
         }

@@ -10,6 +10,7 @@
 #include "cli/batch_ahead.h"
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
+#include "cli/name_list.h"
 #include "cli/utf8_text.h"
 #include "dicom/text_decoding.h"
 #include "output/output_failure.h"
@@ -105,6 +106,7 @@ class BatchSeries {
         if (outcome_.entry.status != ManifestStatus::kConverted) {
             outcome_.filesWritten = outcome_.bytesWritten = 0;
         }
+        tellUnreadable();
         progress_.finish(series_.slices.size());
         return std::move(outcome_);
     }
@@ -294,6 +296,23 @@ class BatchSeries {
         }
     }
 
+    // The files in the series' folders that could not be read, whatever became of the series.
+    void tellUnreadable() {
+        if (job_.unreadable == nullptr) {
+            return;
+        }
+        const auto found = job_.unreadable->find(series_.key);
+        if (found == job_.unreadable->end()) {
+            return;
+        }
+        const std::size_t folders = series_.folders.size();
+        outcome_.entry.warnings.push_back(unreadableWarning(found->second, folders, false));
+        if (!job_.quiet) {
+            console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
+                         unreadableWarning(found->second, folders, job_.verbose));
+        }
+    }
+
     void fail(const std::string& reason) {
         isStopped_ = true;
         outcome_.skip = SkipReason::kNone;
@@ -312,6 +331,14 @@ class BatchSeries {
 };
 
 }  // namespace
+
+std::string unreadableWarning(const std::vector<fs::path>& files, std::size_t seriesFolders,
+                              bool all) {
+    const bool isOne = files.size() == 1;
+    return counted(files.size(), "file", "files") + " in the series' " +
+           (seriesFolders == 1 ? "folder" : "folders") + " cannot be opened or read: " +
+           pathList(files, all) + (isOne ? "; it is" : "; they are") + " left out of the series";
+}
 
 void removeQuietly(const fs::path& path) {
     std::error_code ignored;

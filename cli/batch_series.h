@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "cli/batch_console.h"
 #include "cli/batch_names.h"
@@ -30,6 +31,9 @@ struct BatchJob {
     // The conversions made ahead while the walk went on, and the files it kept; none from an
     // index.
     AheadConversions* ahead = nullptr;
+    // The files in the folders of each series that could not be read, by its key.
+    const std::unordered_map<std::string, std::vector<std::filesystem::path>>* unreadable =
+        nullptr;
 };
 
 // Why a series was skipped, where it was.
@@ -70,6 +74,11 @@ void removeQuietly(const std::filesystem::path& path);
 // the manifest and the name's record list them. Throws OutputWriteError.
 std::vector<ManifestFile> putFilesInPlace(const WrittenFiles& written, const std::string& name,
                                           const std::filesystem::path& outputFolder);
+
+// "1 file in the series' folder cannot be opened or read: a/b.dcm; it is left out of the
+// series", the files by their paths below the root, the first few or all.
+std::string unreadableWarning(const std::vector<std::filesystem::path>& files,
+                              std::size_t seriesFolders, bool all);
 
 // Converts series `index` of the catalogue by the single-folder rules into files named after
 // its output name, unless it is up to date (its record names the files of a conversion with
