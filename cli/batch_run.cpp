@@ -84,7 +84,8 @@ bool isPrepared(const NameRecords& records) {
 
 // This run's locks on the output folder, or the batch stops: another run converts the same
 // series into it.
-std::optional<BatchLocks> lockedFolder(const ConvertCommand& command, const fs::path& outputFolder) {
+std::optional<BatchLocks> lockedFolder(const ConvertCommand& command,
+                                       const fs::path& outputFolder) {
     try {
         std::string busy;
         std::optional<BatchLocks> locks = lockOutputFolder(outputFolder, command.shard, busy);
@@ -290,8 +291,7 @@ int runBatch(const ConvertCommand& command) {
     if (tally.failed != 0 || !isManifestWritten) {
         return kExitFailure;
     }
-    return tally.refused != 0 || isAnythingUnreadable(source->counts) ? kExitLeftOut
-                                                                      : kExitSuccess;
+    return tally.refused != 0 || isAnythingUnreadable(source->counts) ? kExitLeftOut : kExitSuccess;
 }
 
 int runIndex(const ConvertCommand& command) {
@@ -327,8 +327,7 @@ int runIndex(const ConvertCommand& command) {
         writer.finish();
         if (!command.quiet) {
             std::cout << "index: " << treeSummary(counts, keys.size(), unreadable, command.verbose)
-                      << "; written to "
-                      << pathMessageText(file) << "\n"
+                      << "; written to " << pathMessageText(file) << "\n"
                       << std::flush;
         }
         return kExitSuccess;

@@ -336,8 +336,9 @@ std::string unreadableWarning(const std::vector<fs::path>& files, std::size_t se
                               bool all) {
     const bool isOne = files.size() == 1;
     return counted(files.size(), "file", "files") + " in the series' " +
-           (seriesFolders == 1 ? "folder" : "folders") + " cannot be opened or read: " +
-           pathList(files, all) + (isOne ? "; it is" : "; they are") + " left out of the series";
+           (seriesFolders == 1 ? "folder" : "folders") +
+           " cannot be opened or read: " + pathList(files, all) +
+           (isOne ? "; it is" : "; they are") + " left out of the series";
 }
 
 void removeQuietly(const fs::path& path) {

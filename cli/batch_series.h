@@ -32,8 +32,7 @@ struct BatchJob {
     // index.
     AheadConversions* ahead = nullptr;
     // The files in the folders of each series that could not be read, by its key.
-    const std::unordered_map<std::string, std::vector<std::filesystem::path>>* unreadable =
-        nullptr;
+    const std::unordered_map<std::string, std::vector<std::filesystem::path>>* unreadable = nullptr;
 };
 
 // Why a series was skipped, where it was.

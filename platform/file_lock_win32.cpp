@@ -19,10 +19,10 @@ HANDLE handleOf(std::intptr_t handle) {
 std::optional<FileLock> FileLock::take(const std::filesystem::path& path, LockKind kind) {
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link (or junction) itself, never what it points to;
     // such a handle is refused below.
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         throw OutputWriteError(path, windowsErrorText(GetLastError()));
     }

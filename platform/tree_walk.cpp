@@ -55,8 +55,7 @@ class TreeWalk {
                 skip(path, TreeSkip::kHidden);
             } else if (entry.kind == EntryKind::kFolder) {
                 // `folder` may move: not used after.
-                enter(std::move(path), folder.relative / entry.name, folder.held.get(),
-                      entry.name);
+                enter(std::move(path), folder.relative / entry.name, folder.held.get(), entry.name);
             } else {
                 skip(path, TreeSkip::kNotRegular);
             }
