@@ -198,15 +198,17 @@ int runBatch(const ConvertCommand& command) {
     }
     // A walk finds the batch's working folders made, so that one over an output folder inside the
     // tree meets them whether or not series are converted while it goes on.
+    // The working folders made and the run's locks held before anything in them is touched;
+    // from an index, once it has been read.
     std::optional<BatchLocks> locks;
-    if (!command.indexFile) {
-        if (!isPrepared(NameRecords(outputFolder))) {
-            return kExitFailure;
+    const auto prepareAndLock = [&] {
+        if (isPrepared(NameRecords(outputFolder))) {
+            locks = lockedFolder(command, outputFolder);
         }
-        locks = lockedFolder(command, outputFolder);
-        if (!locks) {
-            return kExitFailure;
-        }
+        return locks.has_value();
+    };
+    if (!command.indexFile && !prepareAndLock()) {
+        return kExitFailure;
     }
     if (ahead) {
         ahead->prepare();
@@ -215,14 +217,8 @@ int runBatch(const ConvertCommand& command) {
     if (!source) {
         return kExitFailure;
     }
-    if (command.indexFile) {
-        if (!isPrepared(NameRecords(outputFolder))) {
-            return kExitFailure;
-        }
-        locks = lockedFolder(command, outputFolder);
-        if (!locks) {
-            return kExitFailure;
-        }
+    if (command.indexFile && !prepareAndLock()) {
+        return kExitFailure;
     }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
     // What conversions made ahead put in place under names other series keep goes: this run's,

@@ -79,8 +79,9 @@ ListingResult listFolderEntries(const std::filesystem::path& folder,
 }
 
 ListingResult listFolderEntries(const FolderHandle& folder, std::vector<ListedEntry>& entries) {
-    // A descriptor of its own for the listing, which takes it over and reads from its start.
-    const int own = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A descriptor of its own for the listing, which takes it over; the folder was opened just
+    // now, so the listing reads from its start. (The held one is only ever a base for names.)
+    const int own = ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, 0);
     if (own < 0) {
         return ListingResult::kCannotOpen;
     }

@@ -176,21 +176,29 @@ std::string oneUnreadable(const std::string& path) {
 }
 
 const LostCase kLostCases[] = {
-    {"UnreadableSlice", true, {},
+    {"UnreadableSlice",
+     true,
+     {},
      [](const LostTree& t) {
          makeUnreadable(t.root / t.aFiles[2]);
          return std::string();
      },
-     [](const LostTree& t) { return "1 unreadable file (" + t.aFiles[2] + ")"; }, 5,
+     [](const LostTree& t) { return "1 unreadable file (" + t.aFiles[2] + ")"; },
+     5,
      [](const LostTree& t) { return oneUnreadable(t.aFiles[2]); },
      [](const LostTree& t) { return oneUnreadable(t.aFiles[2]); }},
-    {"VanishedSlice", false, {},
+    {"VanishedSlice",
+     false,
+     {},
      [](const LostTree& t) { return "PELORIN_TEST_VANISH=" + t.aFiles[0]; },
-     [](const LostTree& t) { return "1 unreadable file (" + t.aFiles[0] + ")"; }, 5,
+     [](const LostTree& t) { return "1 unreadable file (" + t.aFiles[0] + ")"; },
+     5,
      [](const LostTree& t) { return oneUnreadable(t.aFiles[0]); },
      [](const LostTree& t) { return oneUnreadable(t.aFiles[0]); }},
     // Four files: the manifest names as many as a warning names, --verbose all of them.
-    {"UnreadableSlicesVerbose", true, {"--verbose"},
+    {"UnreadableSlicesVerbose",
+     true,
+     {"--verbose"},
      [](const LostTree& t) {
          for (const std::string& file : t.firstOfA(4)) {
              makeUnreadable(t.root / file);
@@ -207,7 +215,9 @@ const LostCase kLostCases[] = {
          return "4 files in the series' folder cannot be opened or read: " +
                 joinedPaths(t.firstOfA(4)) + kSomeLeftOut;
      }},
-    {"UnreadableFilesUnnamedWithoutVerbose", true, {},
+    {"UnreadableFilesUnnamedWithoutVerbose",
+     true,
+     {},
      [](const LostTree& t) {
          for (const std::string& file : t.firstOfA(4)) {
              makeUnreadable(t.root / file);
@@ -226,19 +236,28 @@ const LostCase kLostCases[] = {
          return "4 files in the series' folder cannot be opened or read: " +
                 joinedPaths(t.firstOfA(3)) + " and 1 more" + kSomeLeftOut;
      }},
-    {"UnreadableFolder", true, {},
+    {"UnreadableFolder",
+     true,
+     {},
      [](const LostTree& t) {
          makeUnreadable(t.root / "b");
          return std::string();
      },
-     [](const LostTree&) { return std::string("1 unreadable folder (b)"); }, 6, nullptr, nullptr},
-    {"UnreadableFileOfNoSeries", true, {},
+     [](const LostTree&) { return std::string("1 unreadable folder (b)"); },
+     6,
+     nullptr,
+     nullptr},
+    {"UnreadableFileOfNoSeries",
+     true,
+     {},
      [](const LostTree& t) {
          makeUnreadable(t.root / "notes" / "readme.txt");
          return std::string();
      },
-     [](const LostTree&) { return std::string("1 unreadable file (notes/readme.txt)"); }, 6,
-     nullptr, nullptr},
+     [](const LostTree&) { return std::string("1 unreadable file (notes/readme.txt)"); },
+     6,
+     nullptr,
+     nullptr},
 };
 
 void PrintTo(const LostCase& c, std::ostream* out) {
@@ -272,8 +291,7 @@ TEST_P(LostEntries, AreNamedAndTheRunSaysItLeftSomethingOut) {
     const auto run = user.convert(arguments, c.needsUser, environment);
 
     EXPECT_EQ(run.status, kLeftOut) << run.err;
-    EXPECT_NE(treeLineOf(run.out).find(c.treeLine(tree)), std::string::npos)
-        << run.out;
+    EXPECT_NE(treeLineOf(run.out).find(c.treeLine(tree)), std::string::npos) << run.out;
     const std::string line = manifestLineOf(dir / "out" / "pelorin-manifest.jsonl", tree.a);
     EXPECT_NE(line.find("\"slices\":" + std::to_string(c.slicesOfA) + ","), std::string::npos)
         << line;
@@ -373,7 +391,8 @@ const DeepCase kDeepCases[] = {
      {{"--batch", "--shard", "0/2", "--mode", "volume", "ROOT", "OUT"},
       {"--batch", "--shard", "1/2", "--mode", "volume", "ROOT", "OUT"}}},
     {"Indexed",
-     {{"--index", "INDEX", "ROOT"}, {"--batch", "--index", "INDEX", "--mode", "raw", "ROOT", "OUT"}}},
+     {{"--index", "INDEX", "ROOT"},
+      {"--batch", "--index", "INDEX", "--mode", "raw", "ROOT", "OUT"}}},
 };
 
 void PrintTo(const DeepCase& c, std::ostream* out) {
@@ -418,13 +437,13 @@ TEST_P(DeepTree, IsConvertedAsAShallowOne) {
         return arguments;
     };
     for (const auto& arguments : GetParam().runs) {
-        const auto expected = runProgram(kConvert, withPlaces(arguments, dir / "shallow",
-                                                              dir / "expected"));
+        const auto expected =
+            runProgram(kConvert, withPlaces(arguments, dir / "shallow", dir / "expected"));
         ASSERT_EQ(expected.status, 0) << expected.err;
         const auto run = runProgram(kConvert, withPlaces(arguments, dir / "deep", dir / "out"));
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.out.find(std::to_string(kDeepLevels + 1) + " folders, 3 slices in 1 series; "
-                                                                  "left out: none"),
+                                                                 "left out: none"),
                   std::string::npos)
             << run.out;
     }
@@ -466,15 +485,30 @@ struct MeetingCase {
 };
 
 const MeetingCase kMeetingCases[] = {
-    {"WholeTreeMeetsWholeTree", Holder::kWholeTree, {}, 1,
+    {"WholeTreeMeetsWholeTree",
+     Holder::kWholeTree,
+     {},
+     1,
      "pelorin-convert: another run is converting into this folder\n"},
-    {"ShardMeetsWholeTree", Holder::kWholeTree, {"--shard", "0/2"}, 1,
+    {"ShardMeetsWholeTree",
+     Holder::kWholeTree,
+     {"--shard", "0/2"},
+     1,
      "pelorin-convert: another run is converting the whole tree into this folder\n"},
-    {"WholeTreeMeetsShard", Holder::kShard0Of2, {}, 1,
+    {"WholeTreeMeetsShard",
+     Holder::kShard0Of2,
+     {},
+     1,
      "pelorin-convert: another run is converting into this folder\n"},
-    {"SameShard", Holder::kShard0Of2, {"--shard", "0/2"}, 1,
+    {"SameShard",
+     Holder::kShard0Of2,
+     {"--shard", "0/2"},
+     1,
      "pelorin-convert: another run is converting shard 0 of 2 into this folder\n"},
-    {"SameShardFromAnIndex", Holder::kShard0Of2, {"--shard", "0/2", "--index", "INDEX"}, 1,
+    {"SameShardFromAnIndex",
+     Holder::kShard0Of2,
+     {"--shard", "0/2", "--index", "INDEX"},
+     1,
      "pelorin-convert: another run is converting shard 0 of 2 into this folder\n"},
     {"OtherShard", Holder::kShard0Of2, {"--shard", "1/2"}, 0, ""},
 };
@@ -519,8 +553,7 @@ TEST_P(RunsMeeting, TheSecondStopsAtOnceAndTouchesNothing) {
             held.push_back(std::make_unique<HeldLock>(cli::folderLockPath(out), LOCK_EX));
         } else {
             held.push_back(std::make_unique<HeldLock>(cli::folderLockPath(out), LOCK_SH));
-            held.push_back(
-                std::make_unique<HeldLock>(cli::shardLockPath(out, {0, 2}), LOCK_EX));
+            held.push_back(std::make_unique<HeldLock>(cli::shardLockPath(out, {0, 2}), LOCK_EX));
         }
         const test::FolderSnapshot before = test::snapshotOf(out);
         const auto second = runProgram(kConvert, arguments(c.options, out));
@@ -552,14 +585,15 @@ TEST(RunsOfOneShardAtOnce, LeaveWhatOneRunLeaves) {
     test::TempDir dir;
     sample::writeTree(dir / "tree", 24, smallSeries(51, 8));
     const auto argumentsInto = [&](const fs::path& out) {
-        return std::vector<std::string>{kConvert, "--batch", "--shard", "1/2", "--mode", "raw",
-                                        (dir / "tree").string(), out.string()};
+        return std::vector<std::string>{
+            kConvert,    "--batch", "--shard", "1/2", "--mode", "raw", (dir / "tree").string(),
+            out.string()};
     };
     std::vector<std::unique_ptr<test::ChildProcess>> runs;
     for (int k = 0; k < 2; ++k) {
-        runs.push_back(std::make_unique<test::ChildProcess>(
-            argumentsInto(dir / "out"), dir / ("out-" + std::to_string(k)),
-            dir / ("err-" + std::to_string(k))));
+        runs.push_back(std::make_unique<test::ChildProcess>(argumentsInto(dir / "out"),
+                                                            dir / ("out-" + std::to_string(k)),
+                                                            dir / ("err-" + std::to_string(k))));
     }
     int converted = 0;
     for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -570,8 +604,9 @@ TEST(RunsOfOneShardAtOnce, LeaveWhatOneRunLeaves) {
             EXPECT_EQ(err, "");
         } else {
             EXPECT_EQ(status, 1);
-            EXPECT_EQ(err, "pelorin-convert: another run is converting shard 1 of 2 into this "
-                           "folder\n");
+            EXPECT_EQ(err,
+                      "pelorin-convert: another run is converting shard 1 of 2 into this "
+                      "folder\n");
         }
     }
     EXPECT_GE(converted, 1);
