@@ -312,6 +312,7 @@ int runIndex(const ConvertCommand& command) {
             {}, 0,
             [&](const fs::path& relative, bool isFolder) {
                 (isFolder ? unreadable.folders : unreadable.files).push_back(relative);
+                writer.addUnreadable(isFolder, relative);
             });
         if (counts.folders == 0) {
             printError("cannot list folder: " + utf8Text(root.native()));

@@ -105,6 +105,9 @@ BatchSource readBatchSource(const std::filesystem::path& root, const std::filesy
     }
     source.allSeries = std::move(contents.series);
     source.counts = treeScanCountsOf(contents.counts);
+    source.unreadable.folders = std::move(contents.unreadableFolders);
+    source.unreadable.files = std::move(contents.unreadableFiles);
+    attributeUnreadable(source);
     return source;
 }
 

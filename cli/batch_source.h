@@ -24,8 +24,8 @@ struct BatchSource {
     SeriesCatalogue catalogue;             // this run's series
     std::vector<IndexedSeries> allSeries;  // every series of the tree, in the order first met
     TreeScanCounts counts;
-    // What the walk could not read (none from an index), and of the files among it, those in
-    // the folders of each series of this run, by its key.
+    // What the walk could not read (from an index, as the index names it), and of the files
+    // among it, those in the folders of each series of this run, by its key.
     UnreadableEntries unreadable;
     std::unordered_map<std::string, std::vector<std::filesystem::path>> unreadableBySeries;
 };
@@ -43,9 +43,9 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
                             AheadConversions* ahead = nullptr);
 
 // Reads the series `share` takes from the index `file` of the tree at `root`: no slice file is
-// parsed. Throws IndexFileError for a file that is no whole index, and for an index made of
-// another tree than `root` (told apart by the folders' identities, so that another spelling of
-// the same folder is the same tree).
+// parsed; what the walk could not read is attributed as a walk attributes it. Throws IndexFileError
+// for a file that is no whole index, and for an index made of another tree than `root` (told apart
+// by the folders' identities, so that another spelling of the same folder is the same tree).
 BatchSource readBatchSource(const std::filesystem::path& root, const std::filesystem::path& file,
                             const SeriesShare& share);
 

@@ -158,6 +158,8 @@ struct LostCase {
     // A's warning in the manifest and on standard error; empty for none.
     std::function<std::string(const LostTree& tree)> manifestWarning;
     std::function<std::string(const LostTree& tree)> errorWarning;
+    // The tree indexed first (by the same user), the batch reading the index.
+    bool isIndexed = false;
 };
 
 std::string joinedPaths(const std::vector<std::string>& paths) {
@@ -236,6 +238,18 @@ const LostCase kLostCases[] = {
          return "4 files in the series' folder cannot be opened or read: " +
                 joinedPaths(t.firstOfA(3)) + " and 1 more" + kSomeLeftOut;
      }},
+    {"UnreadableSliceFromAnIndex",
+     true,
+     {},
+     [](const LostTree& t) {
+         makeUnreadable(t.root / t.aFiles[5]);
+         return std::string();
+     },
+     [](const LostTree& t) { return "1 unreadable file (" + t.aFiles[5] + ")"; },
+     5,
+     [](const LostTree& t) { return oneUnreadable(t.aFiles[5]); },
+     [](const LostTree& t) { return oneUnreadable(t.aFiles[5]); },
+     true},
     {"UnreadableFolder",
      true,
      {},
@@ -286,6 +300,13 @@ TEST_P(LostEntries, AreNamedAndTheRunSaysItLeftSomethingOut) {
     const std::string environment = c.damage(tree);
 
     std::vector<std::string> arguments = {"--batch", "--mode", "volume"};
+    if (c.isIndexed) {
+        const std::string index = (dir / "tree.index").string();
+        const auto indexed = user.convert({"--index", index, tree.root.string()}, c.needsUser);
+        ASSERT_EQ(indexed.status, 0) << indexed.err;
+        EXPECT_NE(indexed.out.find(c.treeLine(tree)), std::string::npos) << indexed.out;
+        arguments.insert(arguments.end(), {"--index", index});
+    }
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.insert(arguments.end(), {tree.root.string(), (dir / "out").string()});
     const auto run = user.convert(arguments, c.needsUser, environment);

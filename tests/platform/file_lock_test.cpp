@@ -44,13 +44,11 @@ TEST_P(FileLocks, ExcludeAsTheirKindsSayAndGoWithTheirHolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, FileLocks,
-    ::testing::Values(LockPair{"SharedBesideShared", LockKind::kShared, LockKind::kShared, true},
-                      LockPair{"ExclusiveAfterShared", LockKind::kShared, LockKind::kExclusive,
-                               false},
-                      LockPair{"SharedAfterExclusive", LockKind::kExclusive, LockKind::kShared,
-                               false},
-                      LockPair{"ExclusiveAfterExclusive", LockKind::kExclusive,
-                               LockKind::kExclusive, false}),
+    ::testing::Values(
+        LockPair{"SharedBesideShared", LockKind::kShared, LockKind::kShared, true},
+        LockPair{"ExclusiveAfterShared", LockKind::kShared, LockKind::kExclusive, false},
+        LockPair{"SharedAfterExclusive", LockKind::kExclusive, LockKind::kShared, false},
+        LockPair{"ExclusiveAfterExclusive", LockKind::kExclusive, LockKind::kExclusive, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileLock, MakesAMissingFileAndRefusesALinkOrAFolder) {
