@@ -465,6 +465,9 @@ std::string convertHelpText() {
            "series, sorted: series_uid, study_uid, series_number, modality, description,\n"
            "slices, sources (folders below ROOT), files ({\"path\", \"bytes\"} below\n"
            "OUTPUT_FOLDER), status (converted, skipped or failed), reason and warnings.\n"
+           "A file or folder the walk cannot read is named (a warning of the series in its\n"
+           "folder, and in the tree line). One run at a time converts a shard (or the whole\n"
+           "tree) into an output folder: a second stops at once.\n"
            "--index FILE ROOT walks and parses the tree once and writes FILE; --batch --index\n"
            "FILE ROOT OUTPUT_FOLDER reads it instead of walking, so that the shards of one\n"
            "tree share one walk.\n"
@@ -507,7 +510,9 @@ std::string convertHelpText() {
            "  pelorin-convert: failed: NAME: REASON (at the end, for each series that failed)\n"
            "  pelorin-convert: cannot write output folder: FOLDER (REASON)\n"
            "  pelorin-convert: the index file FILE lists the tree ROOT, not ROOT: ...\n"
-           "  pelorin-convert: cannot write index file: FILE (REASON)\n";
+           "  pelorin-convert: cannot write index file: FILE (REASON)\n"
+           "  pelorin-convert: another run is converting shard K of N into this folder (or:\n"
+           "    the whole tree into this folder; into this folder)\n";
 }
 
 }  // namespace pelorin::cli
