@@ -297,19 +297,24 @@ TEST_P(LostEntries, AreNamedAndTheRunSaysItLeftSomethingOut) {
     sample::writeSeries(tree.root / "b", tree.b);
     fs::create_directory(tree.root / "notes");
     test::writeFile(tree.root / "notes" / "readme.txt", "no slice\n");
+    fs::copy(tree.root, dir / "whole", fs::copy_options::recursive);
     const std::string environment = c.damage(tree);
 
-    std::vector<std::string> arguments = {"--batch", "--mode", "volume"};
-    if (c.isIndexed) {
-        const std::string index = (dir / "tree.index").string();
-        const auto indexed = user.convert({"--index", index, tree.root.string()}, c.needsUser);
-        ASSERT_EQ(indexed.status, 0) << indexed.err;
-        EXPECT_NE(indexed.out.find(c.treeLine(tree)), std::string::npos) << indexed.out;
-        arguments.insert(arguments.end(), {"--index", index});
-    }
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    arguments.insert(arguments.end(), {tree.root.string(), (dir / "out").string()});
-    const auto run = user.convert(arguments, c.needsUser, environment);
+    // A batch of `root` into `out`, from an index made just before where the case says so.
+    const auto batch = [&](const fs::path& root, const fs::path& out,
+                           const std::string& withEnvironment) {
+        std::vector<std::string> arguments = {"--batch", "--mode", "volume"};
+        if (c.isIndexed) {
+            const std::string index = out.string() + ".index";
+            const auto indexed = user.convert({"--index", index, root.string()}, c.needsUser);
+            EXPECT_EQ(indexed.status, 0) << indexed.err;
+            arguments.insert(arguments.end(), {"--index", index});
+        }
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {root.string(), out.string()});
+        return user.convert(arguments, c.needsUser, withEnvironment);
+    };
+    const auto run = batch(tree.root, dir / "out", environment);
 
     EXPECT_EQ(run.status, kLeftOut) << run.err;
     EXPECT_NE(treeLineOf(run.out).find(c.treeLine(tree)), std::string::npos) << run.out;
@@ -328,6 +333,21 @@ TEST_P(LostEntries, AreNamedAndTheRunSaysItLeftSomethingOut) {
     }
     // What could be read is converted all the same.
     EXPECT_TRUE(fs::exists(dir / "out" / (nameOf(tree.a) + ".vol")));
+
+    // Once the tree is whole again, a run converts what a run of the whole tree converts.
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "whole")) {
+        const fs::path damaged = tree.root / fs::relative(entry.path(), dir / "whole");
+        if (!fs::exists(damaged)) {
+            fs::copy(entry.path(), damaged);
+        }
+        fs::permissions(damaged, fs::status(entry.path()).permissions());
+    }
+    const auto again = batch(tree.root, dir / "out", {});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(manifestLineOf(dir / "out" / "pelorin-manifest.jsonl", tree.a).find("\"slices\":6,"),
+              std::string::npos);
+    ASSERT_EQ(batch(dir / "whole", dir / "whole-out", {}).status, 0);
+    EXPECT_EQ(outputFiles(dir / "out", false), outputFiles(dir / "whole-out", false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LostEntries, ::testing::ValuesIn(kLostCases),
