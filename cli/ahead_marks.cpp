@@ -1,7 +1,6 @@
 #include "cli/ahead_marks.h"
 
 #include <optional>
-#include <system_error>
 
 #include "cli/name_pattern.h"
 
@@ -9,19 +8,26 @@ namespace pelorin::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
+// A file a record lists goes as a file, or a link as itself; a path that is not one below the
+// output folder, or leads through a link, is not this run's to remove.
+void removeListed(const OutputTree& tree, const std::string& path) {
+    try {
+        tree.remove(path);
+    } catch (const OutputWriteError&) {
+        // Left where it is.
+    }
+}
 
-void takeBack(const NameRecords& records, const fs::path& outputFolder, const NameRecord& mark) {
+void takeBack(const NameRecords& records, const NameRecord& mark) {
     try {
         const std::optional<NameRecord> record = records.read(mark.name);
         if (!record || record->key != mark.key) {
             return;  // taken back already, or another series' now
         }
-        std::error_code ignored;
-        fs::remove(records.recordPath(mark.name), ignored);
+        records.tree().removeAll(records.recordPath(mark.name));
         if (record->converted) {
             for (const ManifestFile& file : record->converted->files) {
-                fs::remove(outputFolder / namePath(file.path), ignored);
+                removeListed(records.tree(), file.path);
             }
         }
     } catch (const NameRecordError&) {
@@ -31,7 +37,7 @@ void takeBack(const NameRecords& records, const fs::path& outputFolder, const Na
 
 }  // namespace
 
-void takeBackAheadClaims(const NameRecords& records, const fs::path& outputFolder,
+void takeBackAheadClaims(const NameRecords& records,
                          const std::unordered_map<std::string, BatchName>& names) {
     for (const NameRecord& mark : records.aheadMarks()) {
         const auto found = names.find(mark.key);
@@ -40,7 +46,7 @@ void takeBackAheadClaims(const NameRecords& records, const fs::path& outputFolde
             continue;
         }
         if (!found->second.isOwn(mark.key)) {
-            takeBack(records, outputFolder, mark);
+            takeBack(records, mark);
         }
         records.removeAheadMark(mark.name, mark.key);
     }

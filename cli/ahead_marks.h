@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 
@@ -14,7 +13,7 @@ namespace pelorin::cli {
 // a series of this tree that does not keep it, takes back the record, then the files it lists,
 // so that the series that keeps the name converts under it and no record lists a file that is
 // gone. The marks of this tree's series go; those of series of other trees stay for their runs.
-void takeBackAheadClaims(const NameRecords& records, const std::filesystem::path& outputFolder,
+void takeBackAheadClaims(const NameRecords& records,
                          const std::unordered_map<std::string, BatchName>& names);
 
 }  // namespace pelorin::cli

@@ -5,7 +5,6 @@
 #include <exception>
 #include <iterator>
 #include <new>
-#include <system_error>
 
 #include "cli/batch_ahead.h"
 #include "cli/convert_options.h"
@@ -13,9 +12,7 @@
 #include "cli/utf8_text.h"
 #include "dicom/text_decoding.h"
 #include "output/output_failure.h"
-#include "platform/file_status.h"
 #include "platform/path_bytes.h"
-#include "platform/replace_file.h"
 #include "series/series_selection.h"
 #include "series/uid_hash.h"
 
@@ -96,6 +93,8 @@ class BatchSeries {
             convert();
         } catch (const std::bad_alloc&) {
             fail("not enough memory for the conversion of the series");
+        } catch (const OutputTreeRefusal& refusal) {
+            fail(refusal.what());
         } catch (const OutputWriteError& failure) {
             fail("cannot write output file: " + pathMessageText(failure.file()) + " (" +
                  failure.reason() + ")");
@@ -119,7 +118,7 @@ class BatchSeries {
         }
         // Where the files lie until they are put in place: the partial folder of the name, or
         // the ahead folder of a conversion made while the walk went on.
-        fs::path partial = job_.records.partialFolder(outcome_.name);
+        std::string partial = job_.records.partialFolder(outcome_.name);
         std::optional<AheadConversion> ahead =
             job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
         if (ahead && ahead->placed) {
@@ -158,7 +157,7 @@ class BatchSeries {
                                 if (!mayWrite(findings)) {
                                     return false;
                                 }
-                                removeQuietly(job_.records.partialFolder(outcome_.name));
+                                tree().removeAll(job_.records.partialFolder(outcome_.name));
                                 return true;
                             })
                   : convertHere(
@@ -177,7 +176,7 @@ class BatchSeries {
         }
         tellNotes(converted.notes);
         if (!converted.isComplete) {
-            removeQuietly(partial);
+            tree().removeAll(partial);
             std::vector<std::string> reasons;
             const NativeText folder = (job_.catalogue.root() / series_.folders.front()).native();
             for (const ConversionFailure& failure : converted.failures) {
@@ -196,11 +195,12 @@ class BatchSeries {
 
     // The conversion of the series' slices here and now, from the files kept of them where the
     // walk kept them.
-    SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const fs::path& partial) {
+    SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const std::string& partial) {
         DicomSeries series = job_.ahead != nullptr ? dicomSeriesOf(series_, job_.catalogue.root(),
                                                                    job_.ahead->takeKept(index_))
                                                    : job_.catalogue.dicomSeries(index_);
-        const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
+        const NativeText partialBase =
+            (tree().pathOf(partial) / namePath(leafOf(outcome_.name))).native();
         return convertOneSeries(job_.settings, series, partialBase, progress_, beforeWriting);
     }
 
@@ -221,12 +221,13 @@ class BatchSeries {
         const NameRecord record = job_.records.claim(outcome_.name, series_.key);
         if (record.key != series_.key) {
             fail("its output name " + outcome_.name + " is taken in the output folder by series " +
-                 record.key + " (" + pathMessageText(job_.records.recordPath(outcome_.name)) +
+                 record.key + " (" +
+                 pathMessageText(tree().pathOf(job_.records.recordPath(outcome_.name))) +
                  "), which another run wrote there");
             return false;
         }
         if (!job_.force &&
-            isUpToDate(record, settings, fingerprint, newestSliceOf(series_), job_.outputFolder)) {
+            isUpToDate(record, settings, fingerprint, newestSliceOf(series_), tree())) {
             isStopped_ = true;
             outcome_.skip = SkipReason::kUpToDate;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -241,22 +242,19 @@ class BatchSeries {
     }
 
     // An empty partial folder: what a run stopped on the way left of the series' files goes.
-    static bool clearFolder(const fs::path& partial) {
-        removeQuietly(partial);
-        std::error_code error;
-        fs::create_directories(partial, error);
-        if (error) {
-            throw OutputWriteError(partial, error.message());
-        }
+    bool clearFolder(const std::string& partial) const {
+        tree().removeAll(partial);
+        tree().makeFolders(partial);
         return true;
     }
 
     // Every file of the complete conversion from the partial folder to its place.
-    void placeFiles(const WrittenFiles& written, const fs::path& partial) {
-        tellPlaced(putFilesInPlace(written, outcome_.name, job_.outputFolder));
-        std::error_code error;
-        fs::remove(partial, error);
+    void placeFiles(const WrittenFiles& written, const std::string& partial) {
+        tellPlaced(putFilesInPlace(tree(), written, partial, outcome_.name));
+        tree().removeAll(partial);
     }
+
+    const OutputTree& tree() const { return job_.records.tree(); }
 
     void tellPlaced(std::vector<ManifestFile> files) {
         for (const ManifestFile& file : files) {
@@ -313,27 +311,18 @@ class BatchSeries {
 
 }  // namespace
 
-void removeQuietly(const fs::path& path) {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
-
-std::vector<ManifestFile> putFilesInPlace(const WrittenFiles& written, const std::string& name,
-                                          const fs::path& outputFolder) {
+std::vector<ManifestFile> putFilesInPlace(const OutputTree& tree, const WrittenFiles& written,
+                                          std::string_view from, const std::string& name) {
     const std::string folderPart = folderPartOf(name);
-    const fs::path folder = outputFolder / namePath(folderPart);
     // The output folder itself is there: the batch made its working folders in it.
     if (!folderPart.empty()) {
-        std::error_code error;
-        fs::create_directories(folder, error);
-        if (!fs::is_directory(folder)) {
-            throw OutputWriteError(folder, error ? error.message() : "not a folder");
-        }
+        tree.makeFolders(folderPart.substr(0, folderPart.size() - 1));
     }
     std::vector<ManifestFile> placed;
     for (const WrittenFile& file : written) {
         const fs::path leaf = file.path.filename();
-        replaceFile(file.path, folder / leaf);
+        const std::string leafBytes = pathBytes(leaf);
+        tree.replace(std::string(from) + "/" + leafBytes, folderPart + leafBytes);
         placed.push_back({folderPart + utf8Text(leaf.native()), file.bytes});
     }
     return placed;
@@ -388,16 +377,14 @@ std::int64_t newestSliceOf(const CataloguedSeries& series) {
 }
 
 bool isUpToDate(const NameRecord& record, const std::string& settings,
-                const std::string& fingerprint, std::int64_t newestSlice,
-                const fs::path& outputFolder) {
+                const std::string& fingerprint, std::int64_t newestSlice, const OutputTree& tree) {
     if (!record.converted || record.converted->settings != settings ||
         record.converted->fingerprint != fingerprint) {
         return false;
     }
     return std::all_of(record.converted->files.begin(), record.converted->files.end(),
                        [&](const ManifestFile& file) {
-                           const auto status =
-                               regularFileStatus(outputFolder / namePath(file.path));
+                           const auto status = tree.status(file.path);
                            return status && status->size == file.bytes &&
                                   status->modifiedNanoseconds >= newestSlice;
                        });

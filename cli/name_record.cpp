@@ -7,7 +7,6 @@
 #include "cli/name_pattern.h"
 #include "platform/claim_file.h"
 #include "platform/input_file.h"
-#include "platform/output_file.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/replace_file.h"
@@ -141,38 +140,36 @@ NameRecord parseNameRecord(std::string_view text, const std::filesystem::path& f
     return record;
 }
 
-NameRecords::NameRecords(std::filesystem::path outputFolder)
-    : outputFolder_(std::move(outputFolder)) {}
+NameRecords::NameRecords(std::shared_ptr<const OutputTree> tree) : tree_(std::move(tree)) {}
+
+NameRecords::NameRecords(const std::filesystem::path& outputFolder)
+    : tree_(std::make_shared<const OutputTree>(outputFolder)) {}
 
 void NameRecords::prepare() const {
     for (const char* folder : {kNamesFolder, kPartialFolder}) {
-        const std::filesystem::path path = outputFolder_ / folder;
-        std::error_code error;
-        std::filesystem::create_directories(path, error);
-        if (!std::filesystem::is_directory(path)) {
-            throw OutputWriteError(path, error ? error.message() : "not a folder");
-        }
+        tree_->makeFolders(folder);
     }
+    removeStaleClaimDrafts(*tree_, kPartialFolder);
 }
 
-std::filesystem::path NameRecords::recordPath(const std::string& name) const {
-    return outputFolder_ / kNamesFolder / (hexOf(uidHash(nameCollisionKey(name))) + ".txt");
+std::string NameRecords::recordPath(const std::string& name) const {
+    return std::string(kNamesFolder) + "/" + hexOf(uidHash(nameCollisionKey(name))) + ".txt";
 }
 
-std::filesystem::path NameRecords::partialFolder(const std::string& name) const {
-    return outputFolder_ / kPartialFolder / hexOf(uidHash(nameCollisionKey(name)));
+std::string NameRecords::partialFolder(const std::string& name) const {
+    return std::string(kPartialFolder) + "/" + hexOf(uidHash(nameCollisionKey(name)));
 }
 
-std::filesystem::path NameRecords::aheadFolder() const {
-    return outputFolder_ / kPartialFolder / "ahead";
+std::string NameRecords::aheadFolder() const {
+    return std::string(kPartialFolder) + "/ahead";
 }
 
-std::filesystem::path NameRecords::aheadFolder(const std::string& key) const {
-    return aheadFolder() / (hexOf(uidHash(key)) + ".series");
+std::string NameRecords::aheadFolder(const std::string& key) const {
+    return aheadFolder() + "/" + hexOf(uidHash(key)) + ".series";
 }
 
 std::optional<NameRecord> NameRecords::read(const std::string& name) const {
-    const std::filesystem::path file = recordPath(name);
+    const std::filesystem::path file = tree_->pathOf(recordPath(name));
     bool exists = false;
     const std::string text = readWhole(file, exists);
     if (!exists) {
@@ -183,61 +180,60 @@ std::optional<NameRecord> NameRecords::read(const std::string& name) const {
 
 NameRecord NameRecords::claim(const std::string& name, const std::string& key) const {
     NameRecord claimed{key, name, std::nullopt};
-    if (claimFile(recordPath(name), nameRecordText(claimed), outputFolder_ / kPartialFolder)) {
+    if (claimFile(*tree_, recordPath(name), nameRecordText(claimed), kPartialFolder)) {
         return claimed;
     }
     if (auto record = read(name)) {
         return *record;
     }
     // Gone between the claim and the reading: only a user removes records.
-    throw NameRecordError("name record " + pathMessageText(recordPath(name)) +
+    throw NameRecordError("name record " + pathMessageText(tree_->pathOf(recordPath(name))) +
                           " vanished while it was read");
 }
 
 void NameRecords::write(const NameRecord& record) const {
-    const std::filesystem::path file = recordPath(record.name);
-    // Only the series that holds the name writes its record: the draft's name is its own.
-    std::filesystem::path draft = partialFolder(record.name);
-    draft += ".record";
     const std::string text = nameRecordText(record);
-    {
-        OutputFile out(draft);
-        out.write(text.data(), text.size());
-        out.close();
-    }
-    replaceFile(draft, file);
+    // Only the series that holds the name writes its record: the draft's name is its own.
+    replaceFileWith(*tree_, recordPath(record.name), partialFolder(record.name) + ".record",
+                    [&](OutputFile& out) { out.write(text.data(), text.size()); });
 }
 
-std::filesystem::path NameRecords::aheadMarkPath(const std::string& name,
-                                                 const std::string& key) const {
-    std::filesystem::path mark = partialFolder(name);
-    mark += "." + hexOf(uidHash(key)) + kAheadMarkEnd;
-    return mark;
+std::string NameRecords::aheadMarkPath(const std::string& name, const std::string& key) const {
+    return partialFolder(name) + "." + hexOf(uidHash(key)) + kAheadMarkEnd;
 }
 
 void NameRecords::markAhead(const std::string& name, const std::string& key) const {
     const std::string text = nameRecordText(NameRecord{key, name, std::nullopt});
-    OutputFile out(aheadMarkPath(name, key));
-    out.write(text.data(), text.size());
-    out.close();
+    const std::string mark = aheadMarkPath(name, key);
+    // A mark of the series left by a run stopped on the way says the same: it is replaced.
+    tree_->remove(mark);
+    try {
+        auto out = tree_->createNew(mark);
+        if (!out) {
+            throw OutputWriteError(tree_->pathOf(mark), "a file of this name exists already");
+        }
+        out->write(text.data(), text.size());
+        out->close();
+    } catch (...) {
+        tree_->removeAll(mark);
+        throw;
+    }
 }
 
 void NameRecords::removeAheadMark(const std::string& name, const std::string& key) const {
-    std::error_code ignored;
-    std::filesystem::remove(aheadMarkPath(name, key), ignored);
+    tree_->removeAll(aheadMarkPath(name, key));
 }
 
 std::vector<NameRecord> NameRecords::aheadMarks() const {
     std::vector<NameRecord> marks;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(outputFolder_ / kPartialFolder, error), end;
-         !error && entry != end; entry.increment(error)) {
-        const std::filesystem::path& file = entry->path();
-        if (file.extension() != kAheadMarkEnd) {
+    for (const std::string& entry : tree_->names(kPartialFolder)) {
+        if (!entry.ends_with(kAheadMarkEnd)) {
             continue;
         }
+        const std::string mark = std::string(kPartialFolder) + "/" + entry;
         try {
             bool exists = false;
+            const std::filesystem::path file = tree_->pathOf(mark);
             const std::string text = readWhole(file, exists);
             if (exists) {
                 marks.push_back(parseNameRecord(text, file));
@@ -245,8 +241,7 @@ std::vector<NameRecord> NameRecords::aheadMarks() const {
         } catch (const NameRecordError&) {
             // Cut short by a kill while it was written, before its name was claimed: nothing to
             // take back.
-            std::filesystem::remove(file, error);
-            error.clear();
+            tree_->removeAll(mark);
         }
     }
     return marks;

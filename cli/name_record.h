@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/manifest_line.h"
+#include "platform/output_tree.h"
 
 namespace pelorin::cli {
 
@@ -55,25 +57,32 @@ std::string nameRecordText(const NameRecord& record);
 // Throws NameRecordError (naming `file`) for a text that is no record.
 NameRecord parseNameRecord(std::string_view text, const std::filesystem::path& file);
 
-// The records of an output folder.
+// The records of an output folder. Every path it gives lies below the output folder, as the
+// output tree takes it ("/" between names).
 class NameRecords {
   public:
-    explicit NameRecords(std::filesystem::path outputFolder);
+    explicit NameRecords(std::shared_ptr<const OutputTree> tree);
+    // Opens the output folder (made where missing). Throws OutputWriteError.
+    explicit NameRecords(const std::filesystem::path& outputFolder);
 
-    // The folders the records and the partial files lie in, made when missing. Throws
-    // OutputWriteError.
+    const OutputTree& tree() const { return *tree_; }
+    const std::shared_ptr<const OutputTree>& sharedTree() const { return tree_; }
+
+    // The folders the records and the partial files lie in, made when missing, and the drafts
+    // in them that processes which ended left. Throws OutputWriteError (OutputTreeRefusal where
+    // one is a link or no folder).
     void prepare() const;
 
     // The file of a name's record: named by a hash of nameCollisionKey(name), so that names
     // that are one on some file system share one record.
-    std::filesystem::path recordPath(const std::string& name) const;
+    std::string recordPath(const std::string& name) const;
     // The folder in which a name's files are written before they are moved into place.
-    std::filesystem::path partialFolder(const std::string& name) const;
+    std::string partialFolder(const std::string& name) const;
     // The folder in which series are converted ahead of the batch's turn for them, while the
     // walk goes on (AheadConversions), and in it the folder that keeps the files of series `key`
     // that wait for the batch's turn.
-    std::filesystem::path aheadFolder() const;
-    std::filesystem::path aheadFolder(const std::string& key) const;
+    std::string aheadFolder() const;
+    std::string aheadFolder(const std::string& key) const;
 
     // The record of `name`, when it has one. Throws NameRecordError.
     std::optional<NameRecord> read(const std::string& name) const;
@@ -81,7 +90,8 @@ class NameRecords {
     // stands then: its key is `key` when the name is that series' (claimed now or before).
     // Throws OutputWriteError and NameRecordError.
     NameRecord claim(const std::string& name, const std::string& key) const;
-    // Replaces the record of a claimed name as a whole. Throws OutputWriteError.
+    // Replaces the record of a claimed name as a whole, through a draft of its own that goes on
+    // every way out. Throws OutputWriteError.
     void write(const NameRecord& record) const;
 
     // The mark a conversion made ahead leaves beside the name's partial folder before it claims
@@ -90,7 +100,7 @@ class NameRecords {
     // a mark that outlives its run tells the next what that run may have to take back.
     // Each series has a mark of its own, so that one that fails to claim the name removes none
     // of another's.
-    std::filesystem::path aheadMarkPath(const std::string& name, const std::string& key) const;
+    std::string aheadMarkPath(const std::string& name, const std::string& key) const;
     // Throws OutputWriteError.
     void markAhead(const std::string& name, const std::string& key) const;
     void removeAheadMark(const std::string& name, const std::string& key) const;
@@ -98,7 +108,7 @@ class NameRecords {
     std::vector<NameRecord> aheadMarks() const;
 
   private:
-    std::filesystem::path outputFolder_;
+    std::shared_ptr<const OutputTree> tree_;
 };
 
 }  // namespace pelorin::cli
