@@ -86,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const OutputTree& tree, const Ground& ground) {
                      expectRefusal([&] { tree.makeFolders("L/made/deeper"); }, ground.out / "L",
                                    "a link");
-                     expectRefusal([&] { tree.makeFolders("F/made"); }, ground.out / "F",
-                                   "a link");
+                     expectRefusal([&] { tree.makeFolders("F/made"); }, ground.out / "F", "a link");
                      expectRefusal([&] { tree.makeFolders("plain/made"); }, ground.out / "plain",
                                    "not a folder");
                      tree.makeFolders("real/deeper");
@@ -95,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         LinkCase{"ANewFileIsNeverMadeThroughALink",
                  [](const OutputTree& tree, const Ground& ground) {
-                     expectRefusal([&] { tree.createNew("L/victim"); }, ground.out / "L",
-                                   "a link");
+                     expectRefusal([&] { tree.createNew("L/victim"); }, ground.out / "L", "a link");
                      expectRefusal([&] { tree.createNew("L/new"); }, ground.out / "L", "a link");
                      // A final link has the name taken, wherever it leads.
                      EXPECT_FALSE(tree.createNew("F"));
@@ -162,10 +160,10 @@ TEST(OutputTree, RefusesEveryPathThatIsNotBelowTheFolder) {
     const test::FolderSnapshot before = test::snapshotOf(ground.dir.path());
     const OutputTree tree(ground.out);
     const std::string absolute = (ground.outside / "victim").string();
-    for (const std::string& path : {std::string(), absolute, std::string(".."),
-                                   std::string("../outside/victim"), std::string("real/../plain"),
-                                   std::string("."), std::string("./plain"), std::string("a//b"),
-                                   std::string("a/")}) {
+    for (const std::string& path :
+         {std::string(), absolute, std::string(".."), std::string("../outside/victim"),
+          std::string("real/../plain"), std::string("."), std::string("./plain"),
+          std::string("a//b"), std::string("a/")}) {
         SCOPED_TRACE(path);
         const fs::path shown = ground.out / path;
         const std::string reason = "not a path below the output folder";
@@ -203,8 +201,8 @@ TEST(ClaimDrafts, ThoseOfProcessesThatEndedGoAndTheOthersStay) {
     tree.makeFolders("drafts");
     const std::string ended = "name.txt.claim-" + std::to_string(child) + "-3";
     const std::string running = "name.txt.claim-" + std::to_string(thisProcessId()) + "-4";
-    for (const std::string& name : {ended, running, std::string("name.claim-x-1"),
-                                    std::string("name.txt")}) {
+    for (const std::string& name :
+         {ended, running, std::string("name.claim-x-1"), std::string("name.txt")}) {
         test::writeFile(dir / "drafts" / name, "draft");
     }
     removeStaleClaimDrafts(tree, "drafts");
