@@ -186,10 +186,11 @@ int runBatch(const ConvertCommand& command) {
     const auto names = nameTreeSeries(source->allSeries, *pattern);
     // What conversions made ahead put in place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
-    if (ahead) {
-        ahead->withdraw(names);
-    } else {
-        takeBackAheadClaims(NameRecords(outputFolder), outputFolder, names);
+    const std::vector<std::string> ignored =
+        ahead ? ahead->withdraw(names)
+              : takeBackAheadClaims(NameRecords(outputFolder), outputFolder, names);
+    for (const std::string& text : command.quiet ? std::vector<std::string>() : ignored) {
+        printError("warning: " + text);
     }
 
     BatchJob job{.catalogue = source->catalogue,
