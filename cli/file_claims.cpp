@@ -40,8 +40,7 @@ std::string claimPlacedFiles(const NameRecords& records, const std::vector<std::
             if (holder != key) {
                 giveUp();
                 return "its output file " + path + " is also a file of series " + holder +
-                       ", which claimed it first (" +
-                       pathMessageText(records.fileClaimPath(path)) +
+                       ", which claimed it first (" + pathMessageText(records.fileClaimPath(path)) +
                        "); a --name pattern with {series_uid_hash} tells them apart";
             }
             claimed.push_back(&path);
