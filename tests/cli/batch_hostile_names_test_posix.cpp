@@ -114,8 +114,8 @@ class HostileNames : public ::testing::Test {
     fs::path out() const { return dir / "out"; }
     fs::path outside() const { return dir / "outside"; }
 
-    ProgramRun batch(std::vector<std::string> options, const fs::path& tree,
-                     const fs::path& output, const std::string& environment = {}) const {
+    ProgramRun batch(std::vector<std::string> options, const fs::path& tree, const fs::path& output,
+                     const std::string& environment = {}) const {
         options.insert(options.begin(), "--batch");
         options.push_back(tree.string());
         options.push_back(output.string());
@@ -132,9 +132,8 @@ class HostileNames : public ::testing::Test {
         for (const auto& entry : fs::directory_iterator(output)) {
             if (entry.path().filename().string().starts_with("pelorin-manifest")) {
                 const auto parsed = runProgram(
-                    "python3",
-                    {"-c", "import json,sys; [json.loads(l) for l in open(sys.argv[1])]",
-                     entry.path().string()});
+                    "python3", {"-c", "import json,sys; [json.loads(l) for l in open(sys.argv[1])]",
+                                entry.path().string()});
                 EXPECT_EQ(parsed.status, 0) << entry.path() << parsed.err;
             }
         }
@@ -171,12 +170,16 @@ const Source kSources[] = {
 };
 
 const PlantedPath kPlantedPaths[] = {
-    {"UpAndOut", [](const fs::path&, const cli::NameRecords&) { return std::string("../outside/victim"); },
+    {"UpAndOut",
+     [](const fs::path&, const cli::NameRecords&) { return std::string("../outside/victim"); },
      "it lists a file outside the output folder: "},
     {"Absolute",
-     [](const fs::path& dir, const cli::NameRecords&) { return (dir / "outside" / "victim").string(); },
+     [](const fs::path& dir, const cli::NameRecords&) {
+         return (dir / "outside" / "victim").string();
+     },
      "it lists a file outside the output folder: "},
-    {"AnotherSeriesFile", [](const fs::path&, const cli::NameRecords&) { return std::string("T.vol"); },
+    {"AnotherSeriesFile",
+     [](const fs::path&, const cli::NameRecords&) { return std::string("T.vol"); },
      "it lists a file that is not one of its name S: "},
     {"AnotherSeriesClaim",
      [](const fs::path& dir, const cli::NameRecords& records) {
@@ -185,21 +188,20 @@ const PlantedPath kPlantedPaths[] = {
      "it lists a file of the batch's own: "},
 };
 
-class PlantedRecords
-    : public HostileNames,
-      public ::testing::WithParamInterface<std::tuple<Source, PlantedPath>> {};
+class PlantedRecords : public HostileNames,
+                       public ::testing::WithParamInterface<std::tuple<Source, PlantedPath>> {};
 
 TEST_P(PlantedRecords, AreIgnoredWithAWarningAndNeverActedOn) {
     const auto& [source, planted] = GetParam();
     // Two series of one name, the second of which does not keep it, and a third.
-    for (const SeriesSpec& spec : {seriesOf("a", "1.2.1", "S"), seriesOf("b", "1.2.2", "S"),
-                                   seriesOf("c", "1.2.3", "T")}) {
+    for (const SeriesSpec& spec :
+         {seriesOf("a", "1.2.1", "S"), seriesOf("b", "1.2.2", "S"), seriesOf("c", "1.2.3", "T")}) {
         writeSeries(tree(), spec);
     }
     std::vector<std::string> options = {"--mode", "volume", "--name", "{series_description}"};
     if (source.isIndex) {
-        ASSERT_EQ(runProgram(kConvert, {"--index", (dir / "index").string(), tree().string()}).status,
-                  0);
+        ASSERT_EQ(
+            runProgram(kConvert, {"--index", (dir / "index").string(), tree().string()}).status, 0);
         options.insert(options.end(), {"--index", (dir / "index").string()});
     }
     options.insert(options.end(), source.options.begin(), source.options.end());
@@ -212,8 +214,9 @@ TEST_P(PlantedRecords, AreIgnoredWithAWarningAndNeverActedOn) {
     // the mark a conversion made ahead leaves for it; and a mark that gives a name out.
     const cli::NameRecords records(out());
     const std::string path = planted.path(dir.path(), records);
-    test::writeFile(records.recordPath("S"),
-                    cli::nameRecordText({"1.2.2", "S", cli::ConvertedRecord{"x", "y", {{path, 1}}}}));
+    test::writeFile(
+        records.recordPath("S"),
+        cli::nameRecordText({"1.2.2", "S", cli::ConvertedRecord{"x", "y", {{path, 1}}}}));
     test::writeFile(records.aheadMarkPath("S", "1.2.2"),
                     cli::nameRecordText({"1.2.2", "S", std::nullopt}));
     test::writeFile(records.aheadMarkPath("../outside", "1.2.2"),
@@ -232,7 +235,8 @@ TEST_P(PlantedRecords, AreIgnoredWithAWarningAndNeverActedOn) {
     // The series whose name it is fails as over a record that cannot be read; the others stand.
     const fs::path manifest = out() / (source.options.empty() ? "pelorin-manifest.jsonl"
                                                               : "pelorin-manifest.0-of-1.jsonl");
-    EXPECT_NE(manifestLineOf(manifest, "1.2.1").find("\"status\":\"failed\",\"reason\":\"ignored name record"),
+    EXPECT_NE(manifestLineOf(manifest, "1.2.1")
+                  .find("\"status\":\"failed\",\"reason\":\"ignored name record"),
               std::string::npos)
         << manifestLineOf(manifest, "1.2.1");
     auto expected = converted;
@@ -322,11 +326,12 @@ INSTANTIATE_TEST_SUITE_P(
     Names, SharedFiles,
     ::testing::Values(
         // "S" numbers its 10,001st slice past four digits, as "S1" numbers its first.
-        SharedFileCase{"RawSlicesOfTwoNames",
-                       {{"raw", {seriesOf("a", "1.2.5", "S", 10001), seriesOf("b", "1.2.6", "S1", 1)}}},
-                       "S10001.raw",
-                       "1.2.5",
-                       "1.2.6"},
+        SharedFileCase{
+            "RawSlicesOfTwoNames",
+            {{"raw", {seriesOf("a", "1.2.5", "S", 10001), seriesOf("b", "1.2.6", "S1", 1)}}},
+            "S10001.raw",
+            "1.2.5",
+            "1.2.6"},
         // A volume of "X_2" written by one run, the second run of "X" by another.
         SharedFileCase{"AVolumeAndARunOfAnotherName",
                        {{"volume", {seriesOf("a", "1.2.8", "X_2")}},
@@ -349,7 +354,8 @@ struct ReconversionCase {
     const char* gone;  // a file of the first conversion that the second does not write
 };
 
-class Reconversions : public HostileNames, public ::testing::WithParamInterface<ReconversionCase> {};
+class Reconversions : public HostileNames,
+                      public ::testing::WithParamInterface<ReconversionCase> {};
 
 TEST_P(Reconversions, LeaveOnlyWhatTheLastConversionWrote) {
     const ReconversionCase& c = GetParam();
@@ -378,22 +384,23 @@ TEST_P(Reconversions, LeaveOnlyWhatTheLastConversionWrote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reconversions,
-    ::testing::Values(
-        ReconversionCase{"RawAfterASliceWasRemoved", "raw", "raw",
-                         [](const fs::path&, const std::vector<fs::path>& files,
-                            const SeriesSpec&) { fs::remove(files.back()); },
-                         "R0005.raw"},
-        ReconversionCase{"RunsAfterTheGapWasFilled", "runs", "runs",
-                         [](const fs::path& folder, const std::vector<fs::path>&,
-                            const SeriesSpec& spec) {
-                             sample::SeriesOptions whole = optionsOf(spec);
-                             whole.gaps.clear();
-                             sample::writeSlice(folder, whole, sample::seriesSlices(whole)[2]);
-                         },
-                         "R_2.vol"},
-        ReconversionCase{"VolumeThenRaw", "volume", "raw",
-                         [](const fs::path&, const std::vector<fs::path>&, const SeriesSpec&) {},
-                         "R.vif"}),
+    ::testing::Values(ReconversionCase{"RawAfterASliceWasRemoved", "raw", "raw",
+                                       [](const fs::path&, const std::vector<fs::path>& files,
+                                          const SeriesSpec&) { fs::remove(files.back()); },
+                                       "R0005.raw"},
+                      ReconversionCase{"RunsAfterTheGapWasFilled", "runs", "runs",
+                                       [](const fs::path& folder, const std::vector<fs::path>&,
+                                          const SeriesSpec& spec) {
+                                           sample::SeriesOptions whole = optionsOf(spec);
+                                           whole.gaps.clear();
+                                           sample::writeSlice(folder, whole,
+                                                              sample::seriesSlices(whole)[2]);
+                                       },
+                                       "R_2.vol"},
+                      ReconversionCase{
+                          "VolumeThenRaw", "volume", "raw",
+                          [](const fs::path&, const std::vector<fs::path>&, const SeriesSpec&) {},
+                          "R.vif"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -439,14 +446,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReservedCase{"WorkingFolder", ".pelorin-partial/ahead/{series_uid_hash}", "P", nullptr},
         ReservedCase{"ManifestFolder", "pelorin-manifest.jsonl/{series_uid_hash}", "P", nullptr},
-        ReservedCase{"ManifestOfAnyNumber", "pelorin-manifest{series_number}.jsonl", "P",
-                     nullptr},
+        ReservedCase{"ManifestOfAnyNumber", "pelorin-manifest{series_number}.jsonl", "P", nullptr},
         ReservedCase{"PatientNamedAsTheManifest", "{patient_id}/{series_uid_hash}",
                      "pelorin-manifest.jsonl", "_pelorin-manifest.jsonl"},
         ReservedCase{"PatientNamedAsTheManifestInCapitals", "{patient_id}/{series_uid_hash}",
                      "PELORIN-MANIFEST.jsonl", "_PELORIN-MANIFEST.jsonl"},
-        ReservedCase{"PatientNamedAsTheRecords", "{patient_id}/{series_uid_hash}",
-                     ".pelorin-names", "_pelorin-names"}),
+        ReservedCase{"PatientNamedAsTheRecords", "{patient_id}/{series_uid_hash}", ".pelorin-names",
+                     "_pelorin-names"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
