@@ -3,22 +3,14 @@
 #include <optional>
 
 #include "cli/name_pattern.h"
+#include "cli/old_files.h"
 
 namespace pelorin::cli {
 
 namespace {
 
-// A file a record lists goes as a file, or a link as itself; a path that is not one below the
-// output folder, or leads through a link, is not this run's to remove.
-void removeListed(const OutputTree& tree, const std::string& path) {
-    try {
-        tree.remove(path);
-    } catch (const OutputWriteError&) {
-        // Left where it is.
-    }
-}
-
-void takeBack(const NameRecords& records, const NameRecord& mark) {
+void takeBack(const NameRecords& records, const NameRecord& mark,
+              std::vector<std::string>& ignored) {
     try {
         const std::optional<NameRecord> record = records.read(mark.name);
         if (!record || record->key != mark.key) {
@@ -26,10 +18,10 @@ void takeBack(const NameRecords& records, const NameRecord& mark) {
         }
         records.tree().removeAll(records.recordPath(mark.name));
         if (record->converted) {
-            for (const ManifestFile& file : record->converted->files) {
-                removeListed(records.tree(), file.path);
-            }
+            removeOldFiles(records, record->converted->files, {}, mark.key);
         }
+    } catch (const IgnoredRecordError& failure) {
+        ignored.emplace_back(failure.what());
     } catch (const NameRecordError&) {
         // Not a record this program wrote: its files are not this run's to remove.
     }
@@ -37,19 +29,21 @@ void takeBack(const NameRecords& records, const NameRecord& mark) {
 
 }  // namespace
 
-void takeBackAheadClaims(const NameRecords& records,
-                         const std::unordered_map<std::string, BatchName>& names) {
-    for (const NameRecord& mark : records.aheadMarks()) {
+std::vector<std::string> takeBackAheadClaims(
+    const NameRecords& records, const std::unordered_map<std::string, BatchName>& names) {
+    std::vector<std::string> ignored;
+    for (const NameRecord& mark : records.aheadMarks(ignored)) {
         const auto found = names.find(mark.key);
         if (found == names.end() ||
             nameCollisionKey(found->second.name) != nameCollisionKey(mark.name)) {
             continue;
         }
         if (!found->second.isOwn(mark.key)) {
-            takeBack(records, mark);
+            takeBack(records, mark, ignored);
         }
         records.removeAheadMark(mark.name, mark.key);
     }
+    return ignored;
 }
 
 }  // namespace pelorin::cli

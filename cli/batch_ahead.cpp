@@ -8,6 +8,7 @@
 #include "cli/ahead_marks.h"
 #include "cli/batch_names.h"
 #include "cli/batch_series.h"
+#include "cli/file_claims.h"
 #include "cli/name_pattern.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
@@ -198,7 +199,8 @@ void AheadConversions::walkDone() {
     changed_.wait(lock, [&] { return underWay_ == 0; });
 }
 
-void AheadConversions::withdraw(const std::unordered_map<std::string, BatchName>& names) {
+std::vector<std::string> AheadConversions::withdraw(
+    const std::unordered_map<std::string, BatchName>& names) {
     const std::lock_guard lock(mutex_);
     for (auto& [index, made] : made_) {
         if (!made.conversion.placed) {
@@ -211,7 +213,7 @@ void AheadConversions::withdraw(const std::unordered_map<std::string, BatchName>
             made.conversion.placed.reset();
         }
     }
-    takeBackAheadClaims(records_, names);
+    return takeBackAheadClaims(records_, names);
 }
 
 std::optional<AheadConversion> AheadConversions::take(std::size_t index, std::size_t slices) {
@@ -339,6 +341,12 @@ std::optional<std::vector<ManifestFile>> AheadConversions::place(
     if (record.key != series.key || record.converted) {
         records_.removeAheadMark(name, series.key);
         return std::nullopt;
+    }
+    const std::string taken =
+        claimPlacedFiles(records_, placedPathsOf(outcome.written, name), {}, series.key);
+    if (!taken.empty()) {
+        // The batch fails the series in its turn, and says why.
+        throw NameRecordError(taken);
     }
     // What a run stopped on the way left in the name's partial folder.
     records_.tree().removeAll(records_.partialFolder(name));

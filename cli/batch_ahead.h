@@ -86,8 +86,8 @@ class AheadConversions {
 
     // Once the names are known: takes back what was put in place ahead under a name that
     // another series keeps, the record first, in this run or in one stopped on the way
-    // (takeBackAheadClaims).
-    void withdraw(const std::unordered_map<std::string, BatchName>& names);
+    // (takeBackAheadClaims), and returns the warnings about what it ignored.
+    std::vector<std::string> withdraw(const std::unordered_map<std::string, BatchName>& names);
 
     // The conversion of series `index` made ahead, once: where it converted `slices` slices and
     // completed. From any thread, once the walk is done and withdraw() has run.

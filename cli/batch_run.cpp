@@ -200,10 +200,10 @@ int runBatch(const ConvertCommand& command) {
     const auto names = nameTreeSeries(source->allSeries, *pattern);
     // What conversions made ahead put in place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
-    if (ahead) {
-        ahead->withdraw(names);
-    } else {
-        takeBackAheadClaims(NameRecords(tree), names);
+    const std::vector<std::string> ignored =
+        ahead ? ahead->withdraw(names) : takeBackAheadClaims(NameRecords(tree), names);
+    for (const std::string& text : command.quiet ? std::vector<std::string>() : ignored) {
+        printError("warning: " + text);
     }
 
     BatchJob job{.catalogue = source->catalogue,

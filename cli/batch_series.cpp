@@ -9,6 +9,8 @@
 #include "cli/batch_ahead.h"
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
+#include "cli/file_claims.h"
+#include "cli/old_files.h"
 #include "cli/utf8_text.h"
 #include "dicom/text_decoding.h"
 #include "output/output_failure.h"
@@ -95,6 +97,12 @@ class BatchSeries {
             fail("not enough memory for the conversion of the series");
         } catch (const OutputTreeRefusal& refusal) {
             fail(refusal.what());
+        } catch (const IgnoredRecordError& failure) {
+            // Never acted on: the series fails as it does over a record that cannot be read.
+            if (!job_.quiet) {
+                console_.say(std::string(kConvertProgram) + ": warning: " + failure.what());
+            }
+            fail(failure.what());
         } catch (const OutputWriteError& failure) {
             fail("cannot write output file: " + pathMessageText(failure.file()) + " (" +
                  failure.reason() + ")");
@@ -186,10 +194,19 @@ class BatchSeries {
                                  : joined(reasons, " / "));
             return;
         }
+        const std::string taken = claimPlacedFiles(
+            job_.records, placedPathsOf(converted.written, outcome_.name), oldFiles_, series_.key);
+        if (!taken.empty()) {
+            tree().removeAll(partial);
+            fail(taken);
+            return;
+        }
         placeFiles(converted.written, partial);
         job_.records.write(
             NameRecord{series_.key, outcome_.name,
                        ConvertedRecord{settings, fingerprint, outcome_.entry.files}});
+        // What the last conversion wrote and this one did not goes, once this one is in place.
+        removeOldFiles(job_.records, oldFiles_, outcome_.entry.files, series_.key);
         outcome_.entry.status = ManifestStatus::kConverted;
     }
 
@@ -236,7 +253,12 @@ class BatchSeries {
             return false;
         }
         if (record.converted) {
-            job_.records.write(NameRecord{series_.key, outcome_.name, std::nullopt});
+            // While the files are replaced, the record lists those of the last conversion with
+            // no settings, which no run takes for up to date: they go once the new ones are in
+            // place, also when a run stopped on the way leaves that to the next.
+            oldFiles_ = record.converted->files;
+            job_.records.write(
+                NameRecord{series_.key, outcome_.name, ConvertedRecord{{}, {}, oldFiles_}});
         }
         return true;
     }
@@ -307,6 +329,7 @@ class BatchSeries {
     BatchConsole& console_;
     BatchOutcome outcome_;
     bool isStopped_ = false;
+    std::vector<ManifestFile> oldFiles_;  // what the name's record listed before this conversion
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "cli/listed_file.h"
 #include "cli/name_pattern.h"
 #include "platform/claim_file.h"
 #include "platform/input_file.h"
@@ -24,6 +25,10 @@ constexpr int kVersion = 1;
 // A record of a series of 100,000 raw slices with two headers each is about 20 MiB.
 constexpr std::uint64_t kLargestRecord = std::uint64_t{64} << 20;
 constexpr const char* kAheadMarkEnd = ".ahead";
+constexpr std::string_view kFileClaimMagic = "pelorin-file";
+constexpr const char* kFileClaimEnd = ".file";
+// A file's claim: its magic line, the series, the file.
+constexpr std::uint64_t kLargestFileClaim = 64 << 10;
 
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -49,7 +54,8 @@ std::string hexOf(std::uint64_t value) {
     return hashText(value, 16);
 }
 
-std::string readWhole(const std::filesystem::path& file, bool& exists) {
+std::string readWhole(const std::filesystem::path& file, bool& exists,
+                      std::uint64_t largest = kLargestRecord) {
     // A status that cannot be had is no absence: the reading says what is wrong.
     std::error_code ignored;
     exists = std::filesystem::symlink_status(file, ignored).type() !=
@@ -61,7 +67,7 @@ std::string readWhole(const std::filesystem::path& file, bool& exists) {
     if (!input.isOpen()) {
         throw NameRecordError("cannot read name record: " + pathMessageText(file));
     }
-    if (input.size() > kLargestRecord) {
+    if (input.size() > largest) {
         throw NameRecordError("name record " + pathMessageText(file) +
                               " is larger than any record a batch writes");
     }
@@ -146,7 +152,7 @@ NameRecords::NameRecords(const std::filesystem::path& outputFolder)
     : tree_(std::make_shared<const OutputTree>(outputFolder)) {}
 
 void NameRecords::prepare() const {
-    for (const char* folder : {kNamesFolder, kPartialFolder}) {
+    for (const char* folder : {kNamesFolder, kPartialFolder, kFileClaimsFolder}) {
         tree_->makeFolders(folder);
     }
     removeStaleClaimDrafts(*tree_, kPartialFolder);
@@ -175,7 +181,22 @@ std::optional<NameRecord> NameRecords::read(const std::string& name) const {
     if (!exists) {
         return std::nullopt;
     }
-    return parseNameRecord(text, file);
+    NameRecord record = parseNameRecord(text, file);
+    const auto ignored = [&](const std::string& why) {
+        return IgnoredRecordError("ignored name record " + pathMessageText(file) + ": " + why);
+    };
+    if (nameCollisionKey(record.name) != nameCollisionKey(name)) {
+        throw ignored("it is the record of another name: " + record.name);
+    }
+    if (record.converted) {
+        for (const ManifestFile& listed : record.converted->files) {
+            if (std::string problem = listedFileProblem(listed.path, record.name);
+                !problem.empty()) {
+                throw ignored(problem);
+            }
+        }
+    }
+    return record;
 }
 
 NameRecord NameRecords::claim(const std::string& name, const std::string& key) const {
@@ -224,7 +245,7 @@ void NameRecords::removeAheadMark(const std::string& name, const std::string& ke
     tree_->removeAll(aheadMarkPath(name, key));
 }
 
-std::vector<NameRecord> NameRecords::aheadMarks() const {
+std::vector<NameRecord> NameRecords::aheadMarks(std::vector<std::string>& ignored) const {
     std::vector<NameRecord> marks;
     for (const std::string& entry : tree_->names(kPartialFolder)) {
         if (!entry.ends_with(kAheadMarkEnd)) {
@@ -235,9 +256,19 @@ std::vector<NameRecord> NameRecords::aheadMarks() const {
             bool exists = false;
             const std::filesystem::path file = tree_->pathOf(mark);
             const std::string text = readWhole(file, exists);
-            if (exists) {
-                marks.push_back(parseNameRecord(text, file));
+            if (!exists) {
+                continue;
             }
+            NameRecord read = parseNameRecord(text, file);
+            std::string problem = listedNameProblem(read.name);
+            if (problem.empty() && mark != aheadMarkPath(read.name, read.key)) {
+                problem = "it is not the mark of the name and series it gives";
+            }
+            if (!problem.empty()) {
+                ignored.push_back("ignored ahead mark " + pathMessageText(file) + ": " + problem);
+                continue;
+            }
+            marks.push_back(std::move(read));
         } catch (const NameRecordError&) {
             // Cut short by a kill while it was written, before its name was claimed: nothing to
             // take back.
@@ -245,6 +276,58 @@ std::vector<NameRecord> NameRecords::aheadMarks() const {
         }
     }
     return marks;
+}
+
+std::string NameRecords::fileClaimPath(const std::string& path) const {
+    return std::string(kFileClaimsFolder) + "/" + hexOf(uidHash(nameCollisionKey(path))) +
+           kFileClaimEnd;
+}
+
+std::string NameRecords::claimOutputFile(const std::string& path, const std::string& key) const {
+    std::string text = std::string(kFileClaimMagic) + "\t" + std::to_string(kVersion) + "\nseries";
+    fields::append(text, key);
+    text += "\nfile";
+    fields::append(text, path);
+    text += '\n';
+    const std::string claim = fileClaimPath(path);
+    if (claimFile(*tree_, claim, text, kPartialFolder)) {
+        return key;
+    }
+    const std::filesystem::path shown = tree_->pathOf(claim);
+    bool exists = false;
+    const std::string held = readWhole(shown, exists, kLargestFileClaim);
+    const std::vector<std::string_view> lines = splitLines(held);
+    const auto holder = lines.size() == 3 ? textOf(lines[1], "series") : std::nullopt;
+    const auto file = lines.size() == 3 ? textOf(lines[2], "file") : std::nullopt;
+    if (!exists) {
+        // Given up between the claim and the reading: claimed again.
+        return claimOutputFile(path, key);
+    }
+    if (lines.empty() ||
+        lines[0] != std::string(kFileClaimMagic) + "\t" + std::to_string(kVersion) || !holder ||
+        !file) {
+        throw NameRecordError("file claim " + pathMessageText(shown) +
+                              ": not a claim of this program's version");
+    }
+    if (nameCollisionKey(*file) != nameCollisionKey(path)) {
+        throw NameRecordError("file claim " + pathMessageText(shown) +
+                              " is that of another file: " + *file);
+    }
+    return *holder;
+}
+
+void NameRecords::releaseOutputFile(const std::string& path, const std::string& key) const {
+    const std::string claim = fileClaimPath(path);
+    try {
+        bool exists = false;
+        const std::string held = readWhole(tree_->pathOf(claim), exists, kLargestFileClaim);
+        const std::vector<std::string_view> lines = splitLines(held);
+        if (exists && lines.size() == 3 && textOf(lines[1], "series") == key) {
+            tree_->removeAll(claim);
+        }
+    } catch (const NameRecordError&) {
+        // Not a claim this program wrote, or none that can be read: it stays.
+    }
 }
 
 }  // namespace pelorin::cli

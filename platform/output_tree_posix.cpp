@@ -192,8 +192,8 @@ NewLink OutputTree::linkNew(std::string_view from, std::string_view to) const {
     const Place source = walker.placeOf(from);
     const Place target = walker.placeOf(to);
     // Without AT_SYMLINK_FOLLOW: `from` itself gets the name, were it a link.
-    if (::linkat(source.folder.get(), source.leaf.c_str(), target.folder.get(),
-                 target.leaf.c_str(), 0) == 0) {
+    if (::linkat(source.folder.get(), source.leaf.c_str(), target.folder.get(), target.leaf.c_str(),
+                 0) == 0) {
         return NewLink::kLinked;
     }
     const int error = errno;

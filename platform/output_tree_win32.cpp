@@ -17,8 +17,7 @@ class Handle {
   public:
     Handle() = default;
     explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(Handle&& other) noexcept
-        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
     Handle& operator=(Handle&& other) noexcept {
         std::swap(handle_, other.handle_);
         return *this;
@@ -63,8 +62,8 @@ std::string partOf(const std::vector<std::string_view>& names, std::size_t count
 std::wstring finalPathOf(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(),
-                                                       static_cast<DWORD>(path.size()), 0);
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
         if (length == 0) {
             return {};
         }
@@ -166,9 +165,8 @@ OutputTree::OutputTree(std::filesystem::path folder) : folder_(std::move(folder)
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     // The folder the user named, followed where it is a link: held open for the run.
-    handle_ = CreateFileW(folder_.c_str(), FILE_READ_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    handle_ = CreateFileW(folder_.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         handle_ = nullptr;
         throw OutputWriteError(folder_, error ? error.message() : windowsErrorText(GetLastError()));
@@ -208,8 +206,7 @@ std::unique_ptr<OutputFile> OutputTree::createNew(std::string_view relative) con
         (finalPath_.back() == L'\\' || finalPath[finalPath_.size()] == L'\\');
     if (!isInside) {
         FILE_DISPOSITION_INFO disposition{TRUE};
-        SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
-                                   sizeof(disposition));
+        SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
         CloseHandle(handle);
         throw OutputTreeRefusal(pathOf(relative), "not a path below the output folder");
     }

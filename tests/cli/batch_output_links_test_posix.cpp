@@ -75,11 +75,11 @@ struct LinkCase {
     const char* name;
     // Plants the link (and what it leads to, in `beside`); runs before the first run.
     std::function<void(const Ground&)> plant;
-    int status;               // of the first run
-    std::string message;      // in its standard error, with OUT for the output folder
-    bool isStopped = false;   // the batch stops before any series
-    bool usesIndex = false;   // the batch reads an index made with a link at its draft
-    fs::path link;            // below the output folder (or beside the index), removed before the second run
+    int status;              // of the first run
+    std::string message;     // in its standard error, with OUT for the output folder
+    bool isStopped = false;  // the batch stops before any series
+    bool usesIndex = false;  // the batch reads an index made with a link at its draft
+    fs::path link;  // below the output folder (or beside the index), removed before the second run
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) {
@@ -114,8 +114,8 @@ const LinkCase kCases[] = {
      1, "pelorin-convert: failed: P1/1: not a folder of the output folder: OUT/P1 (a link)\n",
      false, false, "P1"},
     {"AFileInPlaceThatIsALink",
-     [](const Ground& g) { linkTo(g.beside / "victim", g.out / "P2/2.vol", false); }, 0, "",
-     false, false, ""},
+     [](const Ground& g) { linkTo(g.beside / "victim", g.out / "P2/2.vol", false); }, 0, "", false,
+     false, ""},
     {"ADraftManifestThatIsALink",
      [](const Ground& g) {
          linkTo(g.beside / "victim", g.out / ".pelorin-partial/pelorin-manifest.jsonl", false);
@@ -141,12 +141,13 @@ const LinkCase kCases[] = {
      "pelorin-convert: cannot write output folder: OUT/.pelorin-names (a link)\n", true, false,
      ".pelorin-names"},
     {"TheIndexDraftThatIsALink",
-     [](const Ground& g) { linkTo(g.beside / "victim", g.tree.parent_path() / "index.partial", false); },
+     [](const Ground& g) {
+         linkTo(g.beside / "victim", g.tree.parent_path() / "index.partial", false);
+     },
      0, "", false, true, ""},
 };
 
-class BatchOutputLinks
-    : public ::testing::TestWithParam<std::tuple<LinkCase, const char*>> {};
+class BatchOutputLinks : public ::testing::TestWithParam<std::tuple<LinkCase, const char*>> {};
 
 TEST_P(BatchOutputLinks, LeadNowhereAndASecondRunConverges) {
     const auto& [c, environment] = GetParam();
@@ -205,14 +206,14 @@ TEST_P(BatchOutputLinks, LeadNowhereAndASecondRunConverges) {
     EXPECT_EQ(converged, expected) << test::snapshotChanges(expected, converged);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BatchOutputLinks,
-    ::testing::Combine(::testing::ValuesIn(kCases),
-                       ::testing::Values("", "PELORIN_TEST_KEPT_BYTES=4096")),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::string(std::get<1>(info.param)).empty() ? "_InTheirTurn" : "_Ahead");
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, BatchOutputLinks,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values("", "PELORIN_TEST_KEPT_BYTES=4096")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::string(std::get<1>(info.param)).empty() ? "_InTheirTurn"
+                                                                                  : "_Ahead");
+                         });
 
 // A claim draft that a killed run left goes with the next run; one of a process that still runs
 // stays.
@@ -231,8 +232,8 @@ TEST(BatchClaimDrafts, OfAKilledRunGoAndOfARunningOneStay) {
     const std::string running = "0123456789abcdef.txt.claim-" + std::to_string(::getpid()) + "-1";
     test::writeFile(partial / killed, "pelorin-name\t1\n");
     test::writeFile(partial / running, "pelorin-name\t1\n");
-    const auto run = runProgram(kConvert, {"--batch", "--mode", "volume", (dir / "tree").string(),
-                                           (dir / "out").string()});
+    const auto run = runProgram(
+        kConvert, {"--batch", "--mode", "volume", (dir / "tree").string(), (dir / "out").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(fs::exists(partial / killed));
     EXPECT_TRUE(fs::exists(partial / running));
