@@ -41,6 +41,16 @@ HANDLE openItself(const std::wstring& path) {
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
+// Whether the entry `path`, whose handle (opened without following a reparse point) gave `info`,
+// is a reparse point: as the handle tells, or as the attributes of the name tell, which is how
+// Wine shows a Unix link.
+bool isReparsePoint(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& info) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+           (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+}
+
 bool isMissing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -112,7 +122,7 @@ class Walker {
             if (!GetFileInformationByHandle(folder.get(), &info)) {
                 throw OutputWriteError(shown, windowsErrorText(GetLastError()));
             }
-            if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            if (isReparsePoint(path, info)) {
                 throw OutputTreeRefusal(shown, "a link");
             }
             if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -279,11 +289,11 @@ void OutputTree::removeAll(std::string_view relative) const noexcept {
 std::optional<FileStatus> OutputTree::status(std::string_view relative) const {
     try {
         const Place place = Walker(*this).placeOf(relative);
-        const Handle file(openItself(place.folder + place.leaf));
+        const std::wstring path = place.folder + place.leaf;
+        const Handle file(openItself(path));
         BY_HANDLE_FILE_INFORMATION info;
         if (file.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.get(), &info) ||
-            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-                0) {
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || isReparsePoint(path, info)) {
             return std::nullopt;
         }
         // FILETIME counts 100 ns steps from 1601-01-01; 11644473600 s lie between that and 1970.
