@@ -321,10 +321,13 @@ void AheadConversions::keepForLater(const std::string& key, const std::string& f
     const std::string folder = records_.aheadFolder(key);
     tree.removeAll(folder);
     tree.makeFolders(folder);
-    for (WrittenFile& file : written) {
-        const std::string leaf = pathBytes(file.path.filename());
-        tree.replace(from + "/" + leaf, folder + "/" + leaf);
-        file.path = tree.pathOf(folder + "/" + leaf);
+    std::vector<std::string> leaves;
+    for (const WrittenFile& file : written) {
+        leaves.push_back(pathBytes(file.path.filename()));
+    }
+    tree.replaceEach(from, folder, leaves);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        written[i].path = tree.pathOf(folder + "/" + leaves[i]);
     }
 }
 

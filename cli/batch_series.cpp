@@ -342,12 +342,14 @@ std::vector<ManifestFile> putFilesInPlace(const OutputTree& tree, const WrittenF
         tree.makeFolders(folderPart.substr(0, folderPart.size() - 1));
     }
     std::vector<ManifestFile> placed;
+    std::vector<std::string> leaves;
     for (const WrittenFile& file : written) {
         const fs::path leaf = file.path.filename();
-        const std::string leafBytes = pathBytes(leaf);
-        tree.replace(std::string(from) + "/" + leafBytes, folderPart + leafBytes);
+        leaves.push_back(pathBytes(leaf));
         placed.push_back({folderPart + utf8Text(leaf.native()), file.bytes});
     }
+    tree.replaceEach(from, folderPart.empty() ? "" : folderPart.substr(0, folderPart.size() - 1),
+                     leaves);
     return placed;
 }
 

@@ -57,4 +57,9 @@ std::vector<std::string_view> outputTreeNames(const std::filesystem::path& folde
     }
 }
 
+std::vector<std::string_view> outputTreeFolderNames(const std::filesystem::path& folder,
+                                                    std::string_view relative) {
+    return relative.empty() ? std::vector<std::string_view>() : outputTreeNames(folder, relative);
+}
+
 }  // namespace pelorin

@@ -62,6 +62,11 @@ class OutputTree {
     // Gives the file `from` the name `to` in one step, replacing what has that name (a link
     // there itself, never what it leads to).
     void replace(std::string_view from, std::string_view to) const;
+    // Gives each file of `leaves` (names, without "/") in the folder `from` the same name in the
+    // folder `to` ("" for the output folder itself), as replace() does, entering each folder
+    // once.
+    void replaceEach(std::string_view from, std::string_view to,
+                     const std::vector<std::string>& leaves) const;
     // Gives the file `from` the second name `to` unless `to` is taken (by anything, a link too);
     // kNoLinks where the file system has no second names.
     NewLink linkNew(std::string_view from, std::string_view to) const;
@@ -91,5 +96,8 @@ class OutputTree {
 // (naming `folder / relative`) where it is empty or absolute, or a name is empty, "." or "..".
 std::vector<std::string_view> outputTreeNames(const std::filesystem::path& folder,
                                               std::string_view relative);
+// The same of a folder, where "" is the output folder itself (no names).
+std::vector<std::string_view> outputTreeFolderNames(const std::filesystem::path& folder,
+                                                    std::string_view relative);
 
 }  // namespace pelorin

@@ -187,6 +187,24 @@ void OutputTree::replace(std::string_view from, std::string_view to) const {
     }
 }
 
+void OutputTree::replaceEach(std::string_view from, std::string_view to,
+                             const std::vector<std::string>& leaves) const {
+    const Walker walker(*this, descriptor_);
+    const std::vector<std::string_view> fromNames = outputTreeFolderNames(folder_, from);
+    const std::vector<std::string_view> toNames = outputTreeFolderNames(folder_, to);
+    const Descriptor source = walker.enter(fromNames, fromNames.size(), false);
+    const Descriptor target = walker.enter(toNames, toNames.size(), false);
+    for (const std::string& leaf : leaves) {
+        const std::string path = to.empty() ? leaf : std::string(to) + "/" + leaf;
+        if (outputTreeNames(folder_, leaf).size() != 1) {
+            throw OutputTreeRefusal(pathOf(path), "not a path below the output folder");
+        }
+        if (::renameat(source.get(), leaf.c_str(), target.get(), leaf.c_str()) != 0) {
+            throw OutputWriteError(pathOf(path), systemErrorText(errno));
+        }
+    }
+}
+
 NewLink OutputTree::linkNew(std::string_view from, std::string_view to) const {
     const Walker walker(*this, descriptor_);
     const Place source = walker.placeOf(from);

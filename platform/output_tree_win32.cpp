@@ -234,6 +234,26 @@ void OutputTree::replace(std::string_view from, std::string_view to) const {
     }
 }
 
+void OutputTree::replaceEach(std::string_view from, std::string_view to,
+                             const std::vector<std::string>& leaves) const {
+    const Walker walker(*this);
+    const std::vector<std::string_view> fromNames = outputTreeFolderNames(folder_, from);
+    const std::vector<std::string_view> toNames = outputTreeFolderNames(folder_, to);
+    const Place source = walker.enter(fromNames, fromNames.size(), false);
+    const Place target = walker.enter(toNames, toNames.size(), false);
+    for (const std::string& leaf : leaves) {
+        const std::string path = to.empty() ? leaf : std::string(to) + "/" + leaf;
+        if (outputTreeNames(folder_, leaf).size() != 1) {
+            throw OutputTreeRefusal(pathOf(path), "not a path below the output folder");
+        }
+        const std::wstring name = wideOf(leaf);
+        if (!MoveFileExW((source.folder + name).c_str(), (target.folder + name).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            throw OutputWriteError(pathOf(path), windowsErrorText(GetLastError()));
+        }
+    }
+}
+
 NewLink OutputTree::linkNew(std::string_view from, std::string_view to) const {
     const Walker walker(*this);
     const Place source = walker.placeOf(from);

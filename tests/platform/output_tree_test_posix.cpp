@@ -115,6 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
                      tree.replace("draft", "D");
                      EXPECT_EQ(test::readFile(ground.out / "D"), "newer");
                  }},
+        LinkCase{"RenamesOfManyReplaceFinalLinksThemselves",
+                 [](const OutputTree& tree, const Ground& ground) {
+                     tree.makeFolders("work");
+                     writeDraft(tree, "work/F", "each");
+                     writeDraft(tree, "work/D", "each");
+                     expectRefusal([&] { tree.replaceEach("work", "L", {"F"}); }, ground.out / "L",
+                                   "a link");
+                     expectRefusal([&] { tree.replaceEach("L", "", {"victim"}); }, ground.out / "L",
+                                   "a link");
+                     expectRefusal([&] { tree.replaceEach("work", "", {"../F"}); },
+                                   ground.out / "../F", "not a path below the output folder");
+                     tree.replaceEach("work", "", {"F", "D"});
+                     EXPECT_EQ(test::readFile(ground.out / "F"), "each");
+                     EXPECT_EQ(test::readFile(ground.out / "D"), "each");
+                     EXPECT_TRUE(tree.names("work").empty());
+                 }},
         LinkCase{"ASecondNameIsNeverGivenThroughALink",
                  [](const OutputTree& tree, const Ground& ground) {
                      writeDraft(tree, "draft", "new");
