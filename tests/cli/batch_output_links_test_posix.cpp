@@ -113,6 +113,13 @@ const LinkCase kCases[] = {
      },
      1, "pelorin-convert: failed: P1/1: not a folder of the output folder: OUT/P1 (a link)\n",
      false, false, "P1"},
+    {"ANameFolderThatIsAFile",
+     [](const Ground& g) {
+         fs::create_directories(g.out);
+         test::writeFile(g.out / "P1", "a file");
+     },
+     1, "pelorin-convert: failed: P1/1: not a folder of the output folder: OUT/P1 (not a folder)\n",
+     false, false, "P1"},
     {"AFileInPlaceThatIsALink",
      [](const Ground& g) { linkTo(g.beside / "victim", g.out / "P2/2.vol", false); }, 0, "", false,
      false, ""},
@@ -140,6 +147,13 @@ const LinkCase kCases[] = {
      [](const Ground& g) { linkTo(g.beside / "work", g.out / ".pelorin-names", true); }, 1,
      "pelorin-convert: cannot write output folder: OUT/.pelorin-names (a link)\n", true, false,
      ".pelorin-names"},
+    {"TheNamesFolderThatIsAFile",
+     [](const Ground& g) {
+         fs::create_directories(g.out);
+         test::writeFile(g.out / ".pelorin-names", "a file");
+     },
+     1, "pelorin-convert: cannot write output folder: OUT/.pelorin-names (not a folder)\n", true,
+     false, ".pelorin-names"},
     {"TheIndexDraftThatIsALink",
      [](const Ground& g) {
          linkTo(g.beside / "victim", g.tree.parent_path() / "index.partial", false);
