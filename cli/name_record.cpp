@@ -54,14 +54,21 @@ std::string hexOf(std::uint64_t value) {
     return hashText(value, 16);
 }
 
-std::string readWhole(const std::filesystem::path& file, bool& exists,
+// The file `relative` of the output tree, read whole; never through a link, which is no file
+// the batch wrote.
+std::string readWhole(const OutputTree& tree, const std::string& relative, bool& exists,
                       std::uint64_t largest = kLargestRecord) {
+    const std::filesystem::path file = tree.pathOf(relative);
     // A status that cannot be had is no absence: the reading says what is wrong.
     std::error_code ignored;
     exists = std::filesystem::symlink_status(file, ignored).type() !=
              std::filesystem::file_type::not_found;
     if (!exists) {
         return {};
+    }
+    if (!tree.status(relative)) {
+        throw NameRecordError("cannot read name record: " + pathMessageText(file) +
+                              " (a link, or not a file of the output folder)");
     }
     InputFile input(file);
     if (!input.isOpen()) {
@@ -177,7 +184,7 @@ std::string NameRecords::aheadFolder(const std::string& key) const {
 std::optional<NameRecord> NameRecords::read(const std::string& name) const {
     const std::filesystem::path file = tree_->pathOf(recordPath(name));
     bool exists = false;
-    const std::string text = readWhole(file, exists);
+    const std::string text = readWhole(*tree_, recordPath(name), exists);
     if (!exists) {
         return std::nullopt;
     }
@@ -255,7 +262,7 @@ std::vector<NameRecord> NameRecords::aheadMarks(std::vector<std::string>& ignore
         try {
             bool exists = false;
             const std::filesystem::path file = tree_->pathOf(mark);
-            const std::string text = readWhole(file, exists);
+            const std::string text = readWhole(*tree_, mark, exists);
             if (!exists) {
                 continue;
             }
@@ -295,7 +302,7 @@ std::string NameRecords::claimOutputFile(const std::string& path, const std::str
     }
     const std::filesystem::path shown = tree_->pathOf(claim);
     bool exists = false;
-    const std::string held = readWhole(shown, exists, kLargestFileClaim);
+    const std::string held = readWhole(*tree_, claim, exists, kLargestFileClaim);
     const std::vector<std::string_view> lines = splitLines(held);
     const auto holder = lines.size() == 3 ? textOf(lines[1], "series") : std::nullopt;
     const auto file = lines.size() == 3 ? textOf(lines[2], "file") : std::nullopt;
@@ -320,7 +327,7 @@ void NameRecords::releaseOutputFile(const std::string& path, const std::string& 
     const std::string claim = fileClaimPath(path);
     try {
         bool exists = false;
-        const std::string held = readWhole(tree_->pathOf(claim), exists, kLargestFileClaim);
+        const std::string held = readWhole(*tree_, claim, exists, kLargestFileClaim);
         const std::vector<std::string_view> lines = splitLines(held);
         if (exists && lines.size() == 3 && textOf(lines[1], "series") == key) {
             tree_->removeAll(claim);

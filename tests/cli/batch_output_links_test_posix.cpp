@@ -79,16 +79,23 @@ struct LinkCase {
     std::string message;     // in its standard error, with OUT for the output folder
     bool isStopped = false;  // the batch stops before any series
     bool usesIndex = false;  // the batch reads an index made with a link at its draft
-    fs::path link;  // below the output folder (or beside the index), removed before the second run
+    // Below the output folder (RECORD as in messages), removed before the second run.
+    std::string link;
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The message with OUT for the output folder, and RECORD for the record of P1/1 in it.
 std::string withOut(std::string text, const fs::path& out) {
-    const std::size_t at = text.find("OUT");
-    return at == std::string::npos ? text : text.replace(at, 3, out.string());
+    if (const std::size_t at = text.find("OUT"); at != std::string::npos) {
+        text.replace(at, 3, out.string());
+    }
+    if (const std::size_t at = text.find("RECORD"); at != std::string::npos) {
+        text.replace(at, 6, cli::NameRecords(out).recordPath("P1/1"));
+    }
+    return text;
 }
 
 void linkTo(const fs::path& target, const fs::path& link, bool isFolder) {
@@ -123,6 +130,14 @@ const LinkCase kCases[] = {
     {"AFileInPlaceThatIsALink",
      [](const Ground& g) { linkTo(g.beside / "victim", g.out / "P2/2.vol", false); }, 0, "", false,
      false, ""},
+    {"ARecordThatIsALink",
+     [](const Ground& g) {
+         linkTo(g.beside / "victim", g.out / cli::NameRecords(g.out).recordPath("P1/1"), false);
+     },
+     1,
+     "pelorin-convert: failed: P1/1: cannot read name record: OUT/RECORD (a link, or not a file "
+     "of the output folder)\n",
+     false, false, "RECORD"},
     {"ADraftManifestThatIsALink",
      [](const Ground& g) {
          linkTo(g.beside / "victim", g.out / ".pelorin-partial/pelorin-manifest.jsonl", false);
@@ -200,7 +215,7 @@ TEST_P(BatchOutputLinks, LeadNowhereAndASecondRunConverges) {
         << test::snapshotChanges(beside, test::snapshotOf(g.beside));
 
     if (!c.link.empty()) {
-        fs::remove(g.out / c.link);
+        fs::remove(g.out / withOut(c.link, g.out));
     }
     const auto second = runProgram(kConvert, arguments, environment);
     EXPECT_EQ(second.status, 0) << second.err;
