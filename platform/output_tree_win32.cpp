@@ -196,9 +196,10 @@ void OutputTree::makeFolders(std::string_view relative) const {
 std::unique_ptr<OutputFile> OutputTree::createNew(std::string_view relative) const {
     const Place place = Walker(*this).placeOf(relative);
     const std::wstring path = place.folder + place.leaf;
-    const HANDLE handle =
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // DELETE, so that a file found outside the folder is taken back through its handle.
+    const HANDLE handle = CreateFileW(
+        path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
@@ -207,13 +208,15 @@ std::unique_ptr<OutputFile> OutputTree::createNew(std::string_view relative) con
         throw OutputWriteError(pathOf(relative), windowsErrorText(error));
     }
     // Where the system put it, whatever the names on the way: inside the folder, or nowhere.
+    // Where the system cannot tell the final paths, the folders checked on the way stand.
     const std::wstring finalPath = finalPathOf(handle);
     const bool isInside =
-        !finalPath_.empty() && finalPath.size() > finalPath_.size() &&
-        CompareStringOrdinal(finalPath.c_str(), static_cast<int>(finalPath_.size()),
-                             finalPath_.c_str(), static_cast<int>(finalPath_.size()),
-                             TRUE) == CSTR_EQUAL &&
-        (finalPath_.back() == L'\\' || finalPath[finalPath_.size()] == L'\\');
+        finalPath_.empty() || finalPath.empty() ||
+        (finalPath.size() > finalPath_.size() &&
+         CompareStringOrdinal(finalPath.c_str(), static_cast<int>(finalPath_.size()),
+                              finalPath_.c_str(), static_cast<int>(finalPath_.size()),
+                              TRUE) == CSTR_EQUAL &&
+         (finalPath_.back() == L'\\' || finalPath[finalPath_.size()] == L'\\'));
     if (!isInside) {
         FILE_DISPOSITION_INFO disposition{TRUE};
         SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
