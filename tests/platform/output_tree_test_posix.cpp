@@ -13,6 +13,7 @@
 #include "platform/claim_file.h"
 #include "platform/output_tree.h"
 #include "platform/process_id.h"
+#include "platform/replace_file.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
@@ -203,6 +204,29 @@ TEST(OutputTree, TheFolderItselfIsMadeAndALinkThereIsTheUsersChoice) {
     EXPECT_EQ(test::readFile(dir / "real/file"), "text");
     const OutputTree made(dir / "a/b/c");
     EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
+}
+
+// A file written whole through a draft: a link left at the draft's name is replaced, never
+// written through, and a writer that fails half way leaves neither a draft nor a changed file.
+TEST(ReplaceFileWith, WritesNoDraftThroughALinkAndLeavesNoneBehind) {
+    Ground ground;
+    const test::FolderSnapshot before = test::snapshotOf(ground.outside);
+    const OutputTree tree(ground.out);
+    tree.makeFolders("drafts");
+    fs::create_symlink(ground.outside / "victim", ground.out / "drafts/plain.draft");
+    replaceFileWith(tree, "plain", "drafts/plain.draft",
+                    [](OutputFile& out) { out.write("whole", 5); });
+    EXPECT_EQ(test::readFile(ground.out / "plain"), "whole");
+    EXPECT_THROW(replaceFileWith(tree, "plain", "drafts/plain.draft",
+                                 [](OutputFile& out) {
+                                     out.write("half", 4);
+                                     throw OutputWriteError(out.path(), "No space left on device");
+                                 }),
+                 OutputWriteError);
+    EXPECT_EQ(test::readFile(ground.out / "plain"), "whole");
+    EXPECT_TRUE(tree.names("drafts").empty());
+    const test::FolderSnapshot after = test::snapshotOf(ground.outside);
+    EXPECT_EQ(before, after) << test::snapshotChanges(before, after);
 }
 
 TEST(ClaimDrafts, ThoseOfProcessesThatEndedGoAndTheOthersStay) {
