@@ -345,16 +345,21 @@ std::optional<std::vector<ManifestFile>> AheadConversions::place(
         records_.removeAheadMark(name, series.key);
         return std::nullopt;
     }
-    const std::string taken =
-        claimPlacedFiles(records_, placedPathsOf(outcome.written, name), {}, series.key);
+    const std::vector<std::string> paths = placedPathsOf(outcome.written, name);
+    const std::string taken = claimPlacedFiles(records_, paths, {}, series.key);
     if (!taken.empty()) {
         // The batch fails the series in its turn, and says why.
         throw NameRecordError(taken);
     }
-    // What a run stopped on the way left in the name's partial folder.
-    records_.tree().removeAll(records_.partialFolder(name));
-    std::vector<ManifestFile> placed =
-        putFilesInPlace(records_.tree(), outcome.written, from, name);
+    std::vector<ManifestFile> placed;
+    try {
+        // What a run stopped on the way left in the name's partial folder.
+        records_.tree().removeAll(records_.partialFolder(name));
+        placed = putFilesInPlace(records_.tree(), outcome.written, from, name);
+    } catch (...) {
+        releasePlacedFiles(records_, paths, {}, series.key);
+        throw;
+    }
     records_.write(
         NameRecord{series.key, name, ConvertedRecord{settingsText_, fingerprint, placed}});
     return placed;

@@ -194,14 +194,19 @@ class BatchSeries {
                                  : joined(reasons, " / "));
             return;
         }
-        const std::string taken = claimPlacedFiles(
-            job_.records, placedPathsOf(converted.written, outcome_.name), oldFiles_, series_.key);
+        const std::vector<std::string> paths = placedPathsOf(converted.written, outcome_.name);
+        const std::string taken = claimPlacedFiles(job_.records, paths, oldFiles_, series_.key);
         if (!taken.empty()) {
             tree().removeAll(partial);
             fail(taken);
             return;
         }
-        placeFiles(converted.written, partial);
+        try {
+            placeFiles(converted.written, partial);
+        } catch (...) {
+            releasePlacedFiles(job_.records, paths, oldFiles_, series_.key);
+            throw;
+        }
         job_.records.write(
             NameRecord{series_.key, outcome_.name,
                        ConvertedRecord{settings, fingerprint, outcome_.entry.files}});

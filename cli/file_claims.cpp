@@ -19,12 +19,21 @@ std::vector<std::string> placedPathsOf(const WrittenFiles& written, const std::s
     return paths;
 }
 
+namespace {
+
+std::unordered_set<std::string> collisionKeysOf(const std::vector<ManifestFile>& files) {
+    std::unordered_set<std::string> keys;
+    for (const ManifestFile& file : files) {
+        keys.insert(nameCollisionKey(file.path));
+    }
+    return keys;
+}
+
+}  // namespace
+
 std::string claimPlacedFiles(const NameRecords& records, const std::vector<std::string>& paths,
                              const std::vector<ManifestFile>& holds, const std::string& key) {
-    std::unordered_set<std::string> held;
-    for (const ManifestFile& file : holds) {
-        held.insert(nameCollisionKey(file.path));
-    }
+    const std::unordered_set<std::string> held = collisionKeysOf(holds);
     std::vector<const std::string*> claimed;
     const auto giveUp = [&] {
         for (const std::string* path : claimed) {
@@ -50,6 +59,16 @@ std::string claimPlacedFiles(const NameRecords& records, const std::vector<std::
         throw;
     }
     return {};
+}
+
+void releasePlacedFiles(const NameRecords& records, const std::vector<std::string>& paths,
+                        const std::vector<ManifestFile>& holds, const std::string& key) {
+    const std::unordered_set<std::string> held = collisionKeysOf(holds);
+    for (const std::string& path : paths) {
+        if (!held.contains(nameCollisionKey(path))) {
+            records.releaseOutputFile(path, key);
+        }
+    }
 }
 
 }  // namespace pelorin::cli

@@ -20,4 +20,9 @@ std::vector<std::string> placedPathsOf(const WrittenFiles& written, const std::s
 std::string claimPlacedFiles(const NameRecords& records, const std::vector<std::string>& paths,
                              const std::vector<ManifestFile>& holds, const std::string& key);
 
+// Gives up series `key`'s claims of `paths` but of those it `holds` (its record lists them): of
+// files that were not put in place after all.
+void releasePlacedFiles(const NameRecords& records, const std::vector<std::string>& paths,
+                        const std::vector<ManifestFile>& holds, const std::string& key);
+
 }  // namespace pelorin::cli

@@ -344,6 +344,23 @@ INSTANTIATE_TEST_SUITE_P(
                        "1.2.7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(HostileNames, FilesThatCannotBePutInPlaceKeepNoClaim) {
+    writeSeries(tree(), seriesOf("a", "1.2.3", "A", 6, {}, "P"));
+    const std::vector<std::string> options = {"--mode", "volume", "--name",
+                                              "{patient_id}/{series_description}"};
+    // A file where the name's folder goes.
+    fs::create_directories(out());
+    test::writeFile(out() / "P", "in the way");
+    const auto blocked = batch(options, tree(), out());
+    EXPECT_EQ(blocked.status, 1) << blocked.err;
+    EXPECT_TRUE(fs::is_empty(out() / cli::kFileClaimsFolder));
+
+    fs::remove(out() / "P");
+    ASSERT_EQ(batch(options, tree(), out()).status, 0);
+    ASSERT_EQ(batch(options, tree(), dir / "clean").status, 0);
+    EXPECT_EQ(outputFiles(out()), outputFiles(dir / "clean"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // A series converted again.
 
