@@ -52,19 +52,18 @@ test::FolderSnapshot outputOf(const fs::path& out) {
     return snapshot;
 }
 
-// Every line of the manifest is one JSON object of a series, with its status.
-void expectManifestParses(const fs::path& out) {
-    const std::string text = test::readFile(out / "pelorin-manifest.jsonl");
-    std::size_t lines = 0;
-    for (std::size_t at = 0; at < text.size(); ++lines) {
-        const std::size_t end = text.find('\n', at);
-        ASSERT_NE(end, std::string::npos) << text;
-        const std::string line = text.substr(at, end - at);
-        EXPECT_TRUE(line.starts_with("{\"series_uid\":\"") && line.ends_with("]}")) << line;
-        EXPECT_NE(line.find("\"status\":\""), std::string::npos) << line;
-        at = end + 1;
-    }
-    EXPECT_EQ(lines, 3u) << text;
+// The manifest is JSON lines, one a series of the tree, each with a status: the statuses of
+// P1/1, P2/2 and P3/3, in that order, one word each.
+std::string manifestStatuses(const fs::path& out) {
+    const auto parsed = runProgram(
+        "python3",
+        {"-c",
+         "import json,sys\n"
+         "lines = [json.loads(l) for l in open(sys.argv[1])]\n"
+         "print(' '.join(l['status'] for l in sorted(lines, key=lambda l: l['series_number'])))",
+         (out / "pelorin-manifest.jsonl").string()});
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    return parsed.out;
 }
 
 struct Ground {
@@ -209,7 +208,8 @@ TEST_P(BatchOutputLinks, LeadNowhereAndASecondRunConverges) {
         EXPECT_EQ(first.err, withOut(c.message, g.out));
         EXPECT_FALSE(fs::exists(g.out / "pelorin-manifest.jsonl"));
     } else {
-        expectManifestParses(g.out);
+        EXPECT_EQ(manifestStatuses(g.out), c.status == 0 ? "converted converted converted\n"
+                                                         : "failed converted converted\n");
     }
     EXPECT_EQ(test::snapshotOf(g.beside), beside)
         << test::snapshotChanges(beside, test::snapshotOf(g.beside));
@@ -219,7 +219,11 @@ TEST_P(BatchOutputLinks, LeadNowhereAndASecondRunConverges) {
     }
     const auto second = runProgram(kConvert, arguments, environment);
     EXPECT_EQ(second.status, 0) << second.err;
-    expectManifestParses(g.out);
+    // What the first run converted is up to date.
+    const std::string again = c.isStopped     ? "converted converted converted\n"
+                              : c.status == 0 ? "skipped skipped skipped\n"
+                                              : "converted skipped skipped\n";
+    EXPECT_EQ(manifestStatuses(g.out), again);
     EXPECT_EQ(test::snapshotOf(g.beside), beside)
         << test::snapshotChanges(beside, test::snapshotOf(g.beside));
     EXPECT_EQ(test::snapshotOf(g.tree), tree);
