@@ -70,15 +70,25 @@ bool isAnythingUnreadable(const TreeScanCounts& counts) {
            counts.notSlices[static_cast<std::size_t>(ReadFailureKind::kCannotOpen)] != 0;
 }
 
-// The output folder and the batch's working folders in it are there, or the batch stops.
-bool isPrepared(const NameRecords& records) {
+// The output folder opened, and the batch's working folders in it there (no links), or the
+// batch stops.
+std::shared_ptr<const OutputTree> preparedTree(const fs::path& outputFolder) {
+    const auto cannotWrite = [](const fs::path& folder, const std::string& reason) {
+        printError("cannot write output folder: " + pathMessageText(folder) + " (" + reason + ")");
+        return nullptr;
+    };
+    std::shared_ptr<const OutputTree> tree;
     try {
-        records.prepare();
-        return true;
+        tree = std::make_shared<const OutputTree>(outputFolder);
     } catch (const OutputWriteError& failure) {
-        printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
-                   failure.reason() + ")");
-        return false;
+        // Named as the first working folder that cannot be made in it.
+        return cannotWrite(outputFolder / kNamesFolder, failure.reason());
+    }
+    try {
+        NameRecords(tree).prepare();
+        return tree;
+    } catch (const OutputWriteError& failure) {
+        return cannotWrite(failure.file(), failure.reason());
     }
 }
 
@@ -184,6 +194,22 @@ int runBatch(const ConvertCommand& command) {
     KillSwitch killSwitch;
     const SliceHeard onSlice =
         killSwitch.isArmed() ? SliceHeard([&] { killSwitch.sliceDone(); }) : SliceHeard();
+    // A walk finds the batch's working folders made, so that one over an output folder inside the
+    // tree meets them whether or not series are converted while it goes on. The working folders
+    // are made and the run's locks held before anything in them is touched; from an index, once
+    // it has been read.
+    std::shared_ptr<const OutputTree> tree;
+    std::optional<BatchLocks> locks;
+    const auto prepareAndLock = [&] {
+        tree = preparedTree(outputFolder);
+        if (tree) {
+            locks = lockedFolder(command, outputFolder);
+        }
+        return locks.has_value();
+    };
+    if (!command.indexFile && !prepareAndLock()) {
+        return kExitFailure;
+    }
     // A walk converts series ahead, from the files it read whole, but for a shard of the tree,
     // whose walk reads every file of the others too.
     std::optional<AheadConversions> ahead;
@@ -191,24 +217,10 @@ int runBatch(const ConvertCommand& command) {
         ahead.emplace(AheadSettings{.settings = seriesSettingsOf(command),
                                     .pattern = &*pattern,
                                     .root = root,
-                                    .outputFolder = outputFolder,
+                                    .tree = tree,
                                     .force = command.force,
                                     .onSlice = onSlice,
                                     .budget = keptBytesBudget()});
-    }
-    // A walk finds the batch's working folders made, so that one over an output folder inside the
-    // tree meets them whether or not series are converted while it goes on.
-    // The working folders made and the run's locks held before anything in them is touched;
-    // from an index, once it has been read.
-    std::optional<BatchLocks> locks;
-    const auto prepareAndLock = [&] {
-        if (isPrepared(NameRecords(outputFolder))) {
-            locks = lockedFolder(command, outputFolder);
-        }
-        return locks.has_value();
-    };
-    if (!command.indexFile && !prepareAndLock()) {
-        return kExitFailure;
     }
     if (ahead) {
         ahead->prepare();
@@ -223,10 +235,10 @@ int runBatch(const ConvertCommand& command) {
     const auto names = nameTreeSeries(source->allSeries, *pattern);
     // What conversions made ahead put in place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
-    if (ahead) {
-        ahead->withdraw(names);
-    } else {
-        takeBackAheadClaims(NameRecords(outputFolder), outputFolder, names);
+    const std::vector<std::string> ignored =
+        ahead ? ahead->withdraw(names) : takeBackAheadClaims(NameRecords(tree), names);
+    for (const std::string& text : command.quiet ? std::vector<std::string>() : ignored) {
+        printError("warning: " + text);
     }
 
     BatchJob job{.catalogue = source->catalogue,
@@ -235,8 +247,7 @@ int runBatch(const ConvertCommand& command) {
                  .force = command.force,
                  .verbose = command.verbose,
                  .quiet = command.quiet,
-                 .outputFolder = outputFolder,
-                 .records = NameRecords(outputFolder),
+                 .records = NameRecords(tree),
                  .ahead = ahead ? &*ahead : nullptr,
                  .unreadable = &source->unreadableBySeries};
     if (source->counts.slices == 0 && !command.quiet) {
@@ -262,7 +273,7 @@ int runBatch(const ConvertCommand& command) {
     const std::vector<std::string> lines = manifestLines(outcomes);
     bool isManifestWritten = true;
     try {
-        writeManifest(outputFolder, batchManifestName(command.shard), lines);
+        writeManifest(*tree, batchManifestName(command.shard), lines);
     } catch (const OutputWriteError& failure) {
         printError("cannot write output file: " + pathMessageText(failure.file()) + " (" +
                    failure.reason() + ")");

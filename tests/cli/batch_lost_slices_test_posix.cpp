@@ -584,9 +584,12 @@ class RunsMeeting : public ::testing::TestWithParam<MeetingCase> {
 TEST_P(RunsMeeting, TheSecondStopsAtOnceAndTouchesNothing) {
     const MeetingCase& c = GetParam();
     const fs::path out = dir / "out";
-    // The working folders, as the run holding the locks made them.
-    fs::create_directories(out / cli::kPartialFolder);
-    fs::create_directories(out / cli::kNamesFolder);
+    // The working folders, as the run holding the locks made them: a run over an empty tree.
+    fs::create_directory(dir / "empty");
+    ASSERT_EQ(
+        runProgram(kConvert, {"--batch", "--quiet", (dir / "empty").string(), out.string()}).status,
+        0);
+    fs::remove(out / "pelorin-manifest.jsonl");
     bool isStopped = false;
     {
         std::vector<std::unique_ptr<HeldLock>> held;
