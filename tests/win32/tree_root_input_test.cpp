@@ -68,7 +68,9 @@ bool makeLink(const fs::path& target, const fs::path& link, bool isFolder) {
     CloseHandle(process.hProcess);
     // Wine may tell a Unix process ended before it did. It shows a Unix link to a folder as a
     // reparse point, one to a file as the file.
-    const auto isThere = [&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    const auto isThere = [&] {
+        return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
     for (int wait = 0; wait < 100 && !isThere(); ++wait) {
         Sleep(50);
     }
