@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "cli/name_list.h"
 #include "cli/tag_text.h"
@@ -197,16 +197,43 @@ Warning shortPixelData(const DicomSeries& series, const SliceRuns&) {
         });
 }
 
+// The slices whose SOP Instance UID key an earlier slice has, by place: the keys' hashes with
+// their places sorted (equal keys then lie together, in series order), 16 bytes a slice.
+std::vector<bool> repeatedKeys(const DicomSeries& series) {
+    struct Keyed {
+        std::uint64_t hash;
+        std::uint32_t place;
+    };
+    const auto keyOf = [&](const Keyed& k) { return series.slices[k.place]->sopInstanceUidKey(); };
+    std::vector<Keyed> keyed;
+    keyed.reserve(series.slices.size());
+    for (std::size_t i = 0; i < series.slices.size(); ++i) {
+        const std::string_view key = series.slices[i]->sopInstanceUidKey();
+        if (!key.empty()) {
+            keyed.push_back({std::hash<std::string_view>{}(key), static_cast<std::uint32_t>(i)});
+        }
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.hash != b.hash) {
+            return a.hash < b.hash;
+        }
+        const int order = keyOf(a).compare(keyOf(b));
+        return order != 0 ? order < 0 : a.place < b.place;
+    });
+    std::vector<bool> repeated(series.slices.size());
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+        if (keyed[i].hash == keyed[i - 1].hash && keyOf(keyed[i]) == keyOf(keyed[i - 1])) {
+            repeated[keyed[i].place] = true;
+        }
+    }
+    return repeated;
+}
+
 Warning duplicates(const DicomSeries& series, const SliceRuns&) {
-    // Views of the slices' own keys, which outlive the check.
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(series.slices.size());
+    const std::vector<bool> repeated = repeatedKeys(series);
+    std::size_t place = 0;
     return ifAny(
-        series,
-        [&](const SliceFields& s) {
-            const std::string_view key = s.sopInstanceUidKey();
-            return !key.empty() && !seen.insert(key).second;
-        },
+        series, [&](const SliceFields&) { return repeated[place++]; },  // each once, in order
         [](std::size_t count) {
             return SeriesFinding(slicesThat(count, "repeats", "repeat") + " the SOP Instance UID " +
                                      tagText(0x0008, 0x0018) +

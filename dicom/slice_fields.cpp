@@ -33,6 +33,7 @@ std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
                     static_cast<std::size_t>(got));
         return got;
     }
+    const SliceOrigin* origin = sliceOrigin();
     std::optional<InputFile> opened;
     if (origin && origin->tree) {
         opened.emplace(*origin->tree, filePath().native());

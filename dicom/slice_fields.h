@@ -78,6 +78,8 @@ class SliceFields {
     // Equal for two slices of equal SOP Instance UIDs (padding aside) and, as a rule, different
     // for different ones; empty where the slice has none.
     virtual std::string_view sopInstanceUidKey() const = 0;
+    // Who gave fileSize and modifiedNanoseconds, where no parse in this run did; else null.
+    virtual const SliceOrigin* sliceOrigin() const = 0;
 
     // Reads up to `count` bytes from pixelDataOffset + `from` into `buffer`: from keptFile where
     // the parse kept the file, else from the file. Bytes past the end of the file leave the
@@ -130,8 +132,6 @@ class SliceFields {
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;
-    // Who gave fileSize and modifiedNanoseconds, where no parse in this run did.
-    std::shared_ptr<const SliceOrigin> origin;
 
     // The bytes of pixel data the file held when it was parsed: the Pixel Data value as far as
     // the file goes, never what follows it (trailing padding, private elements). An encapsulated

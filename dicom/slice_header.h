@@ -42,6 +42,8 @@ class SliceHeader : public SliceFields {
     }
     const std::string& transferSyntaxUidText() const override { return transferSyntaxUid; }
     std::string_view sopInstanceUidKey() const override;
+    // Parsed in this run: what fileSize and modifiedNanoseconds say is what it read.
+    const SliceOrigin* sliceOrigin() const override { return nullptr; }
 
     std::filesystem::path path;
     std::array<std::int32_t, 3> windowCenter{};

@@ -51,11 +51,10 @@ DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem:
                           const std::shared_ptr<const SliceOrigin>& origin) {
     DicomSeries made;
     made.slices.reserve(series.slices.size());
-    const NativeText prefix = joinPrefixOf(root);
-    const std::shared_ptr<const SliceTexts> texts = sliceTextsOf(series.facts);
+    const std::shared_ptr<const SliceTexts> texts =
+        sliceTextsOf(series.facts, joinPrefixOf(root), origin);
     for (std::size_t i = 0; i < series.slices.size(); ++i) {
-        made.slices.push_back(seriesSliceOf(series.slices[i], series.facts, texts, prefix));
-        made.slices.back()->origin = origin;
+        made.slices.push_back(seriesSliceOf(series.slices[i], series.facts, texts));
         if (i < kept.size()) {
             made.slices.back()->keptFile = kept[i];
         }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,7 +22,9 @@ struct CataloguedSeries {
     std::string key;    // seriesKeyOf: the Series Instance UID without padding, as a rule
     SeriesFacts facts;  // of its first slice
     std::vector<std::filesystem::path> folders;  // below the root, in the order first met
-    std::vector<SliceRecord> slices;             // in the order added
+    // In the order added; in blocks, so that a conversion lent them (LentSeries) lets each go
+    // as it turns it into a slice of its own.
+    std::deque<SliceRecord> slices;
 };
 
 // The slices of a tree grouped into series by seriesKeyOf, each kept as a compact record.
@@ -45,6 +48,8 @@ class SeriesCatalogue {
 
     // In the order their first slice was added.
     const std::vector<CataloguedSeries>& series() const { return series_; }
+    // The same to change: a conversion that borrows a series' records (LentSeries).
+    CataloguedSeries& seriesAt(std::size_t index) { return series_.at(index); }
     std::size_t sliceCount() const { return sliceCount_; }
 
     // The series at `index` as the writers take it (dicomSeriesOf), with the slices' paths as

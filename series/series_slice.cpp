@@ -27,8 +27,12 @@ std::shared_ptr<const SliceTexts> SliceTextPool::textsOf(const SliceHeader& head
             return last_;
         }
     }
-    return textsOf(SliceTexts{header.seriesInstanceUid, header.modality,
-                              header.photometricInterpretation, header.transferSyntaxUid});
+    return textsOf(SliceTexts{{},
+                              nullptr,
+                              header.seriesInstanceUid,
+                              header.modality,
+                              header.photometricInterpretation,
+                              header.transferSyntaxUid});
 }
 
 std::shared_ptr<const SliceTexts> SliceTextPool::textsOf(SliceTexts texts) {
@@ -45,35 +49,42 @@ SeriesSlice::SeriesSlice(const SliceFields& fields, NativeText path,
                          std::shared_ptr<const SliceTexts> texts)
     : SliceFields(fields), path_(std::move(path)), texts_(std::move(texts)) {}
 
-void SeriesSlice::setSopInstanceUidHash(std::uint64_t hash) {
-    const std::string text = hashText(hash, sopKey_.size());
-    sopKeyLength_ = static_cast<std::uint8_t>(text.copy(sopKey_.data(), sopKey_.size()));
+void SeriesSlice::setSopInstanceUidHash(std::uint64_t hash, bool isKey) {
+    sopHash_ = hash;
+    hasSopKey_ = isKey;
 }
 
 std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceHeader& header, SliceTextPool& pool) {
     auto slice = std::make_unique<SeriesSlice>(header, header.path.native(), pool.textsOf(header));
-    if (!header.sopInstanceUidKey().empty()) {
-        slice->setSopInstanceUidHash(uidHash(header.sopInstanceUidKey()));
-    }
+    const std::string_view uid = header.sopInstanceUidKey();
+    slice->setSopInstanceUidHash(uidHash(uid), !uid.empty());
     return slice;
 }
 
-std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts) {
-    return std::make_shared<const SliceTexts>(SliceTexts{facts.seriesInstanceUid, facts.modality,
-                                                         facts.photometricInterpretation,
-                                                         facts.transferSyntaxUid});
+std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts, NativeText rootPrefix,
+                                               std::shared_ptr<const SliceOrigin> origin) {
+    return std::make_shared<const SliceTexts>(
+        SliceTexts{std::move(rootPrefix), std::move(origin), facts.seriesInstanceUid,
+                   facts.modality, facts.photometricInterpretation, facts.transferSyntaxUid});
 }
 
-std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceRecord& record, const SeriesFacts& facts,
-                                           std::shared_ptr<const SliceTexts> texts,
-                                           const NativeText& rootPrefix) {
-    auto slice = std::make_unique<SeriesSlice>(rootPrefix + record.relativePath, std::move(texts));
+std::unique_ptr<SeriesSlice> seriesSliceOf(SliceRecord record, const SeriesFacts& facts,
+                                           std::shared_ptr<const SliceTexts> texts) {
+    auto slice = std::make_unique<SeriesSlice>(std::move(record.relativePath), std::move(texts));
     setFieldsOf(record, facts, *slice);
     // Equal keys for equal UIDs is all the checks ask of it.
-    if (record.isPresent(presence::kSopInstanceUid)) {
-        slice->setSopInstanceUidHash(record.sopInstanceUidHash);
-    }
+    slice->setSopInstanceUidHash(record.sopInstanceUidHash,
+                                 record.isPresent(presence::kSopInstanceUid));
     return slice;
+}
+
+}  // namespace pelorin
+
+namespace pelorin {
+
+SliceRecord takeSliceRecord(SeriesSlice& slice) {
+    return sliceRecordOf(slice, slice.takePathText(), slice.modifiedNanoseconds,
+                         slice.sopInstanceUidHash());
 }
 
 }  // namespace pelorin

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,6 +18,10 @@ namespace pelorin {
 // The texts that a conversion compares slice by slice, kept once for all the slices of a series
 // that share them.
 struct SliceTexts {
+    // What the slices' paths are below, in joinPrefixOf form; empty where they are whole.
+    NativeText rootPrefix;
+    // Who gave the slices' sizes and last writes, where no parse in this run did.
+    std::shared_ptr<const SliceOrigin> origin;
     std::string seriesInstanceUid;
     std::string modality;
     std::string photometricInterpretation;
@@ -49,32 +52,46 @@ class SliceTextPool {
 };
 
 // One slice of a series being converted: the fields of its header that a conversion reads, its
-// path as plain text and its texts shared with the other slices of the series, never the whole
-// header.
+// path as plain text (below a root prefix its texts keep, where it has one) and its texts shared
+// with the other slices of the series, never the whole header.
 class SeriesSlice final : public SliceFields {
   public:
     SeriesSlice(NativeText path, std::shared_ptr<const SliceTexts> texts);
     SeriesSlice(const SliceFields& fields, NativeText path,
                 std::shared_ptr<const SliceTexts> texts);
 
-    std::filesystem::path filePath() const override { return path_; }
+    std::filesystem::path filePath() const override {
+        return texts_->rootPrefix.empty() ? path_ : texts_->rootPrefix + path_;
+    }
     const std::string& seriesInstanceUidText() const override { return texts_->seriesInstanceUid; }
     const std::string& modalityText() const override { return texts_->modality; }
     const std::string& photometricInterpretationText() const override {
         return texts_->photometricInterpretation;
     }
     const std::string& transferSyntaxUidText() const override { return texts_->transferSyntaxUid; }
+    // The bytes of the hash of the SOP Instance UID, where the slice has a key.
+    const SliceOrigin* sliceOrigin() const override { return texts_->origin.get(); }
     std::string_view sopInstanceUidKey() const override {
-        return std::string_view(sopKey_.data(), sopKeyLength_);
+        return hasSopKey_
+                   ? std::string_view(reinterpret_cast<const char*>(&sopHash_), sizeof sopHash_)
+                   : std::string_view();
     }
-    // The key of the slice's SOP Instance UID from its hash (uidHash).
-    void setSopInstanceUidHash(std::uint64_t hash);
+    // The hash (uidHash) of the SOP Instance UID, and whether it is the slice's key: a slice
+    // made from a record keeps the record's hash whatever the UID's presence.
+    void setSopInstanceUidHash(std::uint64_t hash, bool isKey);
+    std::uint64_t sopInstanceUidHash() const { return sopHash_; }
+
+    // The path below the texts' root prefix; taken, it leaves the slice without one.
+    const NativeText& pathText() const { return path_; }
+    NativeText takePathText() { return std::move(path_); }
+    // The slice's place in the series it was made for, whatever order it is put in since.
+    std::uint32_t place = 0;
 
   private:
     NativeText path_;
     std::shared_ptr<const SliceTexts> texts_;
-    std::array<char, 16> sopKey_{};
-    std::uint8_t sopKeyLength_ = 0;
+    std::uint64_t sopHash_ = 0;
+    bool hasSopKey_ = false;
 };
 
 // A series keeps one slice of this kind per file while it converts.
@@ -84,13 +101,17 @@ static_assert(sizeof(SeriesSlice) - sizeof(NativeText) <= 448,
 // The slice of a parsed header, its texts from `pool`.
 std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceHeader& header, SliceTextPool& pool);
 
-// The texts of the slices made from records of a series of these facts.
-std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts);
+// The texts of the slices made from records of a series of these facts, below a root given as
+// joinPrefixOf(root), of that origin (null where the slices' files need not be checked).
+std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts, NativeText rootPrefix,
+                                               std::shared_ptr<const SliceOrigin> origin);
 
 // The slice that parsing the record's file gave, as far as the record and the facts keep it
-// (as sliceHeaderOf tells), below a root given as joinPrefixOf(root).
-std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceRecord& record, const SeriesFacts& facts,
-                                           std::shared_ptr<const SliceTexts> texts,
-                                           const NativeText& rootPrefix);
+// (as sliceHeaderOf tells), its path the record's below the texts' root prefix.
+std::unique_ptr<SeriesSlice> seriesSliceOf(SliceRecord record, const SeriesFacts& facts,
+                                           std::shared_ptr<const SliceTexts> texts);
+
+// The record that seriesSliceOf(record, ...) made `slice` from; the slice's path is taken.
+SliceRecord takeSliceRecord(SeriesSlice& slice);
 
 }  // namespace pelorin

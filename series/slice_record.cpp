@@ -55,7 +55,7 @@ bool isSeparator(NativeText::value_type c) {
 
 }  // namespace
 
-std::uint64_t presenceWord(const SliceHeader& header) {
+std::uint64_t presenceWord(const SliceFields& header) {
     std::uint64_t word = 0;
     for (std::size_t i = 0; i < header.presentFlags.size(); ++i) {
         word |= std::uint64_t{header.presentFlags[i]} << (8 * i);
@@ -77,6 +77,12 @@ NativeTextView SliceRecord::folderText() const {
 
 SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
                           std::int64_t modifiedNanoseconds) {
+    return sliceRecordOf(header, std::move(relativePath), modifiedNanoseconds,
+                         uidHash(header.sopInstanceUid));
+}
+
+SliceRecord sliceRecordOf(const SliceFields& header, NativeText relativePath,
+                          std::int64_t modifiedNanoseconds, std::uint64_t sopInstanceUidHash) {
     SliceRecord record;
     record.relativePath = std::move(relativePath);
     record.imagePosition = header.imagePosition;
@@ -94,7 +100,7 @@ SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
     record.instanceNumber = header.instanceNumber;
     record.numberOfFrames = header.numberOfFrames;
     record.planarConfiguration = header.planarConfiguration;
-    record.sopInstanceUidHash = uidHash(header.sopInstanceUid);
+    record.sopInstanceUidHash = sopInstanceUidHash;
     record.decodeWarnings = header.decodeWarnings;
     record.pixelDataLength = header.pixelDataLength;
     record.rows = header.rows;

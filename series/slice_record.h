@@ -82,10 +82,13 @@ struct SeriesFacts {
 };
 
 // The header's presence bits as one number, bit n for presence bit n.
-std::uint64_t presenceWord(const SliceHeader& header);
+std::uint64_t presenceWord(const SliceFields& fields);
 
 SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
                           std::int64_t modifiedNanoseconds);
+// The same of a slice's fields, with the hash (uidHash) of its SOP Instance UID.
+SliceRecord sliceRecordOf(const SliceFields& fields, NativeText relativePath,
+                          std::int64_t modifiedNanoseconds, std::uint64_t sopInstanceUidHash);
 SeriesFacts seriesFactsOf(const SliceHeader& header);
 
 // The key that groups slices into series: the Series Instance UID without its padding, wherever
