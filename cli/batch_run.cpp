@@ -13,6 +13,7 @@
 
 #include "cli/ahead_marks.h"
 #include "cli/batch_ahead.h"
+#include "cli/batch_lock.h"
 #include "cli/batch_report.h"
 #include "cli/batch_series.h"
 #include "cli/batch_source.h"
@@ -63,15 +64,49 @@ std::uint64_t keptBytesBudget() {
     return text != nullptr ? std::strtoull(text, nullptr, 10) : kBudget;
 }
 
-// The output folder and the batch's working folders in it are there, or the batch stops.
-bool isPrepared(const NameRecords& records) {
+// A folder that could not be entered, or a file that could not be read: the run left it out.
+bool isAnythingUnreadable(const TreeScanCounts& counts) {
+    return counts.walkSkips[static_cast<std::size_t>(TreeSkip::kUnreadableFolder)] != 0 ||
+           counts.notSlices[static_cast<std::size_t>(ReadFailureKind::kCannotOpen)] != 0;
+}
+
+// The output folder opened, and the batch's working folders in it there (no links), or the
+// batch stops.
+std::shared_ptr<const OutputTree> preparedTree(const fs::path& outputFolder) {
+    const auto cannotWrite = [](const fs::path& folder, const std::string& reason) {
+        printError("cannot write output folder: " + pathMessageText(folder) + " (" + reason + ")");
+        return nullptr;
+    };
+    std::shared_ptr<const OutputTree> tree;
     try {
-        records.prepare();
-        return true;
+        tree = std::make_shared<const OutputTree>(outputFolder);
+    } catch (const OutputWriteError& failure) {
+        // Named as the first working folder that cannot be made in it.
+        return cannotWrite(outputFolder / kNamesFolder, failure.reason());
+    }
+    try {
+        NameRecords(tree).prepare();
+        return tree;
+    } catch (const OutputWriteError& failure) {
+        return cannotWrite(failure.file(), failure.reason());
+    }
+}
+
+// This run's locks on the output folder, or the batch stops: another run converts the same
+// series into it.
+std::optional<BatchLocks> lockedFolder(const ConvertCommand& command,
+                                       const fs::path& outputFolder) {
+    try {
+        std::string busy;
+        std::optional<BatchLocks> locks = lockOutputFolder(outputFolder, command.shard, busy);
+        if (!locks) {
+            printError(busy);
+        }
+        return locks;
     } catch (const OutputWriteError& failure) {
         printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
                    failure.reason() + ")");
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -159,6 +194,22 @@ int runBatch(const ConvertCommand& command) {
     KillSwitch killSwitch;
     const SliceHeard onSlice =
         killSwitch.isArmed() ? SliceHeard([&] { killSwitch.sliceDone(); }) : SliceHeard();
+    // A walk finds the batch's working folders made, so that one over an output folder inside the
+    // tree meets them whether or not series are converted while it goes on. The working folders
+    // are made and the run's locks held before anything in them is touched; from an index, once
+    // it has been read.
+    std::shared_ptr<const OutputTree> tree;
+    std::optional<BatchLocks> locks;
+    const auto prepareAndLock = [&] {
+        tree = preparedTree(outputFolder);
+        if (tree) {
+            locks = lockedFolder(command, outputFolder);
+        }
+        return locks.has_value();
+    };
+    if (!command.indexFile && !prepareAndLock()) {
+        return kExitFailure;
+    }
     // A walk converts series ahead, from the files it read whole, but for a shard of the tree,
     // whose walk reads every file of the others too.
     std::optional<AheadConversions> ahead;
@@ -166,15 +217,10 @@ int runBatch(const ConvertCommand& command) {
         ahead.emplace(AheadSettings{.settings = seriesSettingsOf(command),
                                     .pattern = &*pattern,
                                     .root = root,
-                                    .outputFolder = outputFolder,
+                                    .tree = tree,
                                     .force = command.force,
                                     .onSlice = onSlice,
                                     .budget = keptBytesBudget()});
-    }
-    // A walk finds the batch's working folders made, so that one over an output folder inside the
-    // tree meets them whether or not series are converted while it goes on.
-    if (!command.indexFile && !isPrepared(NameRecords(outputFolder))) {
-        return kExitFailure;
     }
     if (ahead) {
         ahead->prepare();
@@ -183,13 +229,16 @@ int runBatch(const ConvertCommand& command) {
     if (!source) {
         return kExitFailure;
     }
+    if (command.indexFile && !prepareAndLock()) {
+        return kExitFailure;
+    }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
     // What conversions made ahead put in place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
-    if (ahead) {
-        ahead->withdraw(names);
-    } else {
-        takeBackAheadClaims(NameRecords(outputFolder), outputFolder, names);
+    const std::vector<std::string> ignored =
+        ahead ? ahead->withdraw(names) : takeBackAheadClaims(NameRecords(tree), names);
+    for (const std::string& text : command.quiet ? std::vector<std::string>() : ignored) {
+        printError("warning: " + text);
     }
 
     BatchJob job{.catalogue = source->catalogue,
@@ -198,12 +247,9 @@ int runBatch(const ConvertCommand& command) {
                  .force = command.force,
                  .verbose = command.verbose,
                  .quiet = command.quiet,
-                 .outputFolder = outputFolder,
-                 .records = NameRecords(outputFolder),
-                 .ahead = ahead ? &*ahead : nullptr};
-    if (command.indexFile && !isPrepared(job.records)) {
-        return kExitFailure;
-    }
+                 .records = NameRecords(tree),
+                 .ahead = ahead ? &*ahead : nullptr,
+                 .unreadable = &source->unreadableBySeries};
     if (source->counts.slices == 0 && !command.quiet) {
         printError("warning: no DICOM slice found in tree: " + utf8Text(root.native()));
     }
@@ -227,7 +273,7 @@ int runBatch(const ConvertCommand& command) {
     const std::vector<std::string> lines = manifestLines(outcomes);
     bool isManifestWritten = true;
     try {
-        writeManifest(outputFolder, batchManifestName(command.shard), lines);
+        writeManifest(*tree, batchManifestName(command.shard), lines);
     } catch (const OutputWriteError& failure) {
         printError("cannot write output file: " + pathMessageText(failure.file()) + " (" +
                    failure.reason() + ")");
@@ -240,13 +286,19 @@ int runBatch(const ConvertCommand& command) {
     const BatchTally tally = tallyOf(outcomes);
     if (!command.quiet) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::cout << "tree: " << treeSummary(source->counts, source->allSeries.size()) << "\n"
+        std::cout << "tree: "
+                  << treeSummary(source->counts, source->allSeries.size(), source->unreadable,
+                                 command.verbose)
+                  << "\n"
                   << batchSummary(tally, outcomes.size(), catalogue.sliceCount(), command.shard,
                                   seconds)
                   << "\n"
                   << std::flush;
     }
-    return tally.failed == 0 && isManifestWritten ? kExitSuccess : kExitFailure;
+    if (tally.failed != 0 || !isManifestWritten) {
+        return kExitFailure;
+    }
+    return tally.refused != 0 || isAnythingUnreadable(source->counts) ? kExitLeftOut : kExitSuccess;
 }
 
 int runIndex(const ConvertCommand& command) {
@@ -259,6 +311,7 @@ int runIndex(const ConvertCommand& command) {
     try {
         IndexWriter writer(file, indexRootOf(root));
         std::unordered_set<std::string> keys;
+        UnreadableEntries unreadable;
         const TreeScanCounts counts = scanTree(
             root,
             [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
@@ -266,6 +319,11 @@ int runIndex(const ConvertCommand& command) {
                 const SliceRecord record = sliceRecordOf(header, relative, modified);
                 keys.insert(seriesKeyOf(facts, record));
                 writer.add(record, facts);
+            },
+            {}, 0,
+            [&](const fs::path& relative, bool isFolder) {
+                (isFolder ? unreadable.folders : unreadable.files).push_back(relative);
+                writer.addUnreadable(isFolder, relative);
             });
         if (counts.folders == 0) {
             printError("cannot list folder: " + utf8Text(root.native()));
@@ -276,8 +334,8 @@ int runIndex(const ConvertCommand& command) {
         }
         writer.finish();
         if (!command.quiet) {
-            std::cout << "index: " << treeSummary(counts, keys.size()) << "; written to "
-                      << pathMessageText(file) << "\n"
+            std::cout << "index: " << treeSummary(counts, keys.size(), unreadable, command.verbose)
+                      << "; written to " << pathMessageText(file) << "\n"
                       << std::flush;
         }
         return kExitSuccess;

@@ -33,9 +33,11 @@ std::int64_t lastWriteNanoseconds(std::FILE* file, const struct _stat64& info) {
 
 // Opens `path` for reading, through a final reparse point (a symbolic link, a junction) or not.
 HANDLE openForReading(const NativeText& path, bool isThroughLinks) {
-    return CreateFileW(path.c_str(), GENERIC_READ,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, isThroughLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING,
+        // A folder opens too, to be told from a file by its attributes.
+        FILE_FLAG_BACKUP_SEMANTICS | (isThroughLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/input_file.h"
+#include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/replace_file.h"
 #include "series/index_fields.h"
@@ -142,7 +143,17 @@ bool isBelowTheRoot(const std::optional<std::filesystem::path>& path) {
 IndexWriter::IndexWriter(std::filesystem::path file, const std::filesystem::path& root)
     : file_(std::move(file)), partial_(file_) {
     partial_ += ".partial";
-    out_ = std::make_unique<OutputFile>(partial_);
+    // Made anew, never through a link: a draft of that name that a stopped run left goes first,
+    // as does a link there (itself, not what it leads to).
+    out_ = OutputFile::createNew(partial_);
+    if (!out_) {
+        std::error_code ignored;
+        std::filesystem::remove(partial_, ignored);
+        out_ = OutputFile::createNew(partial_);
+    }
+    if (!out_) {
+        throw OutputWriteError(partial_, "a file of this name exists already");
+    }
     buffer_ = std::string(kMagic) + "\t" + std::to_string(kIndexVersion) + "\nroot";
     fields::append(buffer_, pathBytes(root));
     buffer_ += '\n';
@@ -171,6 +182,14 @@ void IndexWriter::addCount(std::string_view name, std::uint64_t value) {
     buffer_ += "count";
     fields::append(buffer_, name);
     fields::append(buffer_, value);
+    buffer_ += '\n';
+    flushIfFull();
+}
+
+void IndexWriter::addUnreadable(bool isFolder, const std::filesystem::path& relative) {
+    buffer_ += "unreadable";
+    fields::append(buffer_, std::string_view(isFolder ? "folder" : "file"));
+    fields::append(buffer_, pathBytes(relative));
     buffer_ += '\n';
     flushIfFull();
 }
@@ -303,6 +322,18 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
                 throw broken("a broken count line");
             }
             contents.counts.push_back(std::move(count));
+        } else if (kind == "unreadable") {
+            std::string what;
+            std::optional<std::filesystem::path> path;
+            if (parts.size() == 3 && fields::parse(parts[1], what) &&
+                fields::parse(parts[2], text)) {
+                path = pathFromBytes(text);
+            }
+            if ((what != "folder" && what != "file") || !isBelowTheRoot(path)) {
+                throw broken("a broken unreadable line");
+            }
+            (what == "folder" ? contents.unreadableFolders : contents.unreadableFiles)
+                .push_back(std::move(*path));
         } else if (kind == "end") {
             std::uint64_t seriesCount = 0;
             std::uint64_t sliceCount = 0;
