@@ -44,6 +44,11 @@ class TreeRoot {
     };
     static constexpr std::size_t kHeldFolders = 32;
 
+    // A folder below the root whose path is too long to be looked up whole (POSIX).
+    int openDeepFolder(const NativeText& folder) const;
+    void remember(const NativeText& folder, HeldFolder handle) const;
+
+    NativeText given_;  // the root as named
     NativeText realPath_;
     mutable std::mutex mutex_;
     mutable std::vector<Held> held_;  // up to kHeldFolders, replaced in turn

@@ -6,7 +6,7 @@
 
 namespace pelorin {
 
-TreeRoot::TreeRoot(const std::filesystem::path& root) {
+TreeRoot::TreeRoot(const std::filesystem::path& root) : given_(root.native()) {
     // Opened only to be named: a folder needs FILE_FLAG_BACKUP_SEMANTICS, and links are followed.
     const HANDLE handle = CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
