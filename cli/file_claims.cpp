@@ -34,31 +34,34 @@ std::unordered_set<std::string> collisionKeysOf(const std::vector<ManifestFile>&
 std::string claimPlacedFiles(const NameRecords& records, const std::vector<std::string>& paths,
                              const std::vector<ManifestFile>& holds, const std::string& key) {
     const std::unordered_set<std::string> held = collisionKeysOf(holds);
-    std::vector<const std::string*> claimed;
+    std::vector<std::string> unheld;
+    unheld.reserve(paths.size());
+    for (const std::string& path : paths) {
+        if (!held.contains(nameCollisionKey(path))) {
+            unheld.push_back(path);
+        }
+    }
+    std::vector<std::size_t> claimed;
     const auto giveUp = [&] {
-        for (const std::string* path : claimed) {
-            records.releaseOutputFile(*path, key);
+        for (const std::size_t index : claimed) {
+            records.releaseOutputFile(unheld[index], key);
         }
     };
+    std::optional<FileHolder> taken;
     try {
-        for (const std::string& path : paths) {
-            if (held.contains(nameCollisionKey(path))) {
-                continue;
-            }
-            const std::string holder = records.claimOutputFile(path, key);
-            if (holder != key) {
-                giveUp();
-                return "its output file " + path + " is also a file of series " + holder +
-                       ", which claimed it first (" + pathMessageText(records.fileClaimPath(path)) +
-                       "); a --name pattern with {series_uid_hash} tells them apart";
-            }
-            claimed.push_back(&path);
-        }
+        taken = records.claimOutputFiles(unheld, key, claimed);
     } catch (...) {
         giveUp();
         throw;
     }
-    return {};
+    if (!taken) {
+        return {};
+    }
+    giveUp();
+    const std::string& path = unheld[taken->index];
+    return "its output file " + path + " is also a file of series " + taken->key +
+           ", which claimed it first (" + pathMessageText(records.fileClaimPath(path)) +
+           "); a --name pattern with {series_uid_hash} tells them apart";
 }
 
 void releasePlacedFiles(const NameRecords& records, const std::vector<std::string>& paths,

@@ -27,7 +27,9 @@ constexpr std::uint64_t kLargestRecord = std::uint64_t{64} << 20;
 constexpr const char* kAheadMarkEnd = ".ahead";
 constexpr std::string_view kFileClaimMagic = "pelorin-file";
 constexpr const char* kFileClaimEnd = ".file";
-// A file's claim: its magic line, the series, the file.
+// A file's claim: its magic line and the series, the same for all the series' files, so that
+// one draft gives each of them its claim. Claims of version 1 name the file as well.
+constexpr int kFileClaimVersion = 2;
 constexpr std::uint64_t kLargestFileClaim = 64 << 10;
 
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -290,37 +292,115 @@ std::string NameRecords::fileClaimPath(const std::string& path) const {
            kFileClaimEnd;
 }
 
-std::string NameRecords::claimOutputFile(const std::string& path, const std::string& key) const {
-    std::string text = std::string(kFileClaimMagic) + "\t" + std::to_string(kVersion) + "\nseries";
+namespace {
+
+std::string fileClaimText(const std::string& key) {
+    std::string text =
+        std::string(kFileClaimMagic) + "\t" + std::to_string(kFileClaimVersion) + "\nseries";
     fields::append(text, key);
-    text += "\nfile";
-    fields::append(text, path);
     text += '\n';
-    const std::string claim = fileClaimPath(path);
-    if (claimFile(*tree_, claim, text, kPartialFolder)) {
-        return key;
+    return text;
+}
+
+// The series of the claim `text`, when it is a claim of a version this program reads, and the
+// file it names where it names one.
+struct FileClaim {
+    std::string key;
+    std::optional<std::string> file;
+};
+
+std::optional<FileClaim> parseFileClaim(std::string_view text) {
+    const std::vector<std::string_view> lines = splitLines(text);
+    const std::string magic = std::string(kFileClaimMagic) + "\t";
+    if (lines.size() == 2 && lines[0] == magic + std::to_string(kFileClaimVersion)) {
+        if (auto key = textOf(lines[1], "series")) {
+            return FileClaim{std::move(*key), std::nullopt};
+        }
     }
+    if (lines.size() == 3 && lines[0] == magic + "1") {
+        auto key = textOf(lines[1], "series");
+        auto file = textOf(lines[2], "file");
+        if (key && file) {
+            return FileClaim{std::move(*key), std::move(*file)};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> NameRecords::fileHolder(const std::string& path) const {
+    const std::string claim = fileClaimPath(path);
     const std::filesystem::path shown = tree_->pathOf(claim);
     bool exists = false;
     const std::string held = readWhole(*tree_, claim, exists, kLargestFileClaim);
-    const std::vector<std::string_view> lines = splitLines(held);
-    const auto holder = lines.size() == 3 ? textOf(lines[1], "series") : std::nullopt;
-    const auto file = lines.size() == 3 ? textOf(lines[2], "file") : std::nullopt;
     if (!exists) {
-        // Given up between the claim and the reading: claimed again.
-        return claimOutputFile(path, key);
+        return std::nullopt;
     }
-    if (lines.empty() ||
-        lines[0] != std::string(kFileClaimMagic) + "\t" + std::to_string(kVersion) || !holder ||
-        !file) {
+    const auto parsed = parseFileClaim(held);
+    if (!parsed) {
         throw NameRecordError("file claim " + pathMessageText(shown) +
                               ": not a claim of this program's version");
     }
-    if (nameCollisionKey(*file) != nameCollisionKey(path)) {
+    if (parsed->file && nameCollisionKey(*parsed->file) != nameCollisionKey(path)) {
         throw NameRecordError("file claim " + pathMessageText(shown) +
-                              " is that of another file: " + *file);
+                              " is that of another file: " + *parsed->file);
     }
-    return *holder;
+    return parsed->key;
+}
+
+std::string NameRecords::claimOutputFile(const std::string& path, const std::string& key) const {
+    if (claimFile(*tree_, fileClaimPath(path), fileClaimText(key), kPartialFolder)) {
+        return key;
+    }
+    if (auto holder = fileHolder(path)) {
+        return *holder;
+    }
+    // Given up between the claim and the reading: claimed again.
+    return claimOutputFile(path, key);
+}
+
+std::optional<FileHolder> NameRecords::claimOutputFiles(
+    const std::vector<std::string>& paths, const std::string& key,
+    std::vector<std::size_t>& claimedNow) const {
+    std::vector<std::string> leaves;
+    leaves.reserve(paths.size());
+    const std::size_t folderEnd = std::string_view(kFileClaimsFolder).size() + 1;
+    for (const std::string& path : paths) {
+        leaves.push_back(fileClaimPath(path).substr(folderEnd));
+    }
+    std::vector<bool> claimed;
+    claimed.reserve(paths.size());
+    const auto noteClaimed = [&] {
+        for (std::size_t i = 0; i < claimed.size(); ++i) {
+            if (claimed[i]) {
+                claimedNow.push_back(i);
+            }
+        }
+    };
+    try {
+        claimFiles(*tree_, kFileClaimsFolder, leaves, fileClaimText(key), kPartialFolder, claimed);
+    } catch (...) {
+        noteClaimed();
+        throw;
+    }
+    noteClaimed();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (claimed[i]) {
+            continue;
+        }
+        auto holder = fileHolder(paths[i]);
+        if (!holder) {
+            holder = claimOutputFile(paths[i], key);
+            if (*holder == key) {
+                claimedNow.push_back(i);
+            }
+        }
+        if (*holder != key) {
+            return FileHolder{i, std::move(*holder)};
+        }
+    }
+    return std::nullopt;
 }
 
 void NameRecords::releaseOutputFile(const std::string& path, const std::string& key) const {
@@ -328,8 +408,8 @@ void NameRecords::releaseOutputFile(const std::string& path, const std::string& 
     try {
         bool exists = false;
         const std::string held = readWhole(*tree_, claim, exists, kLargestFileClaim);
-        const std::vector<std::string_view> lines = splitLines(held);
-        if (exists && lines.size() == 3 && textOf(lines[1], "series") == key) {
+        const auto parsed = parseFileClaim(held);
+        if (exists && parsed && parsed->key == key) {
             tree_->removeAll(claim);
         }
     } catch (const NameRecordError&) {

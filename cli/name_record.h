@@ -66,6 +66,12 @@ std::string nameRecordText(const NameRecord& record);
 // Throws NameRecordError (naming `file`) for a text that is no record.
 NameRecord parseNameRecord(std::string_view text, const std::filesystem::path& file);
 
+// A file another series holds: its place among the paths claimed, and that series' key.
+struct FileHolder {
+    std::size_t index = 0;
+    std::string key;
+};
+
 // The records of an output folder. Every path it gives lies below the output folder, as the
 // output tree takes it ("/" between names).
 class NameRecords {
@@ -127,6 +133,17 @@ class NameRecords {
     // Claims `path` for series `key`, and returns the key of the series that holds it: `key`
     // when claimed now or before. Throws OutputWriteError and NameRecordError.
     std::string claimOutputFile(const std::string& path, const std::string& key) const;
+    // Claims each of `paths` for series `key` as claimOutputFile does, in one go (one draft, the
+    // claims' folder entered once). Returns the first of them that another series holds, or
+    // nothing when they are all `key`'s now; `claimedNow` gets the place among `paths` of each
+    // that this call claimed, also as far as it got when this throws. Throws OutputWriteError and
+    // NameRecordError.
+    std::optional<FileHolder> claimOutputFiles(const std::vector<std::string>& paths,
+                                               const std::string& key,
+                                               std::vector<std::size_t>& claimedNow) const;
+    // The key of the series whose claim `path` has, or nothing when it has none. Throws
+    // NameRecordError for a claim that cannot be read, or that is another file's.
+    std::optional<std::string> fileHolder(const std::string& path) const;
     // Gives up series `key`'s claim of `path`; another's stays.
     void releaseOutputFile(const std::string& path, const std::string& key) const;
 

@@ -82,6 +82,59 @@ bool claimFile(const OutputTree& tree, std::string_view path, std::string_view c
     return true;
 }
 
+void claimFiles(const OutputTree& tree, std::string_view folder,
+                std::span<const std::string> leaves, std::string_view content,
+                std::string_view draftFolder, std::vector<bool>& claimed) {
+    std::vector<NewLink> made;
+    while (!leaves.empty()) {
+        const std::string draft = draftPathOf("files", draftFolder);
+        made.clear();
+        try {
+            writeWhole(tree, draft, content, tree.createNew(draft));
+            tree.linkEach(draft, folder, leaves, made);
+        } catch (...) {
+            for (const NewLink linked : made) {
+                claimed.push_back(linked == NewLink::kLinked);
+            }
+            tree.removeAll(draft);
+            throw;
+        }
+        tree.removeAll(draft);
+        std::size_t done = 0;
+        for (const NewLink linked : made) {
+            if (linked == NewLink::kLinked || linked == NewLink::kTaken) {
+                claimed.push_back(linked == NewLink::kLinked);
+                ++done;
+            }
+        }
+        leaves = leaves.subspan(done);
+        if (made.back() == NewLink::kNoLinks) {
+            break;
+        }
+        if (made.back() == NewLink::kTooMany && done == 0) {
+            throw OutputWriteError(tree.pathOf(draft), "a new file takes no second name here");
+        }
+    }
+    // No second names here (FAT, some network shares): exclusive creation still lets only one
+    // claimer have each name.
+    for (const std::string& leaf : leaves) {
+        const std::string path = folder.empty() ? leaf : std::string(folder) + "/" + leaf;
+        auto file = tree.createNew(path);
+        if (!file) {
+            claimed.push_back(false);
+            continue;
+        }
+        try {
+            writeWhole(tree, path, content, std::move(file));
+        } catch (...) {
+            // Created here and never whole: no claim of anyone's.
+            tree.removeAll(path);
+            throw;
+        }
+        claimed.push_back(true);
+    }
+}
+
 void removeStaleClaimDrafts(const OutputTree& tree, std::string_view draftFolder) noexcept {
     try {
         for (const std::string& name : tree.names(draftFolder)) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/output_tree.h"
 
@@ -17,6 +20,16 @@ namespace pelorin {
 // file, false when the name was taken. Throws OutputWriteError.
 bool claimFile(const OutputTree& tree, std::string_view path, std::string_view content,
                std::string_view draftFolder);
+
+// Claims each file of `leaves` (names, without "/") in the folder `folder` of the tree as
+// claimFile does, all holding `content`, through one draft that is given each name in turn (a
+// new one each time a draft has as many names as the file system allows) and goes on every way
+// out; where the file system has no second names, each file is created exclusively and then
+// written. `claimed` gets, for each leaf in turn, whether this call created it (false where the
+// name was taken), also as far as it got when this throws. Throws OutputWriteError.
+void claimFiles(const OutputTree& tree, std::string_view folder,
+                std::span<const std::string> leaves, std::string_view content,
+                std::string_view draftFolder, std::vector<bool>& claimed);
 
 // Removes the claim drafts in `draftFolder` of processes that no longer run, which a kill left.
 // Never throws: a draft that cannot be removed stays for a later run.

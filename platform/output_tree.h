@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,9 @@ class OutputTreeRefusal : public OutputWriteError {
     std::string message_;
 };
 
-// What became of giving a file a second name that must not be taken (OutputTree::linkNew).
-enum class NewLink : std::uint8_t { kLinked, kTaken, kNoLinks };
+// What became of giving a file a second name that must not be taken (OutputTree::linkNew):
+// kTooMany where the file has as many names as its file system allows.
+enum class NewLink : std::uint8_t { kLinked, kTaken, kNoLinks, kTooMany };
 
 // An output folder as ground that others may have prepared: a link below it, to a file or to a
 // folder, leads nowhere. The folder itself is opened once, following a link there (the user
@@ -70,6 +72,12 @@ class OutputTree {
     // Gives the file `from` the second name `to` unless `to` is taken (by anything, a link too);
     // kNoLinks where the file system has no second names.
     NewLink linkNew(std::string_view from, std::string_view to) const;
+    // Gives the file `from` the second name of each file of `leaves` (names, without "/") in the
+    // folder `to` ("" for the output folder itself), as linkNew() does, entering each folder
+    // once. `made` gets what became of each leaf in turn, also as far as it got when this
+    // throws; it stops after the first kNoLinks or kTooMany, leaving the leaves after it.
+    void linkEach(std::string_view from, std::string_view to, std::span<const std::string> leaves,
+                  std::vector<NewLink>& made) const;
     // Removes the file or link `relative`, never what a link leads to; false when nothing had
     // that name.
     bool remove(std::string_view relative) const;

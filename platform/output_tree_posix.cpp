@@ -205,23 +205,65 @@ void OutputTree::replaceEach(std::string_view from, std::string_view to,
     }
 }
 
+namespace {
+
+// Without AT_SYMLINK_FOLLOW: `from` itself gets the name, were it a link. Empty, with errno
+// telling why, where it failed otherwise.
+std::optional<NewLink> linkAt(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
+        return NewLink::kLinked;
+    }
+    switch (errno) {
+        case EEXIST:
+            return NewLink::kTaken;
+        case EPERM:
+        case EOPNOTSUPP:
+        case ENOSYS:
+            return NewLink::kNoLinks;
+        case EMLINK:
+            return NewLink::kTooMany;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 NewLink OutputTree::linkNew(std::string_view from, std::string_view to) const {
     const Walker walker(*this, descriptor_);
     const Place source = walker.placeOf(from);
     const Place target = walker.placeOf(to);
-    // Without AT_SYMLINK_FOLLOW: `from` itself gets the name, were it a link.
-    if (::linkat(source.folder.get(), source.leaf.c_str(), target.folder.get(), target.leaf.c_str(),
-                 0) == 0) {
-        return NewLink::kLinked;
+    const auto linked =
+        linkAt(source.folder.get(), source.leaf.c_str(), target.folder.get(), target.leaf.c_str());
+    if (!linked) {
+        const int error = errno;
+        throw OutputWriteError(pathOf(to), systemErrorText(error));
     }
-    const int error = errno;
-    if (error == EEXIST) {
-        return NewLink::kTaken;
+    return *linked;
+}
+
+void OutputTree::linkEach(std::string_view from, std::string_view to,
+                          std::span<const std::string> leaves, std::vector<NewLink>& made) const {
+    const Walker walker(*this, descriptor_);
+    const Place source = walker.placeOf(from);
+    const std::vector<std::string_view> toNames = outputTreeFolderNames(folder_, to);
+    const Descriptor target = walker.enter(toNames, toNames.size(), false);
+    for (const std::string& leaf : leaves) {
+        const auto shown = [&] { return pathOf(to.empty() ? leaf : std::string(to) + "/" + leaf); };
+        if (outputTreeNames(folder_, leaf).size() != 1) {
+            throw OutputTreeRefusal(shown(), "not a path below the output folder");
+        }
+        const auto linked =
+            linkAt(source.folder.get(), source.leaf.c_str(), target.get(), leaf.c_str());
+        if (!linked) {
+            const int error = errno;
+            throw OutputWriteError(shown(), systemErrorText(error));
+        }
+        made.push_back(*linked);
+        if (*linked == NewLink::kNoLinks || *linked == NewLink::kTooMany) {
+            return;
+        }
     }
-    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
-        return NewLink::kNoLinks;
-    }
-    throw OutputWriteError(pathOf(to), systemErrorText(error));
 }
 
 bool OutputTree::remove(std::string_view relative) const {

@@ -257,23 +257,64 @@ void OutputTree::replaceEach(std::string_view from, std::string_view to,
     }
 }
 
+namespace {
+
+// Empty, with GetLastError() telling why, where it failed otherwise.
+std::optional<NewLink> linkAt(const std::wstring& from, const std::wstring& to) {
+    if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
+        return NewLink::kLinked;
+    }
+    switch (GetLastError()) {
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+            return NewLink::kTaken;
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_CALL_NOT_IMPLEMENTED:
+            return NewLink::kNoLinks;
+        case ERROR_TOO_MANY_LINKS:
+            return NewLink::kTooMany;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 NewLink OutputTree::linkNew(std::string_view from, std::string_view to) const {
     const Walker walker(*this);
     const Place source = walker.placeOf(from);
     const Place target = walker.placeOf(to);
-    if (CreateHardLinkW((target.folder + target.leaf).c_str(),
-                        (source.folder + source.leaf).c_str(), nullptr)) {
-        return NewLink::kLinked;
+    const auto linked = linkAt(source.folder + source.leaf, target.folder + target.leaf);
+    if (!linked) {
+        const DWORD error = GetLastError();
+        throw OutputWriteError(pathOf(to), windowsErrorText(error));
     }
-    const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
-        return NewLink::kTaken;
+    return *linked;
+}
+
+void OutputTree::linkEach(std::string_view from, std::string_view to,
+                          std::span<const std::string> leaves, std::vector<NewLink>& made) const {
+    const Walker walker(*this);
+    const Place source = walker.placeOf(from);
+    const std::wstring sourcePath = source.folder + source.leaf;
+    const std::vector<std::string_view> toNames = outputTreeFolderNames(folder_, to);
+    const Place target = walker.enter(toNames, toNames.size(), false);
+    for (const std::string& leaf : leaves) {
+        const auto shown = [&] { return pathOf(to.empty() ? leaf : std::string(to) + "/" + leaf); };
+        if (outputTreeNames(folder_, leaf).size() != 1) {
+            throw OutputTreeRefusal(shown(), "not a path below the output folder");
+        }
+        const auto linked = linkAt(sourcePath, target.folder + wideOf(leaf));
+        if (!linked) {
+            const DWORD error = GetLastError();
+            throw OutputWriteError(shown(), windowsErrorText(error));
+        }
+        made.push_back(*linked);
+        if (*linked == NewLink::kNoLinks || *linked == NewLink::kTooMany) {
+            return;
+        }
     }
-    if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
-        error == ERROR_CALL_NOT_IMPLEMENTED) {
-        return NewLink::kNoLinks;
-    }
-    throw OutputWriteError(pathOf(to), windowsErrorText(error));
 }
 
 bool OutputTree::remove(std::string_view relative) const {
