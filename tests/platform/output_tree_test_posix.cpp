@@ -142,6 +142,37 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(tree.linkNew("draft", "claimed"), NewLink::kLinked);
                      EXPECT_EQ(test::readFile(ground.out / "claimed"), "new");
                  }},
+        LinkCase{
+            "SecondNamesOfManyAreNeverGivenThroughALink",
+            [](const OutputTree& tree, const Ground& ground) {
+                writeDraft(tree, "draft", "new");
+                std::vector<NewLink> made;
+                expectRefusal(
+                    [&] { tree.linkEach("draft", "L", std::vector<std::string>{"new"}, made); },
+                    ground.out / "L", "a link");
+                EXPECT_TRUE(made.empty());
+                // What went before a refused name is told, what comes after it is not done.
+                expectRefusal(
+                    [&] {
+                        tree.linkEach("draft", "",
+                                      std::vector<std::string>{"F", "one", "../x", "two"}, made);
+                    },
+                    ground.out / "../x", "not a path below the output folder");
+                EXPECT_EQ(made, (std::vector<NewLink>{NewLink::kTaken, NewLink::kLinked}));
+                EXPECT_FALSE(fs::exists(ground.out / "two"));
+                made.clear();
+                tree.makeFolders("claims");
+                tree.linkEach("draft", "claims", std::vector<std::string>{"a", "b", "a"}, made);
+                EXPECT_EQ(made, (std::vector<NewLink>{NewLink::kLinked, NewLink::kLinked,
+                                                      NewLink::kTaken}));
+                made.clear();
+                tree.linkEach("draft", "", std::vector<std::string>{"D", "plain"}, made);
+                EXPECT_EQ(made, (std::vector<NewLink>{NewLink::kTaken, NewLink::kTaken}));
+                EXPECT_EQ(test::readFile(ground.out / "one"), "new");
+                EXPECT_EQ(test::readFile(ground.out / "claims/b"), "new");
+                EXPECT_EQ(test::readFile(ground.out / "plain"), "plain");
+                EXPECT_FALSE(fs::exists(ground.outside / "new"));
+            }},
         LinkCase{"RemovalTakesTheLinkNeverWhatItLeadsTo",
                  [](const OutputTree& tree, const Ground& ground) {
                      expectRefusal([&] { tree.remove("L/victim"); }, ground.out / "L", "a link");
