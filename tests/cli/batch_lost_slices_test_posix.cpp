@@ -183,7 +183,13 @@ const LostCase kLostCases[] = {
     {"VanishedSlice",
      false,
      {},
-     [](const LostTree& t) { return "PELORIN_TEST_VANISH=" + t.aFiles[0]; },
+     [](const LostTree& t) {
+         // The converter's reading of the file removes it first; a sanitizer's runtime takes a
+         // library preloaded before it.
+         return "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+                std::string(PELORIN_VANISHING_OPEN) +
+                " VANISHING_FILE=" + fs::path(t.aFiles[0]).filename().string();
+     },
      [](const LostTree& t) { return "1 unreadable file (" + t.aFiles[0] + ")"; },
      5,
      [](const LostTree& t) { return oneUnreadable(t.aFiles[0]); },
