@@ -16,6 +16,7 @@
 #include "cli/batch_report.h"
 #include "cli/batch_series.h"
 #include "cli/batch_source.h"
+#include "cli/control_escapes.h"
 #include "cli/kill_switch.h"
 #include "cli/terminal_test.h"
 #include "cli/tree_summary.h"
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 void printError(const std::string& text) {
-    std::cerr << kConvertProgram << ": " << text << "\n" << std::flush;
+    std::cerr << kConvertProgram << ": " << escapeControls(text) << "\n" << std::flush;
 }
 
 // Why `root` cannot be walked, where it cannot: as the single-folder command words a folder.
@@ -234,7 +235,7 @@ int runBatch(const ConvertCommand& command) {
         isManifestWritten = false;
     }
     for (const std::string& line : failureLines(outcomes)) {
-        std::cerr << line << "\n";
+        std::cerr << escapeControls(line) << "\n";
     }
     std::cerr.flush();
     const BatchTally tally = tallyOf(outcomes);
@@ -277,7 +278,7 @@ int runIndex(const ConvertCommand& command) {
         writer.finish();
         if (!command.quiet) {
             std::cout << "index: " << treeSummary(counts, keys.size()) << "; written to "
-                      << pathMessageText(file) << "\n"
+                      << escapeControls(pathMessageText(file)) << "\n"
                       << std::flush;
         }
         return kExitSuccess;
