@@ -1,7 +1,7 @@
 #include "cli/control_escapes.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 
 namespace pelorin::cli {
 

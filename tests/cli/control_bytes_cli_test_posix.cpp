@@ -84,16 +84,16 @@ std::vector<std::string> linesOf(const std::string& text) {
 void expectEscapedLines(const std::string& err, const std::string& what) {
     EXPECT_EQ(firstRawControl(err), std::string::npos) << what << ":\n" << err;
     for (const std::string& line : linesOf(err)) {
-        EXPECT_TRUE(line.starts_with("pelorin-convert: ")) << what << ": a line of its own: " << line;
+        EXPECT_TRUE(line.starts_with("pelorin-convert: "))
+            << what << ": a line of its own: " << line;
     }
 }
 
 void expectShown(const std::string& text, const std::vector<std::string>& shown,
                  const std::string& what) {
     for (const std::string& escaped : shown) {
-        EXPECT_NE(text.find(escaped), std::string::npos)
-            << what << ": no " << escaped << " in\n"
-            << text;
+        EXPECT_NE(text.find(escaped), std::string::npos) << what << ": no " << escaped << " in\n"
+                                                         << text;
     }
 }
 
@@ -136,7 +136,9 @@ const HostileCase kHostileCases[] = {
          const fs::path in = dir / "in";
          sample::writeSeries(in, fiveSlices());
          auto other = fiveSlices();
-         other.seriesUid = "1.2.3\t\x1b[31m\xC2\x9B" "2J";
+         other.seriesUid =
+             "1.2.3\t\x1b[31m\xC2\x9B"
+             "2J";
          other.seriesNumber = 2;
          other.firstInstance = 6;
          other.firstZ = 20;
@@ -159,7 +161,9 @@ const HostileCase kHostileCases[] = {
      [](const fs::path& dir) {
          const fs::path in = dir / "in";
          auto options = fiveSlices();
-         options.seriesDescription = "CT\x1b[2J\n\xC2\x9B" "1m";
+         options.seriesDescription =
+             "CT\x1b[2J\n\xC2\x9B"
+             "1m";
          sample::writeSeries(in, options);
          fs::copy_file(in / "IM00003.dcm", in / "copy.dcm");
          return in;
