@@ -83,7 +83,7 @@ int convertFolder(const ConvertCommand& command) {
         return kExitFailure;
     }
     if (!command.quiet) {
-        std::cout << summaryLine(outcome.written, seconds) << "\n" << std::flush;
+        std::cout << escapeControls(summaryLine(outcome.written, seconds)) << "\n" << std::flush;
     }
     return kExitSuccess;
 }

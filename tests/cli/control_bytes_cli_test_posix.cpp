@@ -190,10 +190,15 @@ TEST_P(HostileText, ReachesTheTerminalEscaped) {
     const fs::path in = c.make(dir.path());
     fs::create_directory(dir / "out");
 
-    const auto alone =
-        runProgram(kConvert, {"--mode", "volume", in.string(), (dir / "out" / "scan").string()});
+    // An output base of the same kind, which the summary line names.
+    const auto alone = runProgram(
+        kConvert, {"--mode", "volume", in.string(), (dir / "out" / "scan\x1b]0;t\x07").string()});
     expectEscapedLines(alone.err, "single folder");
     expectShown(alone.err, c.shownAlone, "single folder");
+    EXPECT_EQ(firstRawControl(alone.out), std::string::npos) << alone.out;
+    if (alone.status == 0) {
+        expectShown(alone.out, {"scan\\x1b]0;t\\x07.vol"}, "summary");
+    }
 
     const auto info = runProgram(kConvert, {"--info", "--verbose", in.string()});
     expectEscapedLines(info.err, "--info");

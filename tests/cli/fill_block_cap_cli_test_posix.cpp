@@ -146,8 +146,7 @@ TEST_P(FillBlockCap, RefusesTheSeriesBeforeWriting) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gaps, FillBlockCap, testing::ValuesIn(kFillCases),
-                         test::NamedAfterCase());
+INSTANTIATE_TEST_SUITE_P(Gaps, FillBlockCap, testing::ValuesIn(kFillCases), test::NamedAfterCase());
 
 // 2^20 fill blocks and no more, where 16 per slice would allow more: 65537 slices.
 TEST(FillBlockCapOfAll, IsTwoToTheTwentieth) {
@@ -205,9 +204,7 @@ TEST(FillBlockCapOfOnePosition, LeavesRunsInfoAndTheBatchAlone) {
 
     const auto batch = runProgram(
         kConvert, {"--batch", "--mode", "filled", tree.string(), (dir / "out").string()});
-    EXPECT_NE(batch.err.find(kRefused),
-              std::string::npos)
-        << batch.err;
+    EXPECT_NE(batch.err.find(kRefused), std::string::npos) << batch.err;
     EXPECT_NE(batch.err.find(": the gap between IM00004.dcm and IM00005.dcm would take "
                              "4294967295 fill blocks"),
               std::string::npos)
