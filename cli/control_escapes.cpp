@@ -1,6 +1,5 @@
 #include "cli/control_escapes.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace pelorin::cli {
@@ -83,16 +82,19 @@ std::string escapeControls(std::string_view text) {
             continue;
         }
         const std::size_t length = byte >= 0x80 ? characterLength(text.substr(i)) : 0;
-        const std::string_view character = text.substr(i, length);
-        if (length == 0 || isC1Control(character)) {
-            // A control byte, a byte of no character, or each byte of a C1 control.
-            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
-                appendEscape(out, static_cast<unsigned char>(text[i + k]));
-            }
-            i += std::max<std::size_t>(length, 1);
+        if (length == 0) {  // a control byte, or a byte of no character
+            appendEscape(out, byte);
+            ++i;
             continue;
         }
-        out += character;
+        const std::string_view character = text.substr(i, length);
+        if (isC1Control(character)) {
+            for (const char part : character) {
+                appendEscape(out, static_cast<unsigned char>(part));
+            }
+        } else {
+            out += character;
+        }
         i += length;
     }
     return out;
