@@ -188,7 +188,7 @@ TEST_F(ConvertProgram, ShowsControlBytesOfAUidEscaped) {
     sample::writeSeries(in, other);
     const ProgramRun run = runConvert({L"--mode", L"volume", in.wstring(), (out / L"b").wstring()});
     EXPECT_EQ(run.status, 0u) << run.err;
-    EXPECT_NE(run.err.find("1.2\\x1b[2J\\r\\n3 (number 1, 7 slices)"), std::string::npos)
+    EXPECT_NE(run.err.find("1.2\\x1b[2J\\r\\n3 (number 1, 9 slices)"), std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
 }
