@@ -104,6 +104,7 @@ struct HostileCase {
     std::vector<std::string> shownAlone;  // on standard error of the single-folder command
     std::vector<std::string> shownInfo;   // on standard output of --info
     std::vector<std::string> shownBatch;  // on standard error of --batch
+    std::string manifest = {};            // what the manifest holds instead, in JSON's escapes
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) {
@@ -120,7 +121,8 @@ const HostileCase kHostileCases[] = {
      {},
      {"of an earlier slice: copies of one image: IM9\\npelorin-convert: wrote 5 files\\r.dcm; "},
      {},
-     {"of an earlier slice: copies of one image: IM9\\npelorin-convert: wrote 5 files\\r.dcm; "}},
+     {"of an earlier slice: copies of one image: IM9\\npelorin-convert: wrote 5 files\\r.dcm; "},
+     "copies of one image: IM9\\npelorin-convert: wrote 5 files\\r.dcm; "},
     {"terminal sequences in a folder name",
      [](const fs::path& dir) {
          const fs::path in = dir / "in\x1b]0;owned\x07\x1b[2J";
@@ -211,6 +213,11 @@ TEST_P(HostileText, ReachesTheTerminalEscaped) {
     const auto tree = runProgram(kConvert, batch);
     expectEscapedLines(tree.err, "--batch");
     expectShown(tree.err, c.shownBatch, "--batch");
+    if (!c.manifest.empty()) {
+        // The same text once in JSON's escapes, not in the terminal's as well.
+        const std::string manifest = test::readFile(dir / "batch" / "pelorin-manifest.jsonl");
+        EXPECT_NE(manifest.find(c.manifest), std::string::npos) << manifest;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileText, testing::ValuesIn(kHostileCases),
