@@ -1,29 +1,27 @@
 #include "cli/ahead_marks.h"
 
 #include <optional>
-#include <system_error>
 
 #include "cli/name_pattern.h"
+#include "cli/old_files.h"
 
 namespace pelorin::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-void takeBack(const NameRecords& records, const fs::path& outputFolder, const NameRecord& mark) {
+void takeBack(const NameRecords& records, const NameRecord& mark,
+              std::vector<std::string>& ignored) {
     try {
         const std::optional<NameRecord> record = records.read(mark.name);
         if (!record || record->key != mark.key) {
             return;  // taken back already, or another series' now
         }
-        std::error_code ignored;
-        fs::remove(records.recordPath(mark.name), ignored);
+        records.tree().removeAll(records.recordPath(mark.name));
         if (record->converted) {
-            for (const ManifestFile& file : record->converted->files) {
-                fs::remove(outputFolder / namePath(file.path), ignored);
-            }
+            removeOldFiles(records, record->converted->files, {}, mark.key);
         }
+    } catch (const IgnoredRecordError& failure) {
+        ignored.emplace_back(failure.what());
     } catch (const NameRecordError&) {
         // Not a record this program wrote: its files are not this run's to remove.
     }
@@ -31,19 +29,21 @@ void takeBack(const NameRecords& records, const fs::path& outputFolder, const Na
 
 }  // namespace
 
-void takeBackAheadClaims(const NameRecords& records, const fs::path& outputFolder,
-                         const std::unordered_map<std::string, BatchName>& names) {
-    for (const NameRecord& mark : records.aheadMarks()) {
+std::vector<std::string> takeBackAheadClaims(
+    const NameRecords& records, const std::unordered_map<std::string, BatchName>& names) {
+    std::vector<std::string> ignored;
+    for (const NameRecord& mark : records.aheadMarks(ignored)) {
         const auto found = names.find(mark.key);
         if (found == names.end() ||
             nameCollisionKey(found->second.name) != nameCollisionKey(mark.name)) {
             continue;
         }
         if (!found->second.isOwn(mark.key)) {
-            takeBack(records, outputFolder, mark);
+            takeBack(records, mark, ignored);
         }
         records.removeAheadMark(mark.name, mark.key);
     }
+    return ignored;
 }
 
 }  // namespace pelorin::cli

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "cli/batch_names.h"
 #include "cli/name_record.h"
@@ -14,7 +14,9 @@ namespace pelorin::cli {
 // a series of this tree that does not keep it, takes back the record, then the files it lists,
 // so that the series that keeps the name converts under it and no record lists a file that is
 // gone. The marks of this tree's series go; those of series of other trees stay for their runs.
-void takeBackAheadClaims(const NameRecords& records, const std::filesystem::path& outputFolder,
-                         const std::unordered_map<std::string, BatchName>& names);
+// Returns the warnings about the marks and records it ignored: those that list what the batch
+// may not touch (IgnoredRecordError), which it acts on in no way.
+std::vector<std::string> takeBackAheadClaims(
+    const NameRecords& records, const std::unordered_map<std::string, BatchName>& names);
 
 }  // namespace pelorin::cli

@@ -8,9 +8,10 @@
 #include "cli/ahead_marks.h"
 #include "cli/batch_names.h"
 #include "cli/batch_series.h"
+#include "cli/file_claims.h"
 #include "cli/name_pattern.h"
 #include "platform/output_write_error.h"
-#include "platform/replace_file.h"
+#include "platform/path_bytes.h"
 #include "platform/usable_cores.h"
 
 namespace pelorin::cli {
@@ -50,7 +51,7 @@ class AheadProgress final : public ProgressSink {
 
 AheadConversions::AheadConversions(AheadSettings settings)
     : settings_(std::move(settings)),
-      records_(settings_.outputFolder),
+      records_(settings_.tree),
       pool_(settings_.budget, settings_.largestFile),
       keep_([this](std::uint64_t size) { return keepFile(size); }) {
     // Of the cores, a quarter parse (one at least) and the others convert, which is the most of
@@ -72,7 +73,7 @@ AheadConversions::~AheadConversions() {
     threads_.clear();  // joins them
     // The conversions not taken, and what a failed one left.
     if (isPrepared_) {
-        removeQuietly(records_.aheadFolder());
+        records_.tree().removeAll(records_.aheadFolder());
     }
 }
 
@@ -152,12 +153,14 @@ void AheadConversions::prepare() {
     // In the working folders the batch made before the walk. What runs stopped on the way left
     // there goes. (A batch writing into the same folder at the same time then converts the
     // series it had there in their turn.)
-    const fs::path folder = records_.aheadFolder();
-    removeQuietly(folder);
-    std::error_code error;
-    fs::create_directory(folder, error);
+    const std::string folder = records_.aheadFolder();
+    records_.tree().removeAll(folder);
     isPrepared_ = true;
-    isOff_ = static_cast<bool>(error);
+    try {
+        records_.tree().makeFolders(folder);
+    } catch (const OutputWriteError&) {
+        isOff_ = true;
+    }
 }
 
 void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index) {
@@ -196,7 +199,8 @@ void AheadConversions::walkDone() {
     changed_.wait(lock, [&] { return underWay_ == 0; });
 }
 
-void AheadConversions::withdraw(const std::unordered_map<std::string, BatchName>& names) {
+std::vector<std::string> AheadConversions::withdraw(
+    const std::unordered_map<std::string, BatchName>& names) {
     const std::lock_guard lock(mutex_);
     for (auto& [index, made] : made_) {
         if (!made.conversion.placed) {
@@ -209,7 +213,7 @@ void AheadConversions::withdraw(const std::unordered_map<std::string, BatchName>
             made.conversion.placed.reset();
         }
     }
-    takeBackAheadClaims(records_, settings_.outputFolder, names);
+    return takeBackAheadClaims(records_, names);
 }
 
 std::optional<AheadConversion> AheadConversions::take(std::size_t index, std::size_t slices) {
@@ -237,10 +241,13 @@ std::vector<std::shared_ptr<const FileBytes>> AheadConversions::takeKept(std::si
 void AheadConversions::serve(std::size_t thread) {
     // A folder of the thread's own, made once, in which it converts one series after the other:
     // no folder is made and removed for each.
-    const fs::path folder = records_.aheadFolder() / std::to_string(thread);
-    std::error_code error;
-    fs::create_directory(folder, error);
-    const bool hasFolder = !error;
+    const std::string folder = records_.aheadFolder() + "/" + std::to_string(thread);
+    bool hasFolder = true;
+    try {
+        records_.tree().makeFolders(folder);
+    } catch (const OutputWriteError&) {
+        hasFolder = false;
+    }
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return isStopping_ || !tasks_.empty(); });
@@ -274,7 +281,7 @@ void AheadConversions::serve(std::size_t thread) {
 }
 
 std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
-                                                                const fs::path& folder) const {
+                                                                const std::string& folder) const {
     const CataloguedSeries& series = task.series;
     try {
         const std::string name = settings_.pattern->expand(nameFieldsOf(series.facts, series.key));
@@ -286,13 +293,14 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
         task.files.clear();
         AheadProgress progress(settings_.onSlice);
         SeriesOutcome outcome = convertOneSeries(
-            settings_.settings, dicom, (folder / namePath(leafOf(name))).native(), progress,
+            settings_.settings, dicom,
+            (records_.tree().pathOf(folder) / namePath(leafOf(name))).native(), progress,
             [](const SeriesFindings& findings) { return !findings.isRefused; });
         if (outcome.isComplete && !outcome.isRefused()) {
-            auto placed = place(series, name, fingerprint, outcome);
+            auto placed = place(series, folder, name, fingerprint, outcome);
             if (!placed) {
                 // To wait for the batch's turn in a folder of the series' own.
-                keepForLater(series.key, outcome.written);
+                keepForLater(series.key, folder, outcome.written);
             }
             return Made{series.key, name, series.slices.size(),
                         AheadConversion{std::move(outcome), std::move(placed)}};
@@ -301,25 +309,25 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
         // The batch converts the series, and tells what stands in its way.
     }
     // What the conversion left goes, before the thread's next series.
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-        fs::remove_all(entry.path(), ignored);
+    for (const std::string& entry : records_.tree().names(folder)) {
+        records_.tree().removeAll(folder + "/" + entry);
     }
     return std::nullopt;
 }
 
-void AheadConversions::keepForLater(const std::string& key, WrittenFiles& written) const {
-    const fs::path folder = records_.aheadFolder(key);
-    removeQuietly(folder);
-    std::error_code error;
-    fs::create_directory(folder, error);
-    if (error) {
-        throw OutputWriteError(folder, error.message());
+void AheadConversions::keepForLater(const std::string& key, const std::string& from,
+                                    WrittenFiles& written) const {
+    const OutputTree& tree = records_.tree();
+    const std::string folder = records_.aheadFolder(key);
+    tree.removeAll(folder);
+    tree.makeFolders(folder);
+    std::vector<std::string> leaves;
+    for (const WrittenFile& file : written) {
+        leaves.push_back(pathBytes(file.path.filename()));
     }
-    for (WrittenFile& file : written) {
-        fs::path moved = folder / file.path.filename();
-        replaceFile(file.path, moved);
-        file.path = std::move(moved);
+    tree.replaceEach(from, folder, leaves);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        written[i].path = tree.pathOf(folder + "/" + leaves[i]);
     }
 }
 
@@ -328,8 +336,8 @@ void AheadConversions::keepForLater(const std::string& key, WrittenFiles& writte
 // taking it back from a series that turns out not to keep the name (withdraw) takes back only
 // what this run put there; otherwise the batch does it in its turn.
 std::optional<std::vector<ManifestFile>> AheadConversions::place(
-    const CataloguedSeries& series, const std::string& name, const std::string& fingerprint,
-    const SeriesOutcome& outcome) const {
+    const CataloguedSeries& series, const std::string& from, const std::string& name,
+    const std::string& fingerprint, const SeriesOutcome& outcome) const {
     // Marked first: a run stopped before withdraw() leaves the next the mark to take it back by.
     records_.markAhead(name, series.key);
     const NameRecord record = records_.claim(name, series.key);
@@ -337,10 +345,21 @@ std::optional<std::vector<ManifestFile>> AheadConversions::place(
         records_.removeAheadMark(name, series.key);
         return std::nullopt;
     }
-    // What a run stopped on the way left in the name's partial folder.
-    removeQuietly(records_.partialFolder(name));
-    std::vector<ManifestFile> placed =
-        putFilesInPlace(outcome.written, name, settings_.outputFolder);
+    const std::vector<std::string> paths = placedPathsOf(outcome.written, name);
+    const std::string taken = claimPlacedFiles(records_, paths, {}, series.key);
+    if (!taken.empty()) {
+        // The batch fails the series in its turn, and says why.
+        throw NameRecordError(taken);
+    }
+    std::vector<ManifestFile> placed;
+    try {
+        // What a run stopped on the way left in the name's partial folder.
+        records_.tree().removeAll(records_.partialFolder(name));
+        placed = putFilesInPlace(records_.tree(), outcome.written, from, name);
+    } catch (...) {
+        releasePlacedFiles(records_, paths, {}, series.key);
+        throw;
+    }
     records_.write(
         NameRecord{series.key, name, ConvertedRecord{settingsText_, fingerprint, placed}});
     return placed;
@@ -355,8 +374,8 @@ bool AheadConversions::isPassedOver(const std::string& name, const CataloguedSer
     if (!record) {
         return false;
     }
-    return record->key != series.key || isUpToDate(*record, settingsText_, fingerprint,
-                                                   newestSliceOf(series), settings_.outputFolder);
+    return record->key != series.key ||
+           isUpToDate(*record, settingsText_, fingerprint, newestSliceOf(series), records_.tree());
 }
 
 }  // namespace pelorin::cli

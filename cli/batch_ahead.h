@@ -29,7 +29,7 @@ struct AheadSettings {
     SeriesSettings settings;  // the batch's, copied one series to a thread
     const NamePattern* pattern = nullptr;
     std::filesystem::path root;
-    std::filesystem::path outputFolder;
+    std::shared_ptr<const OutputTree> tree;  // of the output folder
     bool force = false;
     SliceHeard onSlice;  // told of every slice the writers copy, as the batch's are
     // The memory for whole slice files, and the largest file kept.
@@ -86,8 +86,8 @@ class AheadConversions {
 
     // Once the names are known: takes back what was put in place ahead under a name that
     // another series keeps, the record first, in this run or in one stopped on the way
-    // (takeBackAheadClaims).
-    void withdraw(const std::unordered_map<std::string, BatchName>& names);
+    // (takeBackAheadClaims), and returns the warnings about what it ignored.
+    std::vector<std::string> withdraw(const std::unordered_map<std::string, BatchName>& names);
 
     // The conversion of series `index` made ahead, once: where it converted `slices` slices and
     // completed. From any thread, once the walk is done and withdraw() has run.
@@ -121,10 +121,10 @@ class AheadConversions {
     void send(const SeriesCatalogue& catalogue, std::size_t index);
     void serve(std::size_t thread);
     std::shared_ptr<FileBytes> keepFile(std::uint64_t size);
-    std::optional<Made> convert(Task& task, const std::filesystem::path& folder) const;
-    void keepForLater(const std::string& key, WrittenFiles& written) const;
+    std::optional<Made> convert(Task& task, const std::string& folder) const;
+    void keepForLater(const std::string& key, const std::string& from, WrittenFiles& written) const;
     std::optional<std::vector<ManifestFile>> place(const CataloguedSeries& series,
-                                                   const std::string& name,
+                                                   const std::string& from, const std::string& name,
                                                    const std::string& fingerprint,
                                                    const SeriesOutcome& outcome) const;
     bool isPassedOver(const std::string& name, const CataloguedSeries& series,

@@ -5,7 +5,6 @@
 #include "cli/conversion_summary.h"
 #include "cli/fixed_point.h"
 #include "cli/name_list.h"
-#include "platform/output_file.h"
 #include "platform/replace_file.h"
 
 namespace pelorin::cli {
@@ -61,16 +60,13 @@ std::string batchManifestName(const std::optional<Shard>& shard) {
     return shard ? manifestFileName(shard->index, shard->count) : manifestFileName({}, 1);
 }
 
-void writeManifest(const std::filesystem::path& outputFolder, const std::string& name,
+void writeManifest(const OutputTree& tree, const std::string& name,
                    const std::vector<std::string>& lines) {
-    const std::filesystem::path file = outputFolder / namePath(name);
-    const std::filesystem::path draft = outputFolder / kPartialFolder / namePath(name);
-    OutputFile out(draft);
-    for (const std::string& line : lines) {
-        out.write(line.data(), line.size());
-    }
-    out.close();
-    replaceFile(draft, file);
+    replaceFileWith(tree, name, std::string(kPartialFolder) + "/" + name, [&](OutputFile& out) {
+        for (const std::string& line : lines) {
+            out.write(line.data(), line.size());
+        }
+    });
 }
 
 std::vector<std::string> failureLines(const std::vector<BatchOutcome>& outcomes) {

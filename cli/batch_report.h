@@ -38,9 +38,10 @@ std::vector<std::string> manifestLines(const std::vector<BatchOutcome>& outcomes
 // "pelorin-manifest.jsonl", or the part of a shard.
 std::string batchManifestName(const std::optional<Shard>& shard);
 
-// The manifest as a whole: written into the output folder's partial folder, then given its
-// name, so that it is never read half written. Throws OutputWriteError.
-void writeManifest(const std::filesystem::path& outputFolder, const std::string& name,
+// The manifest as a whole: written into a draft of its name in the output folder's partial
+// folder (one a stopped run left, or a link there, replaced), then given its name, so that it is
+// never read half written; the draft goes on every way out. Throws OutputWriteError.
+void writeManifest(const OutputTree& tree, const std::string& name,
                    const std::vector<std::string>& lines);
 
 // "pelorin-convert: failed: NAME: REASON" for each series that failed, by name.

@@ -64,15 +64,25 @@ std::uint64_t keptBytesBudget() {
     return text != nullptr ? std::strtoull(text, nullptr, 10) : kBudget;
 }
 
-// The output folder and the batch's working folders in it are there, or the batch stops.
-bool isPrepared(const NameRecords& records) {
+// The output folder opened, and the batch's working folders in it there (no links), or the
+// batch stops.
+std::shared_ptr<const OutputTree> preparedTree(const fs::path& outputFolder) {
+    const auto cannotWrite = [](const fs::path& folder, const std::string& reason) {
+        printError("cannot write output folder: " + pathMessageText(folder) + " (" + reason + ")");
+        return nullptr;
+    };
+    std::shared_ptr<const OutputTree> tree;
     try {
-        records.prepare();
-        return true;
+        tree = std::make_shared<const OutputTree>(outputFolder);
     } catch (const OutputWriteError& failure) {
-        printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
-                   failure.reason() + ")");
-        return false;
+        // Named as the first working folder that cannot be made in it.
+        return cannotWrite(outputFolder / kNamesFolder, failure.reason());
+    }
+    try {
+        NameRecords(tree).prepare();
+        return tree;
+    } catch (const OutputWriteError& failure) {
+        return cannotWrite(failure.file(), failure.reason());
     }
 }
 
@@ -162,20 +172,21 @@ int runBatch(const ConvertCommand& command) {
         killSwitch.isArmed() ? SliceHeard([&] { killSwitch.sliceDone(); }) : SliceHeard();
     // A walk converts series ahead, from the files it read whole, but for a shard of the tree,
     // whose walk reads every file of the others too.
+    // A walk finds the batch's working folders made, so that one over an output folder inside the
+    // tree meets them whether or not series are converted while it goes on.
+    std::shared_ptr<const OutputTree> tree;
+    if (!command.indexFile && !(tree = preparedTree(outputFolder))) {
+        return kExitFailure;
+    }
     std::optional<AheadConversions> ahead;
     if (!command.indexFile && !(command.shard && command.shard->count > 1)) {
         ahead.emplace(AheadSettings{.settings = seriesSettingsOf(command),
                                     .pattern = &*pattern,
                                     .root = root,
-                                    .outputFolder = outputFolder,
+                                    .tree = tree,
                                     .force = command.force,
                                     .onSlice = onSlice,
                                     .budget = keptBytesBudget()});
-    }
-    // A walk finds the batch's working folders made, so that one over an output folder inside the
-    // tree meets them whether or not series are converted while it goes on.
-    if (!command.indexFile && !isPrepared(NameRecords(outputFolder))) {
-        return kExitFailure;
     }
     if (ahead) {
         ahead->prepare();
@@ -184,13 +195,16 @@ int runBatch(const ConvertCommand& command) {
     if (!source) {
         return kExitFailure;
     }
+    if (command.indexFile && !(tree = preparedTree(outputFolder))) {
+        return kExitFailure;
+    }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
     // What conversions made ahead put in place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
-    if (ahead) {
-        ahead->withdraw(names);
-    } else {
-        takeBackAheadClaims(NameRecords(outputFolder), outputFolder, names);
+    const std::vector<std::string> ignored =
+        ahead ? ahead->withdraw(names) : takeBackAheadClaims(NameRecords(tree), names);
+    for (const std::string& text : command.quiet ? std::vector<std::string>() : ignored) {
+        printError("warning: " + text);
     }
 
     BatchJob job{.catalogue = source->catalogue,
@@ -199,12 +213,8 @@ int runBatch(const ConvertCommand& command) {
                  .force = command.force,
                  .verbose = command.verbose,
                  .quiet = command.quiet,
-                 .outputFolder = outputFolder,
-                 .records = NameRecords(outputFolder),
+                 .records = NameRecords(tree),
                  .ahead = ahead ? &*ahead : nullptr};
-    if (command.indexFile && !isPrepared(job.records)) {
-        return kExitFailure;
-    }
     if (source->counts.slices == 0 && !command.quiet) {
         printError("warning: no DICOM slice found in tree: " + utf8Text(root.native()));
     }
@@ -228,7 +238,7 @@ int runBatch(const ConvertCommand& command) {
     const std::vector<std::string> lines = manifestLines(outcomes);
     bool isManifestWritten = true;
     try {
-        writeManifest(outputFolder, batchManifestName(command.shard), lines);
+        writeManifest(*tree, batchManifestName(command.shard), lines);
     } catch (const OutputWriteError& failure) {
         printError("cannot write output file: " + pathMessageText(failure.file()) + " (" +
                    failure.reason() + ")");

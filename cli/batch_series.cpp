@@ -5,17 +5,16 @@
 #include <exception>
 #include <iterator>
 #include <new>
-#include <system_error>
 
 #include "cli/batch_ahead.h"
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
+#include "cli/file_claims.h"
+#include "cli/old_files.h"
 #include "cli/utf8_text.h"
 #include "dicom/text_decoding.h"
 #include "output/output_failure.h"
-#include "platform/file_status.h"
 #include "platform/path_bytes.h"
-#include "platform/replace_file.h"
 #include "series/series_selection.h"
 #include "series/uid_hash.h"
 
@@ -96,6 +95,14 @@ class BatchSeries {
             convert();
         } catch (const std::bad_alloc&) {
             fail("not enough memory for the conversion of the series");
+        } catch (const OutputTreeRefusal& refusal) {
+            fail(refusal.what());
+        } catch (const IgnoredRecordError& failure) {
+            // Never acted on: the series fails as it does over a record that cannot be read.
+            if (!job_.quiet) {
+                console_.say(std::string(kConvertProgram) + ": warning: " + failure.what());
+            }
+            fail(failure.what());
         } catch (const OutputWriteError& failure) {
             fail("cannot write output file: " + pathMessageText(failure.file()) + " (" +
                  failure.reason() + ")");
@@ -119,7 +126,7 @@ class BatchSeries {
         }
         // Where the files lie until they are put in place: the partial folder of the name, or
         // the ahead folder of a conversion made while the walk went on.
-        fs::path partial = job_.records.partialFolder(outcome_.name);
+        std::string partial = job_.records.partialFolder(outcome_.name);
         std::optional<AheadConversion> ahead =
             job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
         if (ahead && ahead->placed) {
@@ -158,7 +165,7 @@ class BatchSeries {
                                 if (!mayWrite(findings)) {
                                     return false;
                                 }
-                                removeQuietly(job_.records.partialFolder(outcome_.name));
+                                tree().removeAll(job_.records.partialFolder(outcome_.name));
                                 return true;
                             })
                   : convertHere(
@@ -177,7 +184,7 @@ class BatchSeries {
         }
         tellNotes(converted.notes);
         if (!converted.isComplete) {
-            removeQuietly(partial);
+            tree().removeAll(partial);
             std::vector<std::string> reasons;
             const NativeText folder = (job_.catalogue.root() / series_.folders.front()).native();
             for (const ConversionFailure& failure : converted.failures) {
@@ -187,20 +194,35 @@ class BatchSeries {
                                  : joined(reasons, " / "));
             return;
         }
-        placeFiles(converted.written, partial);
+        const std::vector<std::string> paths = placedPathsOf(converted.written, outcome_.name);
+        const std::string taken = claimPlacedFiles(job_.records, paths, oldFiles_, series_.key);
+        if (!taken.empty()) {
+            tree().removeAll(partial);
+            fail(taken);
+            return;
+        }
+        try {
+            placeFiles(converted.written, partial);
+        } catch (...) {
+            releasePlacedFiles(job_.records, paths, oldFiles_, series_.key);
+            throw;
+        }
         job_.records.write(
             NameRecord{series_.key, outcome_.name,
                        ConvertedRecord{settings, fingerprint, outcome_.entry.files}});
+        // What the last conversion wrote and this one did not goes, once this one is in place.
+        removeOldFiles(job_.records, oldFiles_, outcome_.entry.files, series_.key);
         outcome_.entry.status = ManifestStatus::kConverted;
     }
 
     // The conversion of the series' slices here and now, from the files kept of them where the
     // walk kept them.
-    SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const fs::path& partial) {
+    SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const std::string& partial) {
         DicomSeries series = job_.ahead != nullptr ? dicomSeriesOf(series_, job_.catalogue.root(),
                                                                    job_.ahead->takeKept(index_))
                                                    : job_.catalogue.dicomSeries(index_);
-        const NativeText partialBase = (partial / namePath(leafOf(outcome_.name))).native();
+        const NativeText partialBase =
+            (tree().pathOf(partial) / namePath(leafOf(outcome_.name))).native();
         return convertOneSeries(job_.settings, series, partialBase, progress_, beforeWriting);
     }
 
@@ -221,12 +243,13 @@ class BatchSeries {
         const NameRecord record = job_.records.claim(outcome_.name, series_.key);
         if (record.key != series_.key) {
             fail("its output name " + outcome_.name + " is taken in the output folder by series " +
-                 record.key + " (" + pathMessageText(job_.records.recordPath(outcome_.name)) +
+                 record.key + " (" +
+                 pathMessageText(tree().pathOf(job_.records.recordPath(outcome_.name))) +
                  "), which another run wrote there");
             return false;
         }
         if (!job_.force &&
-            isUpToDate(record, settings, fingerprint, newestSliceOf(series_), job_.outputFolder)) {
+            isUpToDate(record, settings, fingerprint, newestSliceOf(series_), tree())) {
             isStopped_ = true;
             outcome_.skip = SkipReason::kUpToDate;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -235,28 +258,30 @@ class BatchSeries {
             return false;
         }
         if (record.converted) {
-            job_.records.write(NameRecord{series_.key, outcome_.name, std::nullopt});
+            // While the files are replaced, the record lists those of the last conversion with
+            // no settings, which no run takes for up to date: they go once the new ones are in
+            // place, also when a run stopped on the way leaves that to the next.
+            oldFiles_ = record.converted->files;
+            job_.records.write(
+                NameRecord{series_.key, outcome_.name, ConvertedRecord{{}, {}, oldFiles_}});
         }
         return true;
     }
 
     // An empty partial folder: what a run stopped on the way left of the series' files goes.
-    static bool clearFolder(const fs::path& partial) {
-        removeQuietly(partial);
-        std::error_code error;
-        fs::create_directories(partial, error);
-        if (error) {
-            throw OutputWriteError(partial, error.message());
-        }
+    bool clearFolder(const std::string& partial) const {
+        tree().removeAll(partial);
+        tree().makeFolders(partial);
         return true;
     }
 
     // Every file of the complete conversion from the partial folder to its place.
-    void placeFiles(const WrittenFiles& written, const fs::path& partial) {
-        tellPlaced(putFilesInPlace(written, outcome_.name, job_.outputFolder));
-        std::error_code error;
-        fs::remove(partial, error);
+    void placeFiles(const WrittenFiles& written, const std::string& partial) {
+        tellPlaced(putFilesInPlace(tree(), written, partial, outcome_.name));
+        tree().removeAll(partial);
     }
+
+    const OutputTree& tree() const { return job_.records.tree(); }
 
     void tellPlaced(std::vector<ManifestFile> files) {
         for (const ManifestFile& file : files) {
@@ -309,33 +334,27 @@ class BatchSeries {
     BatchConsole& console_;
     BatchOutcome outcome_;
     bool isStopped_ = false;
+    std::vector<ManifestFile> oldFiles_;  // what the name's record listed before this conversion
 };
 
 }  // namespace
 
-void removeQuietly(const fs::path& path) {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
-
-std::vector<ManifestFile> putFilesInPlace(const WrittenFiles& written, const std::string& name,
-                                          const fs::path& outputFolder) {
+std::vector<ManifestFile> putFilesInPlace(const OutputTree& tree, const WrittenFiles& written,
+                                          std::string_view from, const std::string& name) {
     const std::string folderPart = folderPartOf(name);
-    const fs::path folder = outputFolder / namePath(folderPart);
     // The output folder itself is there: the batch made its working folders in it.
     if (!folderPart.empty()) {
-        std::error_code error;
-        fs::create_directories(folder, error);
-        if (!fs::is_directory(folder)) {
-            throw OutputWriteError(folder, error ? error.message() : "not a folder");
-        }
+        tree.makeFolders(folderPart.substr(0, folderPart.size() - 1));
     }
     std::vector<ManifestFile> placed;
+    std::vector<std::string> leaves;
     for (const WrittenFile& file : written) {
         const fs::path leaf = file.path.filename();
-        replaceFile(file.path, folder / leaf);
+        leaves.push_back(pathBytes(leaf));
         placed.push_back({folderPart + utf8Text(leaf.native()), file.bytes});
     }
+    tree.replaceEach(from, folderPart.empty() ? "" : folderPart.substr(0, folderPart.size() - 1),
+                     leaves);
     return placed;
 }
 
@@ -388,16 +407,14 @@ std::int64_t newestSliceOf(const CataloguedSeries& series) {
 }
 
 bool isUpToDate(const NameRecord& record, const std::string& settings,
-                const std::string& fingerprint, std::int64_t newestSlice,
-                const fs::path& outputFolder) {
+                const std::string& fingerprint, std::int64_t newestSlice, const OutputTree& tree) {
     if (!record.converted || record.converted->settings != settings ||
         record.converted->fingerprint != fingerprint) {
         return false;
     }
     return std::all_of(record.converted->files.begin(), record.converted->files.end(),
                        [&](const ManifestFile& file) {
-                           const auto status =
-                               regularFileStatus(outputFolder / namePath(file.path));
+                           const auto status = tree.status(file.path);
                            return status && status->size == file.bytes &&
                                   status->modifiedNanoseconds >= newestSlice;
                        });

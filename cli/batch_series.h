@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "cli/batch_console.h"
@@ -25,8 +26,7 @@ struct BatchJob {
     bool force = false;    // convert also what is up to date
     bool verbose = false;  // name every file in the warnings on standard error
     bool quiet = false;    // no warnings on standard error
-    std::filesystem::path outputFolder;
-    NameRecords records;
+    NameRecords records;   // and the output folder they lie in
     // The conversions made ahead while the walk went on, and the files it kept; none from an
     // index.
     AheadConversions* ahead = nullptr;
@@ -55,21 +55,17 @@ std::string slicesFingerprint(const CataloguedSeries& series);
 std::int64_t newestSliceOf(const CataloguedSeries& series);
 
 // The record names the files of a conversion of these slices (by their fingerprint) with these
-// settings, and they are all there below `outputFolder`, of their sizes, none older than the
-// newest slice.
+// settings, and they are all there in the output tree, regular files (no links) of their sizes,
+// none older than the newest slice.
 bool isUpToDate(const NameRecord& record, const std::string& settings,
-                const std::string& fingerprint, std::int64_t newestSlice,
-                const std::filesystem::path& outputFolder);
+                const std::string& fingerprint, std::int64_t newestSlice, const OutputTree& tree);
 
-// Removes a working file or folder with all it holds; what cannot be removed stays for a later
-// run to remove.
-void removeQuietly(const std::filesystem::path& path);
-
-// Moves the files of a complete conversion from where they were written to their places under
-// the output name `name` below `outputFolder` (its folders made as needed), and returns them as
-// the manifest and the name's record list them. Throws OutputWriteError.
-std::vector<ManifestFile> putFilesInPlace(const WrittenFiles& written, const std::string& name,
-                                          const std::filesystem::path& outputFolder);
+// Moves the files of a complete conversion from the folder `from` of the output tree, where they
+// were written, to their places under the output name `name` (its folders made as needed, none
+// through a link), and returns them as the manifest and the name's record list them. Throws
+// OutputWriteError (OutputTreeRefusal where a folder of the name is a link or no folder).
+std::vector<ManifestFile> putFilesInPlace(const OutputTree& tree, const WrittenFiles& written,
+                                          std::string_view from, const std::string& name);
 
 // Converts series `index` of the catalogue by the single-folder rules into files named after
 // its output name, unless it is up to date (its record names the files of a conversion with

@@ -36,6 +36,15 @@ const FieldRule* fieldNamed(std::string_view name) {
     return at == kFields.end() ? nullptr : &*at;
 }
 
+std::string_view fieldNameOf(std::string NameFields::*field) {
+    for (const FieldRule& rule : kFields) {
+        if (rule.field == field) {
+            return rule.name;
+        }
+    }
+    return {};
+}
+
 std::size_t maxBytesOf(std::string NameFields::*field) {
     for (const FieldRule& rule : kFields) {
         if (rule.field == field) {
@@ -90,6 +99,16 @@ std::string upperAscii(std::string_view text) {
     return upper;
 }
 
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
 std::string_view unpadded(std::string_view text) {
     while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) {
         text.remove_suffix(1);
@@ -97,7 +116,35 @@ std::string_view unpadded(std::string_view text) {
     return text;
 }
 
+constexpr std::string_view kToolPrefix = ".pelorin-";
+constexpr std::string_view kManifestStart = "pelorin-manifest";
+constexpr std::string_view kManifestEnd = ".jsonl";
+
+// Whether the text that begins a folder or file name of a pattern makes it one of the batch's
+// own whatever the fields after it hold: it begins with ".pelorin-", or with as much of it as a
+// field can complete ("." or ".pel" before a field), or it begins with "pelorin-manifest" and the
+// name ends in a field or in text that ".jsonl" can end with.
+bool makesToolName(std::string_view lead, bool hasFields, std::string_view tail) {
+    const std::string first = lowerAscii(lead);
+    if (!hasFields) {
+        return isReservedToolName(first);
+    }
+    if (first.starts_with(kToolPrefix) || (!first.empty() && kToolPrefix.starts_with(first))) {
+        return true;
+    }
+    const std::string last = lowerAscii(tail);
+    return first.starts_with(kManifestStart) &&
+           (last.ends_with(kManifestEnd) || kManifestEnd.ends_with(last));
+}
+
 }  // namespace
+
+bool isReservedToolName(std::string_view name) {
+    const std::string lower = lowerAscii(name);
+    return lower.starts_with(kToolPrefix) ||
+           (lower.starts_with(kManifestStart) && lower.ends_with(kManifestEnd) &&
+            lower.size() >= kManifestStart.size() + kManifestEnd.size());
+}
 
 NameFields nameFieldsOf(const SeriesFacts& facts, const std::string& seriesKey) {
     NameFields fields;
@@ -202,8 +249,19 @@ std::optional<NamePattern> NamePattern::parse(std::string_view pattern, std::str
         return std::nullopt;
     }
 
+    // A folder or file name of the pattern as written, fields in braces.
+    const auto componentText = [&](std::size_t from, std::size_t to) {
+        std::string text;
+        for (std::size_t p = from; p < to; ++p) {
+            text += pieces[p].kind == Piece::kText
+                        ? pieces[p].text
+                        : "{" + std::string(fieldNameOf(pieces[p].field)) + "}";
+        }
+        return text;
+    };
     // Each folder or file name of the pattern: not empty, no "." or "..", no space or dot where
-    // Windows drops them, no device name, and room for its longest expansion.
+    // Windows drops them, no device name, none of the batch's own names (makesToolName), and
+    // room for its longest expansion.
     std::size_t from = 0;
     while (error.empty() && from <= pieces.size()) {
         std::size_t to = from;
@@ -216,6 +274,12 @@ std::optional<NamePattern> NamePattern::parse(std::string_view pattern, std::str
                                                       : maxBytesOf(pieces[p].field);
         }
         const bool isText = to == from + 1 && pieces[from].kind == Piece::kText;
+        const std::string_view lead = to > from && pieces[from].kind == Piece::kText
+                                          ? std::string_view(pieces[from].text)
+                                          : std::string_view();
+        const std::string_view tail = to > from && pieces[to - 1].kind == Piece::kText
+                                          ? std::string_view(pieces[to - 1].text)
+                                          : std::string_view();
         if (to == from) {
             error = pattern.empty() ? "the name pattern is empty"
                                     : "the name pattern has an empty folder or file name (\"/\" "
@@ -231,6 +295,11 @@ std::optional<NamePattern> NamePattern::parse(std::string_view pattern, std::str
         } else if (isText && isReservedDeviceName(pieces[from].text)) {
             error = "the name pattern has a folder or file name that Windows keeps for a device: " +
                     pieces[from].text;
+        } else if (makesToolName(lead, !isText, isText ? lead : tail)) {
+            error =
+                "the name pattern has a folder or file name that the batch keeps for its own "
+                "files (beginning with \".pelorin-\", or \"pelorin-manifest*.jsonl\"): " +
+                componentText(from, to);
         } else if (longest >= kNameBytes) {
             error = "a folder or file name of the name pattern can grow to " +
                     std::to_string(kNameBytes) + " bytes or more";
@@ -247,7 +316,7 @@ std::string NamePattern::expand(const NameFields& fields) const {
     std::string name;
     std::string part;
     const auto endPart = [&] {
-        if (isReservedDeviceName(part)) {
+        if (isReservedDeviceName(part) || isReservedToolName(part)) {
             part.insert(0, "_");
         }
         name += part;

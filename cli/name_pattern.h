@@ -47,7 +47,8 @@ class NamePattern {
 
     // The output base of a series below the output folder, UTF-8 with "/" between folders: each
     // field made safe (safeNameText), an empty one "unknown", and a folder or file name that
-    // Windows reserves for a device given a leading "_".
+    // Windows reserves for a device, or that is one of the batch's own (isReservedToolName),
+    // given a leading "_".
     std::string expand(const NameFields& fields) const;
 
   private:
@@ -69,6 +70,11 @@ std::string safeNameText(std::string_view text, std::size_t maxBytes = kFieldByt
 // COM0 to COM9, LPT0 to LPT9, with superscript digits too, CONIN$, CONOUT$), in any case and
 // with any extension ("nul.vol", "Com1 .txt").
 bool isReservedDeviceName(std::string_view name);
+
+// Whether a folder or file name is one of the batch's own below its output folder, in any case:
+// one beginning with ".pelorin-" (its working folders), or "pelorin-manifest*.jsonl" (its
+// manifests). No name a pattern makes is one.
+bool isReservedToolName(std::string_view name);
 
 // An expanded name as a path of this platform (UTF-16 on Windows).
 std::filesystem::path namePath(const std::string& name);

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "cli/listed_file.h"
 #include "cli/name_pattern.h"
 #include "platform/claim_file.h"
 #include "platform/input_file.h"
-#include "platform/output_file.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/replace_file.h"
@@ -25,6 +25,10 @@ constexpr int kVersion = 1;
 // A record of a series of 100,000 raw slices with two headers each is about 20 MiB.
 constexpr std::uint64_t kLargestRecord = std::uint64_t{64} << 20;
 constexpr const char* kAheadMarkEnd = ".ahead";
+constexpr std::string_view kFileClaimMagic = "pelorin-file";
+constexpr const char* kFileClaimEnd = ".file";
+// A file's claim: its magic line, the series, the file.
+constexpr std::uint64_t kLargestFileClaim = 64 << 10;
 
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -50,7 +54,11 @@ std::string hexOf(std::uint64_t value) {
     return hashText(value, 16);
 }
 
-std::string readWhole(const std::filesystem::path& file, bool& exists) {
+// The file `relative` of the output tree, read whole; never through a link, which is no file
+// the batch wrote.
+std::string readWhole(const OutputTree& tree, const std::string& relative, bool& exists,
+                      std::uint64_t largest = kLargestRecord) {
+    const std::filesystem::path file = tree.pathOf(relative);
     // A status that cannot be had is no absence: the reading says what is wrong.
     std::error_code ignored;
     exists = std::filesystem::symlink_status(file, ignored).type() !=
@@ -58,11 +66,15 @@ std::string readWhole(const std::filesystem::path& file, bool& exists) {
     if (!exists) {
         return {};
     }
+    if (!tree.status(relative)) {
+        throw NameRecordError("cannot read name record: " + pathMessageText(file) +
+                              " (a link, or not a file of the output folder)");
+    }
     InputFile input(file);
     if (!input.isOpen()) {
         throw NameRecordError("cannot read name record: " + pathMessageText(file));
     }
-    if (input.size() > kLargestRecord) {
+    if (input.size() > largest) {
         throw NameRecordError("name record " + pathMessageText(file) +
                               " is larger than any record a batch writes");
     }
@@ -141,115 +153,188 @@ NameRecord parseNameRecord(std::string_view text, const std::filesystem::path& f
     return record;
 }
 
-NameRecords::NameRecords(std::filesystem::path outputFolder)
-    : outputFolder_(std::move(outputFolder)) {}
+NameRecords::NameRecords(std::shared_ptr<const OutputTree> tree) : tree_(std::move(tree)) {}
+
+NameRecords::NameRecords(const std::filesystem::path& outputFolder)
+    : tree_(std::make_shared<const OutputTree>(outputFolder)) {}
 
 void NameRecords::prepare() const {
-    for (const char* folder : {kNamesFolder, kPartialFolder}) {
-        const std::filesystem::path path = outputFolder_ / folder;
-        std::error_code error;
-        std::filesystem::create_directories(path, error);
-        if (!std::filesystem::is_directory(path)) {
-            throw OutputWriteError(path, error ? error.message() : "not a folder");
-        }
+    for (const char* folder : {kNamesFolder, kPartialFolder, kFileClaimsFolder}) {
+        tree_->makeFolders(folder);
     }
+    removeStaleClaimDrafts(*tree_, kPartialFolder);
 }
 
-std::filesystem::path NameRecords::recordPath(const std::string& name) const {
-    return outputFolder_ / kNamesFolder / (hexOf(uidHash(nameCollisionKey(name))) + ".txt");
+std::string NameRecords::recordPath(const std::string& name) const {
+    return std::string(kNamesFolder) + "/" + hexOf(uidHash(nameCollisionKey(name))) + ".txt";
 }
 
-std::filesystem::path NameRecords::partialFolder(const std::string& name) const {
-    return outputFolder_ / kPartialFolder / hexOf(uidHash(nameCollisionKey(name)));
+std::string NameRecords::partialFolder(const std::string& name) const {
+    return std::string(kPartialFolder) + "/" + hexOf(uidHash(nameCollisionKey(name)));
 }
 
-std::filesystem::path NameRecords::aheadFolder() const {
-    return outputFolder_ / kPartialFolder / "ahead";
+std::string NameRecords::aheadFolder() const {
+    return std::string(kPartialFolder) + "/ahead";
 }
 
-std::filesystem::path NameRecords::aheadFolder(const std::string& key) const {
-    return aheadFolder() / (hexOf(uidHash(key)) + ".series");
+std::string NameRecords::aheadFolder(const std::string& key) const {
+    return aheadFolder() + "/" + hexOf(uidHash(key)) + ".series";
 }
 
 std::optional<NameRecord> NameRecords::read(const std::string& name) const {
-    const std::filesystem::path file = recordPath(name);
+    const std::filesystem::path file = tree_->pathOf(recordPath(name));
     bool exists = false;
-    const std::string text = readWhole(file, exists);
+    const std::string text = readWhole(*tree_, recordPath(name), exists);
     if (!exists) {
         return std::nullopt;
     }
-    return parseNameRecord(text, file);
+    NameRecord record = parseNameRecord(text, file);
+    const auto ignored = [&](const std::string& why) {
+        return IgnoredRecordError("ignored name record " + pathMessageText(file) + ": " + why);
+    };
+    if (nameCollisionKey(record.name) != nameCollisionKey(name)) {
+        throw ignored("it is the record of another name: " + record.name);
+    }
+    if (record.converted) {
+        for (const ManifestFile& listed : record.converted->files) {
+            if (std::string problem = listedFileProblem(listed.path, record.name);
+                !problem.empty()) {
+                throw ignored(problem);
+            }
+        }
+    }
+    return record;
 }
 
 NameRecord NameRecords::claim(const std::string& name, const std::string& key) const {
     NameRecord claimed{key, name, std::nullopt};
-    if (claimFile(recordPath(name), nameRecordText(claimed), outputFolder_ / kPartialFolder)) {
+    if (claimFile(*tree_, recordPath(name), nameRecordText(claimed), kPartialFolder)) {
         return claimed;
     }
     if (auto record = read(name)) {
         return *record;
     }
     // Gone between the claim and the reading: only a user removes records.
-    throw NameRecordError("name record " + pathMessageText(recordPath(name)) +
+    throw NameRecordError("name record " + pathMessageText(tree_->pathOf(recordPath(name))) +
                           " vanished while it was read");
 }
 
 void NameRecords::write(const NameRecord& record) const {
-    const std::filesystem::path file = recordPath(record.name);
-    // Only the series that holds the name writes its record: the draft's name is its own.
-    std::filesystem::path draft = partialFolder(record.name);
-    draft += ".record";
     const std::string text = nameRecordText(record);
-    {
-        OutputFile out(draft);
-        out.write(text.data(), text.size());
-        out.close();
-    }
-    replaceFile(draft, file);
+    // Only the series that holds the name writes its record: the draft's name is its own.
+    replaceFileWith(*tree_, recordPath(record.name), partialFolder(record.name) + ".record",
+                    [&](OutputFile& out) { out.write(text.data(), text.size()); });
 }
 
-std::filesystem::path NameRecords::aheadMarkPath(const std::string& name,
-                                                 const std::string& key) const {
-    std::filesystem::path mark = partialFolder(name);
-    mark += "." + hexOf(uidHash(key)) + kAheadMarkEnd;
-    return mark;
+std::string NameRecords::aheadMarkPath(const std::string& name, const std::string& key) const {
+    return partialFolder(name) + "." + hexOf(uidHash(key)) + kAheadMarkEnd;
 }
 
 void NameRecords::markAhead(const std::string& name, const std::string& key) const {
     const std::string text = nameRecordText(NameRecord{key, name, std::nullopt});
-    OutputFile out(aheadMarkPath(name, key));
-    out.write(text.data(), text.size());
-    out.close();
+    const std::string mark = aheadMarkPath(name, key);
+    // A mark of the series left by a run stopped on the way says the same: it is replaced.
+    tree_->remove(mark);
+    try {
+        auto out = tree_->createNew(mark);
+        if (!out) {
+            throw OutputWriteError(tree_->pathOf(mark), "a file of this name exists already");
+        }
+        out->write(text.data(), text.size());
+        out->close();
+    } catch (...) {
+        tree_->removeAll(mark);
+        throw;
+    }
 }
 
 void NameRecords::removeAheadMark(const std::string& name, const std::string& key) const {
-    std::error_code ignored;
-    std::filesystem::remove(aheadMarkPath(name, key), ignored);
+    tree_->removeAll(aheadMarkPath(name, key));
 }
 
-std::vector<NameRecord> NameRecords::aheadMarks() const {
+std::vector<NameRecord> NameRecords::aheadMarks(std::vector<std::string>& ignored) const {
     std::vector<NameRecord> marks;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(outputFolder_ / kPartialFolder, error), end;
-         !error && entry != end; entry.increment(error)) {
-        const std::filesystem::path& file = entry->path();
-        if (file.extension() != kAheadMarkEnd) {
+    for (const std::string& entry : tree_->names(kPartialFolder)) {
+        if (!entry.ends_with(kAheadMarkEnd)) {
             continue;
         }
+        const std::string mark = std::string(kPartialFolder) + "/" + entry;
         try {
             bool exists = false;
-            const std::string text = readWhole(file, exists);
-            if (exists) {
-                marks.push_back(parseNameRecord(text, file));
+            const std::filesystem::path file = tree_->pathOf(mark);
+            const std::string text = readWhole(*tree_, mark, exists);
+            if (!exists) {
+                continue;
             }
+            NameRecord read = parseNameRecord(text, file);
+            std::string problem = listedNameProblem(read.name);
+            if (problem.empty() && mark != aheadMarkPath(read.name, read.key)) {
+                problem = "it is not the mark of the name and series it gives";
+            }
+            if (!problem.empty()) {
+                ignored.push_back("ignored ahead mark " + pathMessageText(file) + ": " + problem);
+                continue;
+            }
+            marks.push_back(std::move(read));
         } catch (const NameRecordError&) {
             // Cut short by a kill while it was written, before its name was claimed: nothing to
             // take back.
-            std::filesystem::remove(file, error);
-            error.clear();
+            tree_->removeAll(mark);
         }
     }
     return marks;
+}
+
+std::string NameRecords::fileClaimPath(const std::string& path) const {
+    return std::string(kFileClaimsFolder) + "/" + hexOf(uidHash(nameCollisionKey(path))) +
+           kFileClaimEnd;
+}
+
+std::string NameRecords::claimOutputFile(const std::string& path, const std::string& key) const {
+    std::string text = std::string(kFileClaimMagic) + "\t" + std::to_string(kVersion) + "\nseries";
+    fields::append(text, key);
+    text += "\nfile";
+    fields::append(text, path);
+    text += '\n';
+    const std::string claim = fileClaimPath(path);
+    if (claimFile(*tree_, claim, text, kPartialFolder)) {
+        return key;
+    }
+    const std::filesystem::path shown = tree_->pathOf(claim);
+    bool exists = false;
+    const std::string held = readWhole(*tree_, claim, exists, kLargestFileClaim);
+    const std::vector<std::string_view> lines = splitLines(held);
+    const auto holder = lines.size() == 3 ? textOf(lines[1], "series") : std::nullopt;
+    const auto file = lines.size() == 3 ? textOf(lines[2], "file") : std::nullopt;
+    if (!exists) {
+        // Given up between the claim and the reading: claimed again.
+        return claimOutputFile(path, key);
+    }
+    if (lines.empty() ||
+        lines[0] != std::string(kFileClaimMagic) + "\t" + std::to_string(kVersion) || !holder ||
+        !file) {
+        throw NameRecordError("file claim " + pathMessageText(shown) +
+                              ": not a claim of this program's version");
+    }
+    if (nameCollisionKey(*file) != nameCollisionKey(path)) {
+        throw NameRecordError("file claim " + pathMessageText(shown) +
+                              " is that of another file: " + *file);
+    }
+    return *holder;
+}
+
+void NameRecords::releaseOutputFile(const std::string& path, const std::string& key) const {
+    const std::string claim = fileClaimPath(path);
+    try {
+        bool exists = false;
+        const std::string held = readWhole(*tree_, claim, exists, kLargestFileClaim);
+        const std::vector<std::string_view> lines = splitLines(held);
+        if (exists && lines.size() == 3 && textOf(lines[1], "series") == key) {
+            tree_->removeAll(claim);
+        }
+    } catch (const NameRecordError&) {
+        // Not a claim this program wrote, or none that can be read: it stays.
+    }
 }
 
 }  // namespace pelorin::cli

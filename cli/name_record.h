@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/manifest_line.h"
+#include "platform/output_tree.h"
 
 namespace pelorin::cli {
 
@@ -16,6 +18,8 @@ inline constexpr const char* kNamesFolder = ".pelorin-names";
 // Where each series' files are written until its conversion completes, one folder per name, and
 // every other file before it is given its name (records, claims, the manifest).
 inline constexpr const char* kPartialFolder = ".pelorin-partial";
+// Where a batch keeps, below its output folder, which series wrote each file (its claim).
+inline constexpr const char* kFileClaimsFolder = ".pelorin-files";
 
 // What a series' last complete conversion wrote.
 struct ConvertedRecord {
@@ -51,37 +55,53 @@ class NameRecordError : public std::runtime_error {
     explicit NameRecordError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A record or mark that can be read but lists what the batch may not touch (listedFileProblem):
+// it is ignored, never acted on, and what() says so, naming the file.
+class IgnoredRecordError : public NameRecordError {
+  public:
+    explicit IgnoredRecordError(const std::string& message) : NameRecordError(message) {}
+};
+
 std::string nameRecordText(const NameRecord& record);
 // Throws NameRecordError (naming `file`) for a text that is no record.
 NameRecord parseNameRecord(std::string_view text, const std::filesystem::path& file);
 
-// The records of an output folder.
+// The records of an output folder. Every path it gives lies below the output folder, as the
+// output tree takes it ("/" between names).
 class NameRecords {
   public:
-    explicit NameRecords(std::filesystem::path outputFolder);
+    explicit NameRecords(std::shared_ptr<const OutputTree> tree);
+    // Opens the output folder (made where missing). Throws OutputWriteError.
+    explicit NameRecords(const std::filesystem::path& outputFolder);
 
-    // The folders the records and the partial files lie in, made when missing. Throws
-    // OutputWriteError.
+    const OutputTree& tree() const { return *tree_; }
+    const std::shared_ptr<const OutputTree>& sharedTree() const { return tree_; }
+
+    // The folders the records, the claims of files and the partial files lie in, made when
+    // missing, and the drafts in them that processes which ended left. Throws OutputWriteError
+    // (OutputTreeRefusal where one is a link or no folder).
     void prepare() const;
 
     // The file of a name's record: named by a hash of nameCollisionKey(name), so that names
     // that are one on some file system share one record.
-    std::filesystem::path recordPath(const std::string& name) const;
+    std::string recordPath(const std::string& name) const;
     // The folder in which a name's files are written before they are moved into place.
-    std::filesystem::path partialFolder(const std::string& name) const;
+    std::string partialFolder(const std::string& name) const;
     // The folder in which series are converted ahead of the batch's turn for them, while the
     // walk goes on (AheadConversions), and in it the folder that keeps the files of series `key`
     // that wait for the batch's turn.
-    std::filesystem::path aheadFolder() const;
-    std::filesystem::path aheadFolder(const std::string& key) const;
+    std::string aheadFolder() const;
+    std::string aheadFolder(const std::string& key) const;
 
-    // The record of `name`, when it has one. Throws NameRecordError.
+    // The record of `name`, when it has one. Throws NameRecordError, and IgnoredRecordError for a
+    // record of another name or one that lists a file that is none of this name's.
     std::optional<NameRecord> read(const std::string& name) const;
     // Claims `name` for the series `key` unless another holds it, and returns its record as it
     // stands then: its key is `key` when the name is that series' (claimed now or before).
     // Throws OutputWriteError and NameRecordError.
     NameRecord claim(const std::string& name, const std::string& key) const;
-    // Replaces the record of a claimed name as a whole. Throws OutputWriteError.
+    // Replaces the record of a claimed name as a whole, through a draft of its own that goes on
+    // every way out. Throws OutputWriteError.
     void write(const NameRecord& record) const;
 
     // The mark a conversion made ahead leaves beside the name's partial folder before it claims
@@ -90,15 +110,28 @@ class NameRecords {
     // a mark that outlives its run tells the next what that run may have to take back.
     // Each series has a mark of its own, so that one that fails to claim the name removes none
     // of another's.
-    std::filesystem::path aheadMarkPath(const std::string& name, const std::string& key) const;
+    std::string aheadMarkPath(const std::string& name, const std::string& key) const;
     // Throws OutputWriteError.
     void markAhead(const std::string& name, const std::string& key) const;
     void removeAheadMark(const std::string& name, const std::string& key) const;
     // The marks in the output folder that can be read, of this run and of runs stopped on the way.
-    std::vector<NameRecord> aheadMarks() const;
+    // A mark that is not where its name and series put it, or gives a name that leads outside
+    // the output folder, is left as it is and a warning about it added to `ignored`.
+    std::vector<NameRecord> aheadMarks(std::vector<std::string>& ignored) const;
+
+    // The claim of one file below the output folder (a path as the records list it): named by a
+    // hash of nameCollisionKey(path), so that one file, whatever the case of its letters, is
+    // claimed once, whichever name it is a file of ("S" of 10,001 raw slices and "S1" of one
+    // both name "S10001.raw"). It holds the series that wrote the file.
+    std::string fileClaimPath(const std::string& path) const;
+    // Claims `path` for series `key`, and returns the key of the series that holds it: `key`
+    // when claimed now or before. Throws OutputWriteError and NameRecordError.
+    std::string claimOutputFile(const std::string& path, const std::string& key) const;
+    // Gives up series `key`'s claim of `path`; another's stays.
+    void releaseOutputFile(const std::string& path, const std::string& key) const;
 
   private:
-    std::filesystem::path outputFolder_;
+    std::shared_ptr<const OutputTree> tree_;
 };
 
 }  // namespace pelorin::cli

@@ -50,6 +50,11 @@ class OutputFile {
     std::uint64_t bytesWritten() const { return bytesWritten_; }
 
   private:
+    friend class OutputTree;
+    // The file the platform's handle `native` (a descriptor on POSIX, a HANDLE on Windows) has
+    // open for writing, from now on its own.
+    static std::unique_ptr<OutputFile> adopt(std::filesystem::path path, std::intptr_t native);
+
     struct Unopened {};
     OutputFile(std::filesystem::path path, Unopened) : path_(std::move(path)) {}
 

@@ -43,13 +43,21 @@ OutputFile::OutputFile(std::filesystem::path path) : path_(std::move(path)) {
 
 std::unique_ptr<OutputFile> OutputFile::createNew(std::filesystem::path path) {
     std::unique_ptr<OutputFile> file(new OutputFile(std::move(path), Unopened{}));
-    file->descriptor_ = openRetrying(file->path_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    file->descriptor_ =
+        openRetrying(file->path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
     if (file->descriptor_ < 0) {
         if (errno == EEXIST) {
             return nullptr;
         }
         throw OutputWriteError(file->path_, systemErrorText(errno));
     }
+    file->acceptsWritesAt_ = true;
+    return file;
+}
+
+std::unique_ptr<OutputFile> OutputFile::adopt(std::filesystem::path path, std::intptr_t native) {
+    std::unique_ptr<OutputFile> file(new OutputFile(std::move(path), Unopened{}));
+    file->descriptor_ = static_cast<int>(native);
     file->acceptsWritesAt_ = true;
     return file;
 }

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "platform/output_file.h"
 #include "platform/output_write_error.h"
 #include "platform/system_error_text.h"
+#include "platform/windows_error_text.h"
 
 namespace pelorin {
 
@@ -30,13 +33,26 @@ OutputFile::OutputFile(std::filesystem::path path) : path_(std::move(path)) {
 }
 
 std::unique_ptr<OutputFile> OutputFile::createNew(std::filesystem::path path) {
-    std::unique_ptr<OutputFile> file(new OutputFile(std::move(path), Unopened{}));
-    const int descriptor = _wopen(file->path_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                                  _S_IREAD | _S_IWRITE);
-    if (descriptor < 0) {
-        if (errno == EEXIST) {
+    // CREATE_NEW fails where anything has the name, a link too; the flag keeps a link from
+    // being followed all the same.
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
             return nullptr;
         }
+        throw OutputWriteError(path, windowsErrorText(error));
+    }
+    return adopt(std::move(path), reinterpret_cast<std::intptr_t>(handle));
+}
+
+std::unique_ptr<OutputFile> OutputFile::adopt(std::filesystem::path path, std::intptr_t native) {
+    std::unique_ptr<OutputFile> file(new OutputFile(std::move(path), Unopened{}));
+    const int descriptor = _open_osfhandle(native, _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(reinterpret_cast<HANDLE>(native));
         throw OutputWriteError(file->path_, systemErrorText(errno));
     }
     file->handle_ = _fdopen(descriptor, "wb");

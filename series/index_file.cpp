@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/input_file.h"
+#include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/replace_file.h"
 #include "series/index_fields.h"
@@ -142,7 +143,17 @@ bool isBelowTheRoot(const std::optional<std::filesystem::path>& path) {
 IndexWriter::IndexWriter(std::filesystem::path file, const std::filesystem::path& root)
     : file_(std::move(file)), partial_(file_) {
     partial_ += ".partial";
-    out_ = std::make_unique<OutputFile>(partial_);
+    // Made anew, never through a link: a draft of that name that a stopped run left goes first,
+    // as does a link there (itself, not what it leads to).
+    out_ = OutputFile::createNew(partial_);
+    if (!out_) {
+        std::error_code ignored;
+        std::filesystem::remove(partial_, ignored);
+        out_ = OutputFile::createNew(partial_);
+    }
+    if (!out_) {
+        throw OutputWriteError(partial_, "a file of this name exists already");
+    }
     buffer_ = std::string(kMagic) + "\t" + std::to_string(kIndexVersion) + "\nroot";
     fields::append(buffer_, pathBytes(root));
     buffer_ += '\n';

@@ -546,7 +546,7 @@ TEST(BatchAhead, ASeriesStoppedOnTheWayAndThenConvertedAheadLeavesNoPartialFiles
     const auto killed =
         runProgram(kConvert, arguments, "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=4");
     ASSERT_EQ(killed.status, 137) << killed.err;
-    ASSERT_TRUE(fs::exists(cli::NameRecords(dir / "out").partialFolder(names["a"])));
+    ASSERT_TRUE(fs::exists(dir / "out" / cli::NameRecords(dir / "out").partialFolder(names["a"])));
 
     const auto resumed = runProgram(kConvert, arguments, "PELORIN_TEST_KEPT_BYTES=4096");
     ASSERT_EQ(resumed.status, 0) << resumed.err;

@@ -8,6 +8,7 @@
 
 #include "cli/batch_names.h"
 #include "cli/batch_series.h"
+#include "cli/listed_file.h"
 #include "cli/name_record.h"
 #include "cli/tree_summary.h"
 #include "series/tree_scan.h"
@@ -66,6 +67,41 @@ TEST(NameRecord, ReadsBackWhatItWroteAndRefusesWhatIsNoRecord) {
          }) {
         EXPECT_THROW(parseNameRecord(broken, "r"), NameRecordError) << broken;
     }
+}
+
+TEST(ListedFile, IsTouchedOnlyWhereItIsOneOfItsNamesFilesInsideTheOutputFolder) {
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* problem;  // the start of the problem, or "" where the file may be touched
+    };
+    const Case cases[] = {
+        {"S.vol", "S", ""},
+        {"S10001.raw", "S", ""},
+        {"P1/3_2.vif", "P1/3", ""},
+        {"../x", "S", "it lists a file outside the output folder"},
+        {"/etc/passwd", "S", "it lists a file outside the output folder"},
+        {"P1/../S.vol", "P1/S", "it lists a file outside the output folder"},
+        {"P1//S.vol", "P1/S", "it lists a file outside the output folder"},
+        {"./S.vol", "S", "it lists a file outside the output folder"},
+        {"", "S", "it lists a file outside the output folder"},
+        {"C:S.vol", "C:S", "it lists a file outside the output folder"},
+        {"S\\..\\x.vol", "S", "it lists a file outside the output folder"},
+        {".pelorin-names/0123456789abcdef.txt", ".pelorin-names/0",
+         "it lists a file of the batch's own"},
+        {"pelorin-manifest.jsonl", "pelorin-manifest", "it lists a file of the batch's own"},
+        {"T.vol", "S", "it lists a file that is not one of its name S"},
+        {"P2/S.vol", "P1/S", "it lists a file that is not one of its name P1/S"},
+        {"P1/S.vol", "S", "it lists a file that is not one of its name S"},
+        {"S.vol", "P1/S", "it lists a file that is not one of its name P1/S"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = listedFileProblem(c.path, c.name);
+        EXPECT_TRUE(problem.starts_with(c.problem) && problem.empty() == (*c.problem == 0))
+            << c.path << " of " << c.name << ": " << problem;
+    }
+    EXPECT_EQ(listedNameProblem("P1/S"), "");
+    EXPECT_EQ(listedNameProblem("../S"), "it gives a name outside the output folder: ../S");
 }
 
 TEST(BatchSettings, EverySettingThatChangesTheFilesChangesTheText) {

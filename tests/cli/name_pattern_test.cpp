@@ -88,6 +88,18 @@ TEST(NamePattern, ExpandsFieldsIntoFoldersAndNames) {
              f.patientId = "nul";
          }},
         {"{patient_id}_{modality}", "CON_CT", [](NameFields& f) { f.patientId = "CON"; }},
+        // The batch's own names, whether a field or the joining of text and fields makes them.
+        {"{patient_id}/{series_uid_hash}", "_pelorin-manifest.jsonl/0123456789ab",
+         [](NameFields& f) { f.patientId = "pelorin-manifest.jsonl"; }},
+        {"{patient_id}/x", "_Pelorin-Manifest.7-of-9.JSONL/x",
+         [](NameFields& f) { f.patientId = "Pelorin-Manifest.7-of-9.JSONL"; }},
+        {"{patient_id}/x", "_pelorin-names/x",
+         [](NameFields& f) { f.patientId = ".pelorin-names"; }},
+        {"pelorin-{modality}", "_pelorin-manifest.jsonl",
+         [](NameFields& f) { f.modality = "manifest.jsonl"; }},
+        {"{patient_id}", "pelorin-manifest",
+         [](NameFields& f) { f.patientId = "pelorin-manifest"; }},
+        {"{patient_id}", "pelorin-partial", [](NameFields& f) { f.patientId = "pelorin-partial"; }},
         // Each field within its bytes: a long description cannot push the hash out of a name.
         {"{series_description}_{series_uid_hash}", std::string(kFieldBytes, 'd') + "_0123456789ab",
          [](NameFields& f) { f.seriesDescription = std::string(500, 'd'); }},
@@ -136,11 +148,37 @@ TEST(NamePattern, RefusesPatternsThatNameNoSafeFile) {
         {"nul/{series_uid}", "a folder or file name that Windows keeps for a device: nul"},
         {"{series_description}{series_description}{series_description}{series_description}",
          "can grow to 240 bytes or more"},
+        // The batch's own names, in any folder or file name of the pattern and in any case.
+        {".pelorin-partial/ahead/{series_uid_hash}",
+         "a folder or file name that the batch keeps for its own files (beginning with "
+         "\".pelorin-\", or \"pelorin-manifest*.jsonl\"): .pelorin-partial"},
+        {"a/.Pelorin-Names", "keeps for its own files (beginning with"},
+        {".pelorin-{series_uid_hash}", "keeps for its own files"},
+        {".pel{modality}/x", "keeps for its own files"},
+        {".{modality}", "keeps for its own files"},
+        {"pelorin-manifest.jsonl/{series_uid_hash}", "keeps for its own files"},
+        {"{patient_id}/PELORIN-MANIFEST.1-of-2.jsonl", "keeps for its own files"},
+        {"pelorin-manifest{series_number}.jsonl",
+         "keeps for its own files (beginning with \".pelorin-\", or "
+         "\"pelorin-manifest*.jsonl\"): pelorin-manifest{series_number}.jsonl"},
+        {"pelorin-manifest_{modality}", "keeps for its own files"},
+        {"pelorin-manifest{modality}nl", "keeps for its own files"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(NamePattern::parse(c.pattern, error).has_value()) << c.pattern;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.pattern << ": " << error;
+    }
+}
+
+TEST(NamePattern, TakesNamesThatOnlyLookLikeTheBatchsOwn) {
+    for (const char* pattern :
+         {"pelorin-manifest", "pelorin-manifest.json", "x.pelorin-names",
+          "pelorin-partial/{modality}", "pelorin-manifest{modality}.txt",
+          "pelorin-manifest{modality}.js", "{patient_id}.pelorin-x", "p{series_description}",
+          "pelorin-{modality}", "_pelorin-manifest.jsonl", "jsonl/{series_uid_hash}.jsonl"}) {
+        std::string error;
+        EXPECT_TRUE(NamePattern::parse(pattern, error).has_value()) << pattern << ": " << error;
     }
 }
 

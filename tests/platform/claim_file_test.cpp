@@ -21,6 +21,7 @@ TEST(ClaimFile, OfManyClaimersAtOnceExactlyOneHasTheName) {
     test::TempDir dir;
     fs::create_directory(dir / "drafts");
     const fs::path claimed = dir / "name.txt";
+    const OutputTree tree(dir.path());
     constexpr int kClaimers = 8;
     std::vector<int> won(kClaimers, 0);
     std::atomic<bool> go{false};
@@ -32,8 +33,8 @@ TEST(ClaimFile, OfManyClaimersAtOnceExactlyOneHasTheName) {
                     std::this_thread::yield();
                 }
                 // A text long enough that a reader would see it cut, were it written in place.
-                won[k] = claimFile(claimed, std::string(100000, static_cast<char>('a' + k)),
-                                   dir / "drafts");
+                won[k] = claimFile(tree, "name.txt",
+                                   std::string(100000, static_cast<char>('a' + k)), "drafts");
             });
         }
         go = true;
@@ -48,7 +49,7 @@ TEST(ClaimFile, OfManyClaimersAtOnceExactlyOneHasTheName) {
     EXPECT_EQ(winners, 1);
     EXPECT_TRUE(fs::is_empty(dir / "drafts"));
     // Taken is taken, also for the one that has it.
-    EXPECT_FALSE(claimFile(claimed, "again", dir / "drafts"));
+    EXPECT_FALSE(claimFile(tree, "name.txt", "again", "drafts"));
 }
 
 }  // namespace
