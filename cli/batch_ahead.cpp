@@ -151,8 +151,8 @@ void AheadConversions::prepare() {
         return;
     }
     // In the working folders the batch made before the walk. What runs stopped on the way left
-    // there goes. (A batch writing into the same folder at the same time then converts the
-    // series it had there in their turn.)
+    // there goes: no other run converts into the folder meanwhile, as this one holds its lock
+    // exclusively (batch_lock.h).
     const std::string folder = records_.aheadFolder();
     records_.tree().removeAll(folder);
     isPrepared_ = true;

@@ -13,6 +13,7 @@
 
 #include "cli/ahead_marks.h"
 #include "cli/batch_ahead.h"
+#include "cli/batch_lock.h"
 #include "cli/batch_report.h"
 #include "cli/batch_series.h"
 #include "cli/batch_source.h"
@@ -64,6 +65,12 @@ std::uint64_t keptBytesBudget() {
     return text != nullptr ? std::strtoull(text, nullptr, 10) : kBudget;
 }
 
+// A folder that could not be entered, or a file that could not be read: the run left it out.
+bool isAnythingUnreadable(const TreeScanCounts& counts) {
+    return counts.walkSkips[static_cast<std::size_t>(TreeSkip::kUnreadableFolder)] != 0 ||
+           counts.notSlices[static_cast<std::size_t>(ReadFailureKind::kCannotOpen)] != 0;
+}
+
 // The output folder opened, and the batch's working folders in it there (no links), or the
 // batch stops.
 std::shared_ptr<const OutputTree> preparedTree(const fs::path& outputFolder) {
@@ -83,6 +90,24 @@ std::shared_ptr<const OutputTree> preparedTree(const fs::path& outputFolder) {
         return tree;
     } catch (const OutputWriteError& failure) {
         return cannotWrite(failure.file(), failure.reason());
+    }
+}
+
+// This run's locks on the output folder, or the batch stops: another run converts the same
+// series into it.
+std::optional<BatchLocks> lockedFolder(const ConvertCommand& command,
+                                       const fs::path& outputFolder) {
+    try {
+        std::string busy;
+        std::optional<BatchLocks> locks = lockOutputFolder(outputFolder, command.shard, busy);
+        if (!locks) {
+            printError(busy);
+        }
+        return locks;
+    } catch (const OutputWriteError& failure) {
+        printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
+                   failure.reason() + ")");
+        return std::nullopt;
     }
 }
 
@@ -170,14 +195,24 @@ int runBatch(const ConvertCommand& command) {
     KillSwitch killSwitch;
     const SliceHeard onSlice =
         killSwitch.isArmed() ? SliceHeard([&] { killSwitch.sliceDone(); }) : SliceHeard();
-    // A walk converts series ahead, from the files it read whole, but for a shard of the tree,
-    // whose walk reads every file of the others too.
     // A walk finds the batch's working folders made, so that one over an output folder inside the
-    // tree meets them whether or not series are converted while it goes on.
+    // tree meets them whether or not series are converted while it goes on. The working folders
+    // are made and the run's locks held before anything in them is touched; from an index, once
+    // it has been read.
     std::shared_ptr<const OutputTree> tree;
-    if (!command.indexFile && !(tree = preparedTree(outputFolder))) {
+    std::optional<BatchLocks> locks;
+    const auto prepareAndLock = [&] {
+        tree = preparedTree(outputFolder);
+        if (tree) {
+            locks = lockedFolder(command, outputFolder);
+        }
+        return locks.has_value();
+    };
+    if (!command.indexFile && !prepareAndLock()) {
         return kExitFailure;
     }
+    // A walk converts series ahead, from the files it read whole, but for a shard of the tree,
+    // whose walk reads every file of the others too.
     std::optional<AheadConversions> ahead;
     if (!command.indexFile && !(command.shard && command.shard->count > 1)) {
         ahead.emplace(AheadSettings{.settings = seriesSettingsOf(command),
@@ -195,7 +230,7 @@ int runBatch(const ConvertCommand& command) {
     if (!source) {
         return kExitFailure;
     }
-    if (command.indexFile && !(tree = preparedTree(outputFolder))) {
+    if (command.indexFile && !prepareAndLock()) {
         return kExitFailure;
     }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
@@ -214,7 +249,8 @@ int runBatch(const ConvertCommand& command) {
                  .verbose = command.verbose,
                  .quiet = command.quiet,
                  .records = NameRecords(tree),
-                 .ahead = ahead ? &*ahead : nullptr};
+                 .ahead = ahead ? &*ahead : nullptr,
+                 .unreadable = &source->unreadableBySeries};
     if (source->counts.slices == 0 && !command.quiet) {
         printError("warning: no DICOM slice found in tree: " + utf8Text(root.native()));
     }
@@ -251,13 +287,20 @@ int runBatch(const ConvertCommand& command) {
     const BatchTally tally = tallyOf(outcomes);
     if (!command.quiet) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::cout << "tree: " << treeSummary(source->counts, source->allSeries.size()) << "\n"
+        // The line names the folders and files the walk could not read.
+        std::cout << "tree: "
+                  << escapeControls(treeSummary(source->counts, source->allSeries.size(),
+                                                source->unreadable, command.verbose))
+                  << "\n"
                   << batchSummary(tally, outcomes.size(), catalogue.sliceCount(), command.shard,
                                   seconds)
                   << "\n"
                   << std::flush;
     }
-    return tally.failed == 0 && isManifestWritten ? kExitSuccess : kExitFailure;
+    if (tally.failed != 0 || !isManifestWritten) {
+        return kExitFailure;
+    }
+    return tally.refused != 0 || isAnythingUnreadable(source->counts) ? kExitLeftOut : kExitSuccess;
 }
 
 int runIndex(const ConvertCommand& command) {
@@ -270,6 +313,7 @@ int runIndex(const ConvertCommand& command) {
     try {
         IndexWriter writer(file, indexRootOf(root));
         std::unordered_set<std::string> keys;
+        UnreadableEntries unreadable;
         const TreeScanCounts counts = scanTree(
             root,
             [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
@@ -277,6 +321,11 @@ int runIndex(const ConvertCommand& command) {
                 const SliceRecord record = sliceRecordOf(header, relative, modified);
                 keys.insert(seriesKeyOf(facts, record));
                 writer.add(record, facts);
+            },
+            {}, 0,
+            [&](const fs::path& relative, bool isFolder) {
+                (isFolder ? unreadable.folders : unreadable.files).push_back(relative);
+                writer.addUnreadable(isFolder, relative);
             });
         if (counts.folders == 0) {
             printError("cannot list folder: " + utf8Text(root.native()));
@@ -287,8 +336,11 @@ int runIndex(const ConvertCommand& command) {
         }
         writer.finish();
         if (!command.quiet) {
-            std::cout << "index: " << treeSummary(counts, keys.size()) << "; written to "
-                      << escapeControls(pathMessageText(file)) << "\n"
+            std::cout << "index: "
+                      << escapeControls(
+                             treeSummary(counts, keys.size(), unreadable, command.verbose) +
+                             "; written to " + pathMessageText(file))
+                      << "\n"
                       << std::flush;
         }
         return kExitSuccess;

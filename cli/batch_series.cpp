@@ -10,6 +10,7 @@
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
 #include "cli/file_claims.h"
+#include "cli/name_list.h"
 #include "cli/old_files.h"
 #include "cli/utf8_text.h"
 #include "dicom/text_decoding.h"
@@ -112,6 +113,7 @@ class BatchSeries {
         if (outcome_.entry.status != ManifestStatus::kConverted) {
             outcome_.filesWritten = outcome_.bytesWritten = 0;
         }
+        tellUnreadable();
         progress_.finish(series_.slices.size());
         return std::move(outcome_);
     }
@@ -319,6 +321,23 @@ class BatchSeries {
         }
     }
 
+    // The files in the series' folders that could not be read, whatever became of the series.
+    void tellUnreadable() {
+        if (job_.unreadable == nullptr) {
+            return;
+        }
+        const auto found = job_.unreadable->find(series_.key);
+        if (found == job_.unreadable->end()) {
+            return;
+        }
+        const std::size_t folders = series_.folders.size();
+        outcome_.entry.warnings.push_back(unreadableWarning(found->second, folders, false));
+        if (!job_.quiet) {
+            console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
+                         unreadableWarning(found->second, folders, job_.verbose));
+        }
+    }
+
     void fail(const std::string& reason) {
         isStopped_ = true;
         outcome_.skip = SkipReason::kNone;
@@ -338,6 +357,15 @@ class BatchSeries {
 };
 
 }  // namespace
+
+std::string unreadableWarning(const std::vector<fs::path>& files, std::size_t seriesFolders,
+                              bool all) {
+    const bool isOne = files.size() == 1;
+    return counted(files.size(), "file", "files") + " in the series' " +
+           (seriesFolders == 1 ? "folder" : "folders") +
+           " cannot be opened or read: " + pathList(files, all) +
+           (isOne ? "; it is" : "; they are") + " left out of the series";
+}
 
 std::vector<ManifestFile> putFilesInPlace(const OutputTree& tree, const WrittenFiles& written,
                                           std::string_view from, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "cli/batch_console.h"
 #include "cli/batch_names.h"
@@ -30,6 +31,8 @@ struct BatchJob {
     // The conversions made ahead while the walk went on, and the files it kept; none from an
     // index.
     AheadConversions* ahead = nullptr;
+    // The files in the folders of each series that could not be read, by its key.
+    const std::unordered_map<std::string, std::vector<std::filesystem::path>>* unreadable = nullptr;
 };
 
 // Why a series was skipped, where it was.
@@ -66,6 +69,11 @@ bool isUpToDate(const NameRecord& record, const std::string& settings,
 // OutputWriteError (OutputTreeRefusal where a folder of the name is a link or no folder).
 std::vector<ManifestFile> putFilesInPlace(const OutputTree& tree, const WrittenFiles& written,
                                           std::string_view from, const std::string& name);
+
+// "1 file in the series' folder cannot be opened or read: a/b.dcm; it is left out of the
+// series", the files by their paths below the root, the first few or all.
+std::string unreadableWarning(const std::vector<std::filesystem::path>& files,
+                              std::size_t seriesFolders, bool all);
 
 // Converts series `index` of the catalogue by the single-folder rules into files named after
 // its output name, unless it is up to date (its record names the files of a conversion with

@@ -20,6 +20,27 @@ bool isSameFolder(const std::filesystem::path& a, const std::filesystem::path& b
     return indexRootOf(a) == indexRootOf(b);
 }
 
+// Each file that cannot be read, to the series of the run whose slices lie in its folder.
+void attributeUnreadable(BatchSource& source) {
+    if (source.unreadable.files.empty()) {
+        return;
+    }
+    std::unordered_map<NativeText, std::vector<const std::string*>> seriesIn;
+    for (const CataloguedSeries& series : source.catalogue.series()) {
+        for (const std::filesystem::path& folder : series.folders) {
+            seriesIn[folder.native()].push_back(&series.key);
+        }
+    }
+    for (const std::filesystem::path& file : source.unreadable.files) {
+        const auto found = seriesIn.find(file.parent_path().native());
+        if (found != seriesIn.end()) {
+            for (const std::string* key : found->second) {
+                source.unreadableBySeries[*key].push_back(file);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::filesystem::path indexRootOf(const std::filesystem::path& root) {
@@ -65,7 +86,11 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
             }
         },
         ahead != nullptr ? ahead->keep() : FileBytesSource(),
-        ahead != nullptr ? ahead->parseThreads() : 0);
+        ahead != nullptr ? ahead->parseThreads() : 0,
+        [&](const std::filesystem::path& relative, bool isFolder) {
+            (isFolder ? source.unreadable.folders : source.unreadable.files).push_back(relative);
+        });
+    attributeUnreadable(source);
     return source;
 }
 
@@ -80,6 +105,9 @@ BatchSource readBatchSource(const std::filesystem::path& root, const std::filesy
     }
     source.allSeries = std::move(contents.series);
     source.counts = treeScanCountsOf(contents.counts);
+    source.unreadable.folders = std::move(contents.unreadableFolders);
+    source.unreadable.files = std::move(contents.unreadableFiles);
+    attributeUnreadable(source);
     return source;
 }
 

@@ -5,8 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "cli/tree_summary.h"
 #include "series/index_file.h"
 #include "series/series_catalogue.h"
 #include "series/tree_scan.h"
@@ -22,6 +24,10 @@ struct BatchSource {
     SeriesCatalogue catalogue;             // this run's series
     std::vector<IndexedSeries> allSeries;  // every series of the tree, in the order first met
     TreeScanCounts counts;
+    // What the walk could not read (from an index, as the index names it), and of the files
+    // among it, those in the folders of each series of this run, by its key.
+    UnreadableEntries unreadable;
+    std::unordered_map<std::string, std::vector<std::filesystem::path>> unreadableBySeries;
 };
 
 // Which series a run converts, by key.
@@ -31,14 +37,15 @@ class AheadConversions;
 
 // Walks `root` and parses every file (scanTree), keeping the records of the series `share`
 // takes; with `ahead`, each file is read whole where it has the memory for it, and `ahead` is
-// told of each slice kept. Throws what the scan throws.
+// told of each slice kept. A file that cannot be read belongs to every series of the run with
+// slices in its folder. Throws what the scan throws.
 BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share,
                             AheadConversions* ahead = nullptr);
 
 // Reads the series `share` takes from the index `file` of the tree at `root`: no slice file is
-// parsed. Throws IndexFileError for a file that is no whole index, and for an index made of
-// another tree than `root` (told apart by the folders' identities, so that another spelling of
-// the same folder is the same tree).
+// parsed; what the walk could not read is attributed as a walk attributes it. Throws IndexFileError
+// for a file that is no whole index, and for an index made of another tree than `root` (told apart
+// by the folders' identities, so that another spelling of the same folder is the same tree).
 BatchSource readBatchSource(const std::filesystem::path& root, const std::filesystem::path& file,
                             const SeriesShare& share);
 

@@ -465,17 +465,23 @@ std::string convertHelpText() {
            "series, sorted: series_uid, study_uid, series_number, modality, description,\n"
            "slices, sources (folders below ROOT), files ({\"path\", \"bytes\"} below\n"
            "OUTPUT_FOLDER), status (converted, skipped or failed), reason and warnings.\n"
+           "A file or folder the walk cannot read is named (a warning of the series in its\n"
+           "folder, and in the tree line). One run at a time converts a shard (or the whole\n"
+           "tree) into an output folder: a second stops at once.\n"
            "--index FILE ROOT walks and parses the tree once and writes FILE; --batch --index\n"
            "FILE ROOT OUTPUT_FOLDER reads it instead of walking, so that the shards of one\n"
            "tree share one walk.\n"
            "\n"
            "Exit status:\n"
            "  0  the conversion ran to its end (or --info, --help, --version); with --batch,\n"
-           "     every series was converted or skipped\n"
+           "     every series was converted or up to date\n"
            "  1  the conversion failed or was refused; nothing more is written after a failure;\n"
            "     with --batch, a series failed (each is named on standard error) or the tree,\n"
-           "     the index or the output folder could not be had\n"
+           "     the index or the output folder could not be had, or another run converts the\n"
+           "     same series into the output folder\n"
            "  2  usage error: unknown option or mode, missing or extra operands\n"
+           "  3  with --batch: finished, but a series was refused or a folder or file of the\n"
+           "     tree could not be read (each is named)\n"
            "\n"
            "Messages on standard error:\n"
            "  pelorin-convert: no DICOM slice found in folder: FOLDER (N files are REASON)\n"
@@ -504,7 +510,9 @@ std::string convertHelpText() {
            "  pelorin-convert: failed: NAME: REASON (at the end, for each series that failed)\n"
            "  pelorin-convert: cannot write output folder: FOLDER (REASON)\n"
            "  pelorin-convert: the index file FILE lists the tree ROOT, not ROOT: ...\n"
-           "  pelorin-convert: cannot write index file: FILE (REASON)\n";
+           "  pelorin-convert: cannot write index file: FILE (REASON)\n"
+           "  pelorin-convert: another run is converting shard K of N into this folder (or:\n"
+           "    the whole tree into this folder; into this folder)\n";
 }
 
 }  // namespace pelorin::cli

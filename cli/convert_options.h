@@ -23,6 +23,8 @@ inline constexpr const char* kConvertProgram = "pelorin-convert";
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+// A batch that finished but left something out: a series refused, a folder or file unreadable.
+inline constexpr int kExitLeftOut = 3;
 
 // Convert: one folder into one series' files. Batch: every series of a tree (--batch). Index:
 // the index of a tree, converting nothing (--index FILE without --batch).

@@ -1,5 +1,7 @@
 #include "cli/name_list.h"
 
+#include <algorithm>
+
 #include "cli/utf8_text.h"
 
 namespace pelorin::cli {
@@ -12,6 +14,18 @@ std::string nameList(const std::vector<std::filesystem::path>& files, bool all) 
     }
     if (named < files.size()) {
         text += " and " + std::to_string(files.size() - named) + " more";
+    }
+    return text;
+}
+
+std::string pathList(const std::vector<std::filesystem::path>& paths, bool all) {
+    const std::size_t named = all ? paths.size() : std::min(paths.size(), kNamedFirst);
+    std::string text;
+    for (std::size_t i = 0; i < named; ++i) {
+        text += (i == 0 ? "" : ", ") + utf8Text(paths[i].generic_string<NativeText::value_type>());
+    }
+    if (named < paths.size()) {
+        text += " and " + std::to_string(paths.size() - named) + " more";
     }
     return text;
 }

@@ -68,6 +68,26 @@ std::string sizeOf(const SliceHeader& slice) {
            counted(slice.samplesOfPixel(), "sample", "samples") + " per pixel";
 }
 
+// Files of the folder that cannot be read (no permission, or gone since the listing): slices of
+// the series, for all anyone knows.
+Warning unreadableFiles(const DicomSeries& series, const SliceRuns&) {
+    std::vector<std::filesystem::path> files;
+    for (const SkippedEntry& entry : series.skipped) {
+        if (entry.reason.kind == ReadFailureKind::kCannotOpen) {
+            files.push_back(entry.path);
+        }
+    }
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    const bool isOne = files.size() == 1;
+    SeriesFinding finding(
+        counted(files.size(), "file", "files") + " of the folder cannot be opened or read",
+        isOne ? "it is left out of the series" : "they are left out of the series");
+    finding.files = std::move(files);
+    return finding;
+}
+
 Warning severalSeries(const DicomSeries& series, const SliceRuns&) {
     const auto groups = findSeriesGroups(series);
     if (groups.size() < 2) {
@@ -317,7 +337,8 @@ constexpr const char* kCheckFirstSlice =
     "check that the first slice belongs to the series (--info lists the series and their sizes; "
     "--series chooses one), or give --as-stored to write it all the same";
 
-constexpr std::array<SeriesCheck, 15> kChecks = {{
+constexpr std::array<SeriesCheck, 16> kChecks = {{
+    {unreadableFiles},
     {severalSeries},
     {compressed, kDecompress},
     {multiFrame, kSplitFrames},

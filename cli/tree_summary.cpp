@@ -1,5 +1,6 @@
 #include "cli/tree_summary.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -16,6 +17,8 @@ struct LeftOut {
     const char* one;
     const char* many;
     std::uint64_t (*count)(const TreeScanCounts& counts);
+    // The entries it names, where it names them.
+    const std::vector<std::filesystem::path>* (*named)(const UnreadableEntries& entries) = nullptr;
 };
 
 template <TreeSkip why>
@@ -38,8 +41,10 @@ constexpr std::array<LeftOut, 16> kLeftOut = {{
      [](const TreeScanCounts& c) {
          return walkSkip<TreeSkip::kNotRegular>(c) + notSlice<Kind::kNotRegularFile>(c);
      }},
-    {"unreadable folder", "unreadable folders", walkSkip<TreeSkip::kUnreadableFolder>},
-    {"unreadable file", "unreadable files", notSlice<Kind::kCannotOpen>},
+    {"unreadable folder", "unreadable folders", walkSkip<TreeSkip::kUnreadableFolder>,
+     [](const UnreadableEntries& e) { return &e.folders; }},
+    {"unreadable file", "unreadable files", notSlice<Kind::kCannotOpen>,
+     [](const UnreadableEntries& e) { return &e.files; }},
     {"big-endian", "big-endian", notSlice<Kind::kBigEndian>},
     {"deflated", "deflated", notSlice<Kind::kDeflated>},
     {"cut short", "cut short", notSlice<Kind::kTruncated>},
@@ -56,6 +61,11 @@ constexpr std::array<LeftOut, 16> kLeftOut = {{
 }  // namespace
 
 std::string treeSummary(const TreeScanCounts& counts, std::size_t seriesCount) {
+    return treeSummary(counts, seriesCount, {}, false);
+}
+
+std::string treeSummary(const TreeScanCounts& counts, std::size_t seriesCount,
+                        const UnreadableEntries& unreadable, bool all) {
     std::string text = counted(counts.files, "file", "files") + " in " +
                        counted(counts.folders, "folder", "folders") + ", " +
                        counted(counts.slices, "slice", "slices") + " in " +
@@ -66,6 +76,9 @@ std::string treeSummary(const TreeScanCounts& counts, std::size_t seriesCount) {
         if (n != 0) {
             text += std::string(isAny ? ", " : " ") + std::to_string(n) + " " +
                     (n == 1 ? reason.one : reason.many);
+            if (reason.named != nullptr && !reason.named(unreadable)->empty()) {
+                text += " (" + pathList(*reason.named(unreadable), all) + ")";
+            }
             isAny = true;
         }
     }

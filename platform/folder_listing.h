@@ -47,6 +47,16 @@ using HeldFolder = std::shared_ptr<const FolderHandle>;
 ListingResult listFolderEntries(const std::filesystem::path& folder,
                                 std::vector<ListedEntry>& entries, HeldFolder* held = nullptr);
 
+// The same for a folder held open: read from its own handle, so that its path is never looked up.
+ListingResult listFolderEntries(const FolderHandle& folder, std::vector<ListedEntry>& entries);
+
+// Opens a folder to be listed and held, following a link: by its `name` alone within the folder
+// `parent` holds where one is given, so that no path is looked up and the depth of a tree is no
+// limit, else by its `path`. Null where it cannot be opened, and always on Windows, where folders
+// are not held and are reached by their whole paths.
+HeldFolder openFolder(const FolderHandle* parent, const std::filesystem::path& path,
+                      const NativeText& name);
+
 // Two paths name the same folder when their identities are equal: device and inode on POSIX,
 // volume serial number and file index on Windows, both after following links.
 struct FolderIdentity {
@@ -57,5 +67,7 @@ struct FolderIdentity {
 
 // Empty when `folder` cannot be examined or is no folder.
 std::optional<FolderIdentity> folderIdentity(const std::filesystem::path& folder);
+// The same of a folder held open.
+std::optional<FolderIdentity> folderIdentity(const FolderHandle& folder);
 
 }  // namespace pelorin

@@ -78,6 +78,19 @@ ListingResult listFolderEntries(const std::filesystem::path& folder,
                                                  : ListingResult::kBrokenOff;
 }
 
+// Never reached: no folder is held on Windows (openFolder gives none).
+ListingResult listFolderEntries(const FolderHandle&, std::vector<ListedEntry>&) {
+    return ListingResult::kCannotOpen;
+}
+
+HeldFolder openFolder(const FolderHandle*, const std::filesystem::path&, const NativeText&) {
+    return nullptr;
+}
+
+std::optional<FolderIdentity> folderIdentity(const FolderHandle&) {
+    return std::nullopt;
+}
+
 std::optional<FolderIdentity> folderIdentity(const std::filesystem::path& folder) {
     const auto handle = openToExamine(folder);
     BY_HANDLE_FILE_INFORMATION info;

@@ -2,12 +2,71 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelorin {
+
+namespace {
+
+// A folder opened here and closed when this goes.
+class OwnDescriptor {
+  public:
+    OwnDescriptor() = default;
+    ~OwnDescriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    OwnDescriptor(const OwnDescriptor&) = delete;
+    OwnDescriptor& operator=(const OwnDescriptor&) = delete;
+
+    int get() const { return descriptor_; }
+    void reset(int descriptor) {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+        descriptor_ = descriptor;
+    }
+
+  private:
+    int descriptor_ = -1;
+};
+
+// The folder of `path`, a path longer than the system looks up whole, opened name by name from
+// the root or the working folder into `folder`; returns the file's name within it, or null where a
+// folder on the way cannot be opened.
+const char* openFolderOfLongPath(const NativeText& path, OwnDescriptor& folder) {
+    const std::size_t last = path.find_last_of('/');
+    if (last == NativeText::npos) {
+        return nullptr;
+    }
+    int at = AT_FDCWD;
+    std::size_t from = 0;
+    if (path.front() == '/') {
+        folder.reset(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        at = folder.get();
+        from = 1;
+    }
+    while (at != -1 && from < last) {
+        const std::size_t end = path.find('/', from);
+        if (end > from) {
+            const NativeText name = path.substr(from, end - from);
+            folder.reset(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            at = folder.get();
+        }
+        from = end + 1;
+    }
+    if (at == AT_FDCWD) {
+        folder.reset(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    return folder.get() >= 0 ? path.c_str() + last + 1 : nullptr;
+}
+
+}  // namespace
 
 InputFile::InputFile(const std::filesystem::path& path)
     : InputFile(path.native(), KnownEntry::kUnknown) {}
@@ -26,8 +85,18 @@ InputFile::InputFile(const FolderHandle* folder, const NativeText& path, std::si
     struct stat info {};
     // Where the folder is held, by the name in it; the name ends the path, as its terminator does.
     const bool isInFolder = folder != nullptr && nameLength <= path.size();
-    const int at = isInFolder ? folder->descriptor() : AT_FDCWD;
+    int at = isInFolder ? folder->descriptor() : AT_FDCWD;
     const char* name = isInFolder ? path.c_str() + (path.size() - nameLength) : path.c_str();
+    // A path too long to be looked up whole is followed name by name, so that a slice deep in a
+    // tree is read later as the walk read it.
+    OwnDescriptor longPathFolder;
+    if (!isInFolder && path.size() >= PATH_MAX) {
+        name = openFolderOfLongPath(path, longPathFolder);
+        if (name == nullptr) {
+            return;
+        }
+        at = longPathFolder.get();
+    }
     if (known == KnownEntry::kUnknown) {
         if (::fstatat(at, name, &info, 0) != 0) {
             return;

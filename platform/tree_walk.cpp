@@ -34,7 +34,7 @@ class TreeWalk {
         : onFile_(onFile), onSkip_(onSkip) {}
 
     TreeWalkCounts run(const std::filesystem::path& root) {
-        enter(root, {});
+        enter(root, {}, nullptr, {});
         while (!open_.empty()) {
             OpenFolder& folder = open_.back();
             if (folder.next == folder.entries.size()) {
@@ -55,7 +55,7 @@ class TreeWalk {
                 skip(path, TreeSkip::kHidden);
             } else if (entry.kind == EntryKind::kFolder) {
                 // `folder` may move: not used after.
-                enter(std::move(path), folder.relative / entry.name);
+                enter(std::move(path), folder.relative / entry.name, folder.held.get(), entry.name);
             } else {
                 skip(path, TreeSkip::kNotRegular);
             }
@@ -71,8 +71,12 @@ class TreeWalk {
         }
     }
 
-    void enter(std::filesystem::path path, std::filesystem::path relative) {
-        const auto identity = folderIdentity(path);
+    // Enters a folder by its name within its parent's handle where the parent is held, so that
+    // no path longer than the system takes is ever looked up; by its path where it is not.
+    void enter(std::filesystem::path path, std::filesystem::path relative,
+               const FolderHandle* parent, const NativeText& name) {
+        HeldFolder held = openFolder(parent, path, name);
+        const auto identity = held ? folderIdentity(*held) : folderIdentity(path);
         if (!identity) {
             skip(path, TreeSkip::kUnreadableFolder);
             return;
@@ -81,8 +85,10 @@ class TreeWalk {
             skip(path, TreeSkip::kRepeatedFolder);
             return;
         }
-        OpenFolder folder{std::move(path), std::move(relative), {}, 0, {}, {}, {}};
-        const ListingResult listed = listFolderEntries(folder.path, folder.entries, &folder.held);
+        OpenFolder folder{std::move(path), std::move(relative), {}, 0, {}, {}, std::move(held)};
+        const ListingResult listed =
+            folder.held ? listFolderEntries(*folder.held, folder.entries)
+                        : listFolderEntries(folder.path, folder.entries, &folder.held);
         if (listed == ListingResult::kCannotOpen) {
             skip(folder.path, TreeSkip::kUnreadableFolder);
             return;

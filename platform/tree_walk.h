@@ -48,7 +48,9 @@ using TreeSkipVisit = std::function<void(const std::filesystem::path& path, Tree
 // device and inode, on Windows by its volume serial number and file index), so no link leads
 // round in a loop or into a folder twice. Hidden entries are left out, files and folders alike;
 // the root itself is entered whatever its name. Only the folders on the way down are held,
-// never the whole listing. A root that is no folder or cannot be listed counts as one unreadable
+// never the whole listing; where the system holds folders (not Windows), each is entered by its
+// name within its parent's handle, so that a tree deeper than the longest path the system looks
+// up is walked whole. A root that is no folder or cannot be listed counts as one unreadable
 // folder. `onSkip`, when given, hears of every entry left out as the counts do. Exceptions of
 // the visitors go through.
 TreeWalkCounts walkTree(const std::filesystem::path& root, const TreeFileVisit& onFile,

@@ -186,6 +186,14 @@ void IndexWriter::addCount(std::string_view name, std::uint64_t value) {
     flushIfFull();
 }
 
+void IndexWriter::addUnreadable(bool isFolder, const std::filesystem::path& relative) {
+    buffer_ += "unreadable";
+    fields::append(buffer_, std::string_view(isFolder ? "folder" : "file"));
+    fields::append(buffer_, pathBytes(relative));
+    buffer_ += '\n';
+    flushIfFull();
+}
+
 void IndexWriter::finish() {
     buffer_ += "end";
     fields::append(buffer_, std::uint64_t{seriesNumbers_.size()});
@@ -314,6 +322,18 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
                 throw broken("a broken count line");
             }
             contents.counts.push_back(std::move(count));
+        } else if (kind == "unreadable") {
+            std::string what;
+            std::optional<std::filesystem::path> path;
+            if (parts.size() == 3 && fields::parse(parts[1], what) &&
+                fields::parse(parts[2], text)) {
+                path = pathFromBytes(text);
+            }
+            if ((what != "folder" && what != "file") || !isBelowTheRoot(path)) {
+                throw broken("a broken unreadable line");
+            }
+            (what == "folder" ? contents.unreadableFolders : contents.unreadableFiles)
+                .push_back(std::move(*path));
         } else if (kind == "end") {
             std::uint64_t seriesCount = 0;
             std::uint64_t sliceCount = 0;

@@ -25,6 +25,7 @@ namespace pelorin {
 //   series <TAB> N <TAB> the SeriesFacts, in their order <TAB> presence bits in hexadecimal
 //   slice <TAB> N <TAB> PATH <TAB> the SliceRecord's numbers, in its order <TAB> presence bits
 //   count <TAB> NAME <TAB> VALUE                            what the walk left out, and why
+//   unreadable <TAB> folder|file <TAB> PATH                 what it could not read, by name
 //   end <TAB> SERIES <TAB> SLICES                           written last: the file is whole
 //
 // Series are numbered from 0 in the order first met; each slice line follows its series' line.
@@ -58,6 +59,9 @@ class IndexWriter {
 
     void add(const SliceRecord& record, const SeriesFacts& facts);
     void addCount(std::string_view name, std::uint64_t value);
+    // A folder the walk could not enter or list whole, or a file it could not read, by its path
+    // below the root.
+    void addUnreadable(bool isFolder, const std::filesystem::path& relative);
     void finish();
 
   private:
@@ -87,6 +91,8 @@ struct IndexContents {
     std::filesystem::path root;  // as the writer saw it
     std::vector<IndexCount> counts;
     std::vector<IndexedSeries> series;  // every series of the index, in the order of its lines
+    std::vector<std::filesystem::path> unreadableFolders;  // below the root, in the walk's order
+    std::vector<std::filesystem::path> unreadableFiles;
 };
 
 // Adds the slices of the index at `file` to `catalogue`, whose root is where the tree lies for

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -50,9 +51,11 @@ struct WaitingFile {
 // yet parsed, whenever it hands on another file.
 class TreeScan {
   public:
-    TreeScan(const SliceFound& onSlice, const FileBytesSource& keep, std::size_t parseThreads)
+    TreeScan(const SliceFound& onSlice, const FileBytesSource& keep, std::size_t parseThreads,
+             const LeftOutFound& onLeftOut)
         : onSlice_(onSlice),
           keep_(keep),
+          onLeftOut_(onLeftOut),
           mostHeldOpen_(std::min(kWindow, openFilesAllowed() / kOpenShare)),
           files_(kWindow) {
         // Room for the files the window holds open and those the threads beside it (the
@@ -82,7 +85,17 @@ class TreeScan {
     TreeScan& operator=(const TreeScan&) = delete;
 
     TreeScanCounts run(const std::filesystem::path& root) {
-        const TreeWalkCounts walked = walkTree(root, [&](const TreeFile& file) { hand(file); });
+        if (const char* vanishing = std::getenv("PELORIN_TEST_VANISH")) {
+            vanishing_ = std::filesystem::path(vanishing).native();
+        }
+        const TreeWalkCounts walked = walkTree(
+            root, [&](const TreeFile& file) { hand(file); },
+            [&](const std::filesystem::path& path, TreeSkip why) {
+                if (why == TreeSkip::kUnreadableFolder && onLeftOut_) {
+                    const std::filesystem::path relative = path.lexically_relative(root);
+                    onLeftOut_(relative.empty() ? path : relative, true);
+                }
+            });
         {
             const std::lock_guard lock(mutex_);
             isWalkOver_ = true;
@@ -103,6 +116,10 @@ class TreeScan {
     void hand(const TreeFile& file) {
         if (handed_ - told_ == kWindow) {
             tellNext(true);
+        }
+        if (!vanishing_.empty() && file.relative == vanishing_) {
+            std::error_code ignored;
+            std::filesystem::remove(std::filesystem::path(file.path), ignored);
         }
         WaitingFile& waiting = at(handed_);
         waiting.path = file.path;
@@ -147,6 +164,9 @@ class TreeScan {
             ++counts_.dicomDirectories;
         } else if (file.failure) {
             ++counts_.notSlices[static_cast<std::size_t>(file.failure->kind)];
+            if (file.failure->kind == ReadFailureKind::kCannotOpen && onLeftOut_) {
+                onLeftOut_(std::filesystem::path(file.relative), false);
+            }
         } else {
             ++counts_.slices;
             onSlice_(file.header, file.relative, file.header.modifiedNanoseconds);
@@ -218,6 +238,8 @@ class TreeScan {
 
     const SliceFound& onSlice_;
     const FileBytesSource& keep_;
+    const LeftOutFound& onLeftOut_;
+    NativeText vanishing_;  // PELORIN_TEST_VANISH
     const std::size_t mostHeldOpen_;
     std::atomic<std::size_t> heldOpen_{0};  // files of the window open
     TreeScanCounts counts_;
@@ -278,8 +300,9 @@ constexpr std::array<CountName, 4 + kTreeSkipKinds + kReadFailureKinds> kCountNa
 }  // namespace
 
 TreeScanCounts scanTree(const std::filesystem::path& root, const SliceFound& onSlice,
-                        const FileBytesSource& keep, std::size_t parseThreads) {
-    return TreeScan(onSlice, keep, parseThreads).run(root);
+                        const FileBytesSource& keep, std::size_t parseThreads,
+                        const LeftOutFound& onLeftOut) {
+    return TreeScan(onSlice, keep, parseThreads, onLeftOut).run(root);
 }
 
 std::vector<IndexCount> indexCountsOf(const TreeScanCounts& counts) {

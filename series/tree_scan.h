@@ -33,6 +33,11 @@ struct TreeScanCounts {
 using SliceFound = std::function<void(const SliceHeader& header, const NativeText& relativePath,
                                       std::int64_t modifiedNanoseconds)>;
 
+// Told of each file that cannot be read (it cannot be opened, or is gone since its folder was
+// listed) and of each folder that cannot be entered or listed whole, by its path below the root
+// ("." for the root itself), in the walk's order.
+using LeftOutFound = std::function<void(const std::filesystem::path& relative, bool isFolder)>;
+
 // Walks `root` (walkTree: links followed, no folder twice, hidden entries left out), parses
 // every file it reaches and hands each slice to `onSlice`, in the walk's order, so that every
 // scan of a tree meets its slices alike. DICOMDIR files (isDicomDirectory) and files that are
@@ -41,9 +46,13 @@ using SliceFound = std::function<void(const SliceHeader& header, const NativeTex
 // `keep`, each file is read whole into the memory it gives, and a slice's header keeps those
 // bytes (keptFile). Exceptions of `onSlice` and of the parsing (memory exhausted) go through,
 // those of the parsing once the slices before the file have been handed on.
-// `parseThreads` parse (0: as many as the process may run on, up to eight).
+// `parseThreads` parse (0: as many as the process may run on, up to eight). `onLeftOut`, when
+// given, hears of what could not be read. For the tests, PELORIN_TEST_VANISH=PATH in the
+// environment removes the file PATH below the root after its folder was listed and before it
+// is parsed, as another process might.
 TreeScanCounts scanTree(const std::filesystem::path& root, const SliceFound& onSlice,
-                        const FileBytesSource& keep = {}, std::size_t parseThreads = 0);
+                        const FileBytesSource& keep = {}, std::size_t parseThreads = 0,
+                        const LeftOutFound& onLeftOut = {});
 
 // The counts as an index carries them, one named count each, and back; a name that no count
 // of this program has is passed over.

@@ -33,6 +33,10 @@ namespace fs = std::filesystem;
 using test::kConvert;
 using test::runProgram;
 
+// The exit status of a batch that finished with a series refused, as every batch of the archive
+// does: it holds one compressed series.
+constexpr int kRefusedOne = 3;
+
 const std::string kJapaneseFolder =
     "\xE6\x82\xA3\xE8\x80\x85/\xE6\xA4\x9C\xE6\x9F\xBB 1";  // 患者/検査 1
 
@@ -323,7 +327,7 @@ class BatchModes : public BatchCli, public ::testing::WithParamInterface<ModeCas
 
 TEST_P(BatchModes, ConvertsEverySeriesAsTheSingleFolderCommandDoes) {
     const auto run = batch(GetParam().options, "out", GetParam().prefix);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, kRefusedOne) << run.err;
     expectEverySeriesAsTheSingleFolderCommand(GetParam().options, cli::ManifestStatus::kConverted);
 
     // The walk's counts: the slices, the files of no slice, the DICOMDIR and the link back.
@@ -364,11 +368,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BatchCli, ASecondRunConvertsOnlyWhatIsNotUpToDate) {
     const std::vector<std::string> options = {"--mode", "volume"};
-    ASSERT_EQ(batch(options).status, 0);
+    ASSERT_EQ(batch(options).status, kRefusedOne);
     const std::string others = std::to_string(archive.size() - 1);
 
     const auto again = batch(options);
-    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.status, kRefusedOne) << again.err;
     EXPECT_NE(again.out.find("batch: " + std::to_string(archive.size()) + " series: 0 converted, " +
                              std::to_string(archive.size()) + " skipped (" + others +
                              " up to date, 1 refused), 0 failed;"),
@@ -411,7 +415,7 @@ TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
     const std::string prefix = std::string("SLURM_CPUS_PER_TASK=") + GetParam().cores +
                                (GetParam().isAhead ? std::string(" ") + kSmallKeptBytes : "");
     const std::vector<std::string> options = {"--mode", GetParam().mode};
-    ASSERT_EQ(batch(options, "clean", prefix).status, 0);
+    ASSERT_EQ(batch(options, "clean", prefix).status, kRefusedOne);
     const auto killed =
         batch(options, "out", prefix + " PELORIN_TEST_KILL_AFTER_SLICES=" + GetParam().afterSlices);
     ASSERT_EQ(killed.status, 137) << killed.err;
@@ -444,7 +448,7 @@ TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
     // the same.
     const auto resumed =
         batch(options, "out", std::string("SLURM_CPUS_PER_TASK=") + GetParam().cores);
-    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.status, kRefusedOne) << resumed.err;
     const std::string upToDate = done == 0 ? "" : std::to_string(done) + " up to date, ";
     EXPECT_NE(resumed.out.find(std::to_string(archive.size() - 1 - done) + " converted, " +
                                std::to_string(done + 1) + " skipped (" + upToDate + "1 refused)"),
@@ -613,10 +617,14 @@ TEST_F(BatchCli, TwoShardsOfOneIndexWriteWhatOneRunWrites) {
                                      out("shards")},
             dir / (std::string("out-") + shard[0]), dir / (std::string("err-") + shard[0])));
     }
+    // The shard of the compressed series finishes with it refused, the other one clean.
+    std::vector<int> statuses;
     for (auto& shard : shards) {
-        EXPECT_EQ(shard->wait().status, 0);
+        statuses.push_back(shard->wait().status);
     }
-    ASSERT_EQ(batch({"--mode", "runs", "--header", "nrrd"}, "whole").status, 0);
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int>{0, kRefusedOne}));
+    ASSERT_EQ(batch({"--mode", "runs", "--header", "nrrd"}, "whole").status, kRefusedOne);
 
     std::vector<std::string> union_;
     for (const char* part : {"pelorin-manifest.0-of-2.jsonl", "pelorin-manifest.1-of-2.jsonl"}) {
@@ -800,7 +808,7 @@ TEST_F(BatchCli, DrawsOneProgressBarOverTheWholeBatch) {
     }
     const std::string command = kConvert + " --batch " + inQuotes(tree()) + " " + inQuotes(out());
     const auto run = runProgram("script", {"-qec", command, "/dev/null"});
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.status, kRefusedOne) << run.out;
     const std::string total = std::to_string(sliceCount());
     EXPECT_NE(run.out.find("] " + total + "/" + total + "  100%"), std::string::npos) << run.out;
     // --quiet: no bar and no summary; the refusal is still said.

@@ -204,6 +204,8 @@ TEST(ConvertCli, HelpDocumentsEveryOptionExitStatusAndMessage) {
                              "  0 ",
                              "  1 ",
                              "  2 ",
+                             "  3 ",
+                             "another run is converting shard K of N into this folder",
                              "no DICOM slice found in folder",
                              "cannot read slice file",
                              "cannot write output file",
