@@ -13,6 +13,7 @@
 
 #include "cli/sample_series.h"
 #include "tests/cli/program_run.h"
+#include "tests/cli/user_runs.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"
@@ -222,6 +223,35 @@ TEST_P(HostileText, ReachesTheTerminalEscaped) {
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileText, testing::ValuesIn(kHostileCases),
                          test::NamedAfterCase());
+
+// What an ordinary user cannot read is named escaped: a slice file in the single-folder
+// command's warning, a folder in the batch's tree line.
+TEST(HostileText, WhatCannotBeReadIsNamedEscaped) {
+    test::TempDir dir;
+    const test::UserRuns user(dir.path());
+    if (!user.isPossible()) {
+        GTEST_SKIP() << "running as root and setpriv cannot change to user 65534, so permission "
+                        "bits do not apply here";
+    }
+    const fs::path tree = dir / "tree";
+    const fs::path file = withCopyNamed(tree / "a", "IM9\x1b]0;t\x07.dcm") / "IM9\x1b]0;t\x07.dcm";
+    const fs::path folder = tree / "x\x1b[2J\nlocked";
+    fs::create_directory(folder);
+    fs::permissions(file, fs::perms::none);
+    fs::permissions(folder, fs::perms::none);
+
+    const auto alone =
+        user.convert({"--mode", "volume", (tree / "a").string(), (dir / "scan").string()}, true);
+    expectEscapedLines(alone.err, "single folder");
+    expectShown(alone.err, {"IM9\\x1b]0;t\\x07.dcm"}, "single folder");
+
+    const auto batch =
+        user.convert({"--batch", "--verbose", tree.string(), (dir / "out").string()}, true);
+    expectEscapedLines(batch.err, "--batch");
+    EXPECT_EQ(firstRawControl(batch.out), std::string::npos) << batch.out;
+    expectShown(batch.out, {"x\\x1b[2J\\nlocked"}, "--batch");
+    fs::permissions(folder, fs::perms::owner_all);
+}
 
 // A hostile argument is repeated escaped in the usage error.
 TEST(HostileText, ArgumentOfAUsageErrorIsEscaped) {
