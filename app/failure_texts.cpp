@@ -11,12 +11,13 @@ struct KindTexts {
     FailureTexts texts;
 };
 
-constexpr std::array<KindTexts, 5> kFailureTexts = {{
+constexpr std::array<KindTexts, 6> kFailureTexts = {{
     {FailureKind::NoSlices, {"DICOMファイルが存在しません。", "DICOMファイル指定エラー"}},
     {FailureKind::SliceUnreadable, {"DICOMファイルを読み込めません。", "変換エラー"}},
     {FailureKind::OutputUnwritable, {"出力ファイルに書き込めません。", "変換エラー"}},
     {FailureKind::OutOfMemory, {"メモリが不足しています。", "変換エラー"}},
     {FailureKind::CannotRescale, {"画素値をモダリティ値に変換できません。", "変換エラー"}},
+    {FailureKind::SliceChanged, {"DICOMファイルが変更されています。", "変換エラー"}},
 }};
 
 }  // namespace

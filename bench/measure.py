@@ -43,6 +43,11 @@ TREE_TARGETS = {
 TREE_RSS_LIMIT_MIB = 64.0
 # On the tree of 100,000 slice files only the peak memory is held to a target.
 MEMORY_TREE_TARGETS = {}
+# One series of many slices: its conversion's peak memory, by the single-folder command and as
+# the one series of a batch, held to a target in mode volume; mode raw, whose list of written
+# files grows with the slices, is shown beside it.
+BIG_SERIES_RSS_LIMIT_MIB = 64.0
+BIG_SERIES_CHECKED = ("single volume", "batch volume")
 
 
 def series_files(folder):
@@ -168,6 +173,43 @@ def measure_tree(convert, root, out, reps, memory_only):
     return files, times, rss
 
 
+def big_series_commands(convert, root, out):
+    """(name, argv, stdout, folder to empty) for the one series folder below `root`."""
+    (folder,) = [entry.path for entry in os.scandir(root) if entry.is_dir()]
+    listed = []
+    for mode in ("volume", "raw"):
+        single = os.path.join(out, f"single-{mode}")
+        listed.append((f"single {mode}",
+                       [convert, "--quiet", "--mode", mode, folder + "/",
+                        os.path.join(single, "scan")], os.devnull, f"single-{mode}"))
+    for mode in ("volume", "raw"):
+        listed.append((f"batch {mode}",
+                       [convert, "--batch", "--quiet", "--mode", mode, root,
+                        os.path.join(out, f"batch-{mode}")], os.devnull, f"batch-{mode}"))
+    return folder, listed
+
+
+def big_series_table(slices, times, rss, checked=True):
+    med = {name: statistics.median(values) for name, values in times.items()}
+    lines = [
+        "| command | median ms | min-max ms | slices/s | peak RSS MiB | bytes a slice | target | |",
+        "|---|---:|---:|---:|---:|---:|---|---|",
+    ]
+    verdicts = []
+    for name, values in times.items():
+        checks = []
+        if checked and name in BIG_SERIES_CHECKED:
+            checks.append((f"< {BIG_SERIES_RSS_LIMIT_MIB:g} MiB",
+                           rss[name] < BIG_SERIES_RSS_LIMIT_MIB))
+        verdicts.extend(ok for _, ok in checks)
+        lines.append(
+            f"| {name} | {med[name] * 1e3:.1f} | {min(values) * 1e3:.1f}-{max(values) * 1e3:.1f}"
+            f" | {slices / med[name]:,.0f} | {rss[name]:.1f} | {rss[name] * 2**20 / slices:.0f}"
+            f" | {'; '.join(t for t, _ in checks)} | {', '.join(verdict(ok) for _, ok in checks)} |"
+        )
+    return lines, all(verdicts)
+
+
 def verdict(ok):
     return "met" if ok else "**not met**"
 
@@ -253,6 +295,9 @@ def main():
     parser.add_argument("--memory-tree", action="append", default=[], metavar="LABEL=ROOT",
                         help="a tree to measure the index step and the batch on for their peak"
                         " memory only")
+    parser.add_argument("--big-series", action="append", default=[], metavar="LABEL=ROOT",
+                        help="a folder holding one folder of one large series: the peak memory"
+                        " of its conversion alone and as a batch")
     parser.add_argument("--work", required=True, help="scratch folder for the outputs")
     parser.add_argument("--reps", type=int, default=15)
     parser.add_argument("--cpus", help="run on these CPUs only, for example 0,1")
@@ -298,6 +343,16 @@ def main():
                                     not args.no_targets)
             all_met = all_met and met
             lines += [f"Tree {label}: {len(files)} files, {size / 2**20:.1f} MiB.", "", *table, ""]
+    for entry in args.big_series:
+        label, root = entry.split("=", 1)
+        print(f"measuring the series {label} on {cores} cores", file=sys.stderr)
+        folder, listed = big_series_commands(convert, os.path.abspath(root), out)
+        slices = len(series_files(folder))
+        times, rss = measure_commands(listed, out, args.reps)
+        table, met = big_series_table(slices, times, rss, not args.no_targets)
+        all_met = all_met and met
+        lines += [f"One series {label}: {slices} slice files, alone and as the one series of a"
+                  " batch.", "", *table, ""]
     if not args.no_targets:
         lines.append(f"Every target met: {'yes' if all_met else 'no'}.")
     lines.append("")

@@ -166,7 +166,8 @@ void AheadConversions::prepare() {
 void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index) {
     Kept& kept = kept_[index];
     kept.isSent = true;
-    Task task{index, catalogue.series()[index], std::move(kept.files), kept.bytes};
+    Task task{index, catalogue.series()[index], std::move(kept.files), kept.bytes,
+              catalogue.origin()};
     kept.files = {};
     kept.bytes = 0;
     prepare();
@@ -289,7 +290,7 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
         if (isPassedOver(name, series, fingerprint)) {
             return std::nullopt;
         }
-        DicomSeries dicom = dicomSeriesOf(series, settings_.root, task.files);
+        DicomSeries dicom = dicomSeriesOf(series, settings_.root, task.files, task.origin);
         task.files.clear();
         AheadProgress progress(settings_.onSlice);
         SeriesOutcome outcome = convertOneSeries(

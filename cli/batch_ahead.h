@@ -108,6 +108,7 @@ class AheadConversions {
         CataloguedSeries series;
         std::vector<std::shared_ptr<const FileBytes>> files;
         std::uint64_t bytes;
+        std::shared_ptr<const SliceOrigin> origin;  // the catalogue's, for the files not kept
     };
     struct Made {
         std::string key;

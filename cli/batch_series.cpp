@@ -16,6 +16,7 @@
 #include "dicom/text_decoding.h"
 #include "output/output_failure.h"
 #include "platform/path_bytes.h"
+#include "series/lent_series.h"
 #include "series/series_selection.h"
 #include "series/uid_hash.h"
 
@@ -218,14 +219,17 @@ class BatchSeries {
     }
 
     // The conversion of the series' slices here and now, from the files kept of them where the
-    // walk kept them.
+    // walk kept them. Its records are the conversion's slices meanwhile: series_ holds none
+    // until it returns.
     SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const std::string& partial) {
-        DicomSeries series = job_.ahead != nullptr ? dicomSeriesOf(series_, job_.catalogue.root(),
-                                                                   job_.ahead->takeKept(index_))
-                                                   : job_.catalogue.dicomSeries(index_);
+        LentSeries lent(job_.catalogue.seriesAt(index_), job_.catalogue.root(),
+                        job_.ahead != nullptr ? job_.ahead->takeKept(index_)
+                                              : std::vector<std::shared_ptr<const FileBytes>>{},
+                        job_.catalogue.origin());
         const NativeText partialBase =
             (tree().pathOf(partial) / namePath(leafOf(outcome_.name))).native();
-        return convertOneSeries(job_.settings, series, partialBase, progress_, beforeWriting);
+        return convertOneSeries(job_.settings, lent.series(), partialBase, progress_,
+                                beforeWriting);
     }
 
     // The conversion made ahead, as if made here: its findings heard before its files are

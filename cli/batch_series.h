@@ -21,7 +21,8 @@ class AheadConversions;
 
 // What every series of a batch shares.
 struct BatchJob {
-    const SeriesCatalogue& catalogue;
+    // Each series' records are lent to its conversion (LentSeries) and given back after it.
+    SeriesCatalogue& catalogue;
     const std::unordered_map<std::string, BatchName>& names;  // of every series of the tree
     SeriesSettings settings;
     bool force = false;    // convert also what is up to date

@@ -1,5 +1,6 @@
 #include "cli/batch_source.h"
 
+#include <memory>
 #include <system_error>
 #include <unordered_map>
 
@@ -59,6 +60,10 @@ std::filesystem::path indexRootOf(const std::filesystem::path& root) {
 BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share,
                             AheadConversions* ahead) {
     BatchSource source(root);
+    // A series read again after the walk is read as the walk found it; its files are opened as
+    // the walk opened them.
+    source.catalogue.setOrigin(
+        std::make_shared<const SliceOrigin>(SliceOrigin{SliceClaim::kWalk, nullptr}));
     std::unordered_map<std::string, std::size_t> places;
     std::size_t last = 0;  // the series of the slice before
     source.counts = scanTree(
@@ -97,6 +102,10 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
 BatchSource readBatchSource(const std::filesystem::path& root, const std::filesystem::path& file,
                             const SeriesShare& share) {
     BatchSource source(root);
+    // The index is a claim about the tree: each file must still be as it describes it, and lie
+    // inside the tree.
+    source.catalogue.setOrigin(std::make_shared<const SliceOrigin>(
+        SliceOrigin{SliceClaim::kIndex, std::make_shared<const TreeRoot>(root)}));
     IndexContents contents = readIndexFile(file, source.catalogue, share);
     if (!isSameFolder(contents.root, root)) {
         throw IndexFileError("the index file " + pathMessageText(file) + " lists the tree " +

@@ -82,6 +82,15 @@ constexpr std::array<FailureWording, 5> kWordings = {{
     {FailureKind::CannotRescale, "cannot rescale", rescaleReason},
 }};
 
+// A slice file changed since its claim was made: where it was made, and how to make it anew.
+std::string changedText(const ConversionFailure& failure) {
+    const bool isIndex = failure.claim == SliceClaim::kIndex;
+    return std::string(isIndex ? "changed since the index was written: "
+                               : "changed since the tree was walked: ") +
+           utf8Text(failure.file.native()) +
+           (isIndex ? "; index the tree again" : "; run the batch again");
+}
+
 struct ListingWording {
     ListingFailure failure;
     const char* what;
@@ -113,6 +122,9 @@ std::string folderFailureMessage(const NativeText& inputFolder, const DicomSerie
 
 std::string failureMessage(const ConversionFailure& failure, const NativeText& inputFolder) {
     std::string message = std::string(kConvertProgram) + ": ";
+    if (failure.kind == FailureKind::SliceChanged) {
+        return message + changedText(failure);
+    }
     for (const auto& wording : kWordings) {
         if (wording.kind == failure.kind) {
             message += std::string(wording.what) + ": " + wording.subject(failure, inputFolder);

@@ -14,7 +14,7 @@ constexpr const char* kOtherModes =
     "convert it with --mode volume or --mode runs, which take no fill blocks";
 
 std::string fileNameOf(const DicomSeries& series, std::size_t slice) {
-    return utf8Text(series.slices[slice]->path.filename().native());
+    return utf8Text(series.slices[slice]->filePath().filename().native());
 }
 
 }  // namespace

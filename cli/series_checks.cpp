@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "cli/name_list.h"
 #include "cli/tag_text.h"
@@ -22,9 +22,9 @@ namespace pelorin::cli {
 namespace {
 
 using Warning = Finding;
-using SliceTest = std::function<bool(const SliceHeader&)>;
+using SliceTest = std::function<bool(const SliceFields&)>;
 
-const SliceHeader& firstOf(const DicomSeries& series) {
+const SliceFields& firstOf(const DicomSeries& series) {
     return *series.slices.front();
 }
 
@@ -38,7 +38,7 @@ std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const S
     std::vector<std::filesystem::path> files;
     for (const auto& slice : series.slices) {
         if (test(*slice)) {
-            files.push_back(slice->path);
+            files.push_back(slice->filePath());
         }
     }
     return files;
@@ -62,7 +62,7 @@ std::string slicesThat(std::size_t count, const char* verbOne, const char* verbM
 }
 
 // "512 x 512, 2 bytes per sample, 1 sample per pixel"
-std::string sizeOf(const SliceHeader& slice) {
+std::string sizeOf(const SliceFields& slice) {
     return std::to_string(slice.rows) + " x " + std::to_string(slice.columns) + ", " +
            counted(slice.bytesPerPixel, "byte", "bytes") + " per sample, " +
            counted(slice.samplesOfPixel(), "sample", "samples") + " per pixel";
@@ -122,13 +122,13 @@ Warning compressed(const DicomSeries& series, const SliceRuns&) {
         if (!slice->isPixelDataEncapsulated) {
             continue;
         }
-        std::string text = syntaxText(slice->transferSyntaxUid);
+        std::string text = syntaxText(slice->transferSyntaxUidText());
         if (std::find(syntaxes.begin(), syntaxes.end(), text) == syntaxes.end()) {
             syntaxes.push_back(std::move(text));
         }
     }
     return ifAny(
-        series, [](const SliceHeader& s) { return s.isPixelDataEncapsulated; },
+        series, [](const SliceFields& s) { return s.isPixelDataEncapsulated; },
         [&](std::size_t count) {
             std::string text = slicesThat(count, "holds", "hold") +
                                " compressed (encapsulated) pixel data (transfer syntax";
@@ -142,7 +142,7 @@ Warning compressed(const DicomSeries& series, const SliceRuns&) {
 }
 
 Warning multiFrame(const DicomSeries& series, const SliceRuns&) {
-    const auto isMultiFrame = [](const SliceHeader& s) {
+    const auto isMultiFrame = [](const SliceFields& s) {
         return s.isPresent(presence::kNumberOfFrames) && s.numberOfFrames > 1;
     };
     std::uint64_t frames = 0;
@@ -180,15 +180,15 @@ Warning mostlyPadding(const DicomSeries& series, const SliceRuns&) {
             " bytes read, as every block takes the first slice's size of " +
             std::to_string(blockBytes) + " bytes (" + sizeOf(firstOf(series)) + ")",
         "most of the output is zero bytes");
-    finding.files = {firstOf(series).path};
+    finding.files = {firstOf(series).filePath()};
     return finding;
 }
 
 Warning otherSize(const DicomSeries& series, const SliceRuns&) {
-    const SliceHeader& first = firstOf(series);
+    const SliceFields& first = firstOf(series);
     return ifAny(
         series,
-        [&](const SliceHeader& s) {
+        [&](const SliceFields& s) {
             return s.rows != first.rows || s.columns != first.columns ||
                    s.bytesPerPixel != first.bytesPerPixel ||
                    s.samplesOfPixel() != first.samplesOfPixel();
@@ -206,7 +206,7 @@ Warning shortPixelData(const DicomSeries& series, const SliceRuns&) {
     const std::uint64_t blockBytes = firstOf(series).sliceBytes();
     return ifAny(
         series,
-        [&](const SliceHeader& s) {
+        [&](const SliceFields& s) {
             return !s.isPixelDataEncapsulated && s.storedPixelBytes() < blockBytes;
         },
         [&](std::size_t count) {
@@ -217,16 +217,43 @@ Warning shortPixelData(const DicomSeries& series, const SliceRuns&) {
         });
 }
 
+// The slices whose SOP Instance UID key an earlier slice has, by place: the keys' hashes with
+// their places sorted (equal keys then lie together, in series order), 16 bytes a slice.
+std::vector<bool> repeatedKeys(const DicomSeries& series) {
+    struct Keyed {
+        std::uint64_t hash;
+        std::uint32_t place;
+    };
+    const auto keyOf = [&](const Keyed& k) { return series.slices[k.place]->sopInstanceUidKey(); };
+    std::vector<Keyed> keyed;
+    keyed.reserve(series.slices.size());
+    for (std::size_t i = 0; i < series.slices.size(); ++i) {
+        const std::string_view key = series.slices[i]->sopInstanceUidKey();
+        if (!key.empty()) {
+            keyed.push_back({std::hash<std::string_view>{}(key), static_cast<std::uint32_t>(i)});
+        }
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.hash != b.hash) {
+            return a.hash < b.hash;
+        }
+        const int order = keyOf(a).compare(keyOf(b));
+        return order != 0 ? order < 0 : a.place < b.place;
+    });
+    std::vector<bool> repeated(series.slices.size());
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+        if (keyed[i].hash == keyed[i - 1].hash && keyOf(keyed[i]) == keyOf(keyed[i - 1])) {
+            repeated[keyed[i].place] = true;
+        }
+    }
+    return repeated;
+}
+
 Warning duplicates(const DicomSeries& series, const SliceRuns&) {
-    // Views of the headers' own texts, which outlive the check.
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(series.slices.size());
+    const std::vector<bool> repeated = repeatedKeys(series);
+    std::size_t place = 0;
     return ifAny(
-        series,
-        [&](const SliceHeader& s) {
-            const std::string_view uid = withoutPaddingView(s.sopInstanceUid);
-            return !uid.empty() && !seen.insert(uid).second;
-        },
+        series, [&](const SliceFields&) { return repeated[place++]; },  // each once, in order
         [](std::size_t count) {
             return SeriesFinding(slicesThat(count, "repeats", "repeat") + " the SOP Instance UID " +
                                      tagText(0x0008, 0x0018) +
@@ -236,14 +263,14 @@ Warning duplicates(const DicomSeries& series, const SliceRuns&) {
 }
 
 Warning severalSamples(const DicomSeries& series, const SliceRuns&) {
-    const auto isColour = [](const SliceHeader& s) { return s.samplesOfPixel() > 1; };
+    const auto isColour = [](const SliceFields& s) { return s.samplesOfPixel() > 1; };
     const auto first = std::find_if(series.slices.begin(), series.slices.end(),
                                     [&](const auto& s) { return isColour(*s); });
     if (first == series.slices.end()) {
         return std::nullopt;
     }
-    const SliceHeader& colour = **first;
-    const std::string photometric = withoutPadding(colour.photometricInterpretation);
+    const SliceFields& colour = **first;
+    const std::string photometric = withoutPadding(colour.photometricInterpretationText());
     const std::string layout = colour.planarConfiguration == 0
                                    ? std::string("pixel by pixel")
                                    : "plane by plane, Planar Configuration " +
@@ -313,7 +340,7 @@ Warning readerWarning(const DicomSeries& series, const SliceRuns&) {
                              facts.attribute + " " + tagText(facts.group, facts.element);
     return ifAny(
         series,
-        [](const SliceHeader& s) {
+        [](const SliceFields& s) {
             return s.decodeWarnings[static_cast<std::size_t>(warning)] > 0;
         },
         [&](std::size_t count) {

@@ -20,7 +20,7 @@ namespace pelorin::cli {
 
 namespace {
 
-const SliceHeader& firstOf(const DicomSeries& series) {
+const SliceFields& firstOf(const DicomSeries& series) {
     return *series.slices.front();
 }
 
@@ -30,7 +30,7 @@ std::string number(double value) {
 }
 
 // "-" for an attribute the slice does not have.
-std::string presentNumber(const SliceHeader& slice, int bit, double value) {
+std::string presentNumber(const SliceFields& slice, int bit, double value) {
     return slice.isPresent(bit) ? number(value) : std::string("-");
 }
 
@@ -39,7 +39,7 @@ std::string numbers(const Vector3& v) {
 }
 
 void printGeometry(const DicomSeries& series, const SeriesGeometry& geometry, std::ostream& out) {
-    const SliceHeader& first = firstOf(series);
+    const SliceFields& first = firstOf(series);
     out << "slice normal: " << numbers(geometry.axes.normal)
         << (geometry.axes.hasOrientation ? "" : " (no usable Image Orientation)") << "\n"
         << "positions: "
@@ -104,7 +104,7 @@ void printSeriesList(const DicomSeries& series, std::ostream& out) {
 void printSeries(const NativeText& folder, const DicomSeries& series,
                  const SeriesGeometry& geometry, const SliceRuns& runs, bool verbose,
                  std::ostream& out) {
-    const SliceHeader& first = firstOf(series);
+    const SliceFields& first = firstOf(series);
     const auto [lowest, highest] = std::minmax_element(
         series.slices.begin(), series.slices.end(),
         [](const auto& a, const auto& b) { return a->instanceNumber < b->instanceNumber; });
@@ -144,7 +144,8 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
     }
     if (selector) {
         out << "chosen series: "
-            << escapeControls(withoutPadding(series.slices.front()->seriesInstanceUid)) << "\n";
+            << escapeControls(withoutPadding(series.slices.front()->seriesInstanceUidText()))
+            << "\n";
     }
     if (order == SliceOrder::Position) {
         orderByPosition(series);

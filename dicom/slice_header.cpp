@@ -1,12 +1,9 @@
 #include "dicom/slice_header.h"
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "dicom/byte_source.h"
 #include "dicom/dicom_parser.h"
-#include "dicom/element_failure.h"
 #include "platform/input_file.h"
 
 namespace pelorin {
@@ -55,46 +52,12 @@ std::optional<ReadFailure> SliceHeader::parseDicomFileFailure(InputFile& file,
     return failure;
 }
 
-const char* SliceHeader::keptPixelData(std::uint64_t from, std::uint64_t count) const {
-    if (!keptFile) {
-        return nullptr;
+std::string_view SliceHeader::sopInstanceUidKey() const {
+    std::string_view uid = sopInstanceUid;
+    while (!uid.empty() && (uid.back() == ' ' || uid.back() == '\0')) {
+        uid.remove_suffix(1);
     }
-    const std::uint64_t size = keptFile->size();
-    if (pixelDataOffset > size || from > size - pixelDataOffset ||
-        count > size - pixelDataOffset - from) {
-        return nullptr;
-    }
-    return keptFile->data() + pixelDataOffset + from;
-}
-
-std::uint64_t SliceHeader::readPixelData(char* buffer, std::uint64_t count,
-                                         std::uint64_t from) const {
-    if (keptFile) {
-        const std::uint64_t size = keptFile->size();
-        if (from >= size || pixelDataOffset >= size - from) {
-            return 0;
-        }
-        const std::uint64_t got = std::min(count, size - pixelDataOffset - from);
-        std::memcpy(buffer, keptFile->data() + pixelDataOffset + from,
-                    static_cast<std::size_t>(got));
-        return got;
-    }
-    InputFile file(path);
-    if (!file.isOpen()) {
-        throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen},
-                             failure_text::kFileOpenFault);
-    }
-    if (from >= file.size() || pixelDataOffset >= file.size() - from) {
-        return 0;
-    }
-    const std::size_t got =
-        file.readAt(pixelDataOffset + from, buffer, static_cast<std::size_t>(count));
-    if (file.hasFailed()) {
-        throw ElementFailure(
-            ReadFailure{ReadFailureKind::kCannotOpen, 0, 0, pixelDataOffset + from},
-            failure_text::kFileOpenFault);
-    }
-    return got;
+    return uid;
 }
 
 }  // namespace pelorin

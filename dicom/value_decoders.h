@@ -36,14 +36,14 @@ bool readDateValue(std::string_view value, SliceHeader& record) {
 }
 
 // atof of the value text.
-template <double SliceHeader::*Field>
+template <double SliceFields::*Field>
 bool readDecimalValue(std::string_view value, SliceHeader& record) {
     record.*Field = parseLeadingDecimal(value);
     return true;
 }
 
 // atoi of the value text.
-template <std::int32_t SliceHeader::*Field>
+template <std::int32_t SliceFields::*Field>
 bool readIntegerValue(std::string_view value, SliceHeader& record) {
     record.*Field = parseLeadingInteger(value);
     return true;
@@ -51,7 +51,7 @@ bool readIntegerValue(std::string_view value, SliceHeader& record) {
 
 // The first two bytes as a little-endian number; further values are ignored. A value of fewer
 // than two bytes gives 0 with the bit clear.
-template <std::uint16_t SliceHeader::*Field>
+template <std::uint16_t SliceFields::*Field>
 bool readUShortValue(std::string_view value, SliceHeader& record) {
     const bool isComplete = value.size() >= 2;
     record.*Field =

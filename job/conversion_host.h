@@ -13,17 +13,19 @@ enum class FailureKind {
     OutputUnwritable,  // an output file cannot be created, written or closed
     OutOfMemory,       // a scratch buffer cannot be had
     CannotRescale,     // the samples asked for as modality values cannot be written as such
+    SliceChanged,      // a slice file is no longer the one its walk or index described
 };
 
 // What the job tells its host when a conversion fails; each host words it in its own language.
 // `file` names the file concerned (the input folder when it yields no slice); `detail` is the
 // system's word on the cause where there is one ("No space left on device"); `rescale` tells
-// what stands in the way of CannotRescale.
+// what stands in the way of CannotRescale; `claim` who described the file of SliceChanged.
 struct ConversionFailure {
     FailureKind kind;
     std::filesystem::path file = {};
     std::string detail = {};
     RescaleProblem rescale = {};
+    SliceClaim claim = SliceClaim::kWalk;
 };
 
 class ErrorReporter {

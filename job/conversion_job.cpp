@@ -60,8 +60,12 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
     try {
         write();
         return true;
+    } catch (const SliceChangedError& failure) {
+        errors.reportError(
+            ConversionFailure{FailureKind::SliceChanged, failure.file(), {}, {}, failure.claim()});
     } catch (const SliceReadError& failure) {
-        errors.reportError(ConversionFailure{FailureKind::SliceUnreadable, failure.file()});
+        errors.reportError(
+            ConversionFailure{FailureKind::SliceUnreadable, failure.file(), failure.detail()});
     } catch (const OutputWriteError& failure) {
         errors.reportError(
             ConversionFailure{FailureKind::OutputUnwritable, failure.file(), failure.reason()});
@@ -78,10 +82,18 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
 
 // Lists and loads the folder's slices, in listing order; false when none loads (or no memory
 // is left to hold them).
-bool loadListedSeries(const NativeText& inputFolder, DicomSeries& series) {
+// With `keepsPaths`, series.filePaths keeps the listing's paths, which the reader's warning lines
+// follow; without, only their count (a large folder's paths then take a fraction of the memory).
+bool loadListedSeries(const NativeText& inputFolder, DicomSeries& series, bool keepsPaths) {
     try {
-        series.listing = listDirectory(inputFolder, nativeFromAscii("*.*"), series.filePaths);
-        loadSeries(series);
+        if (keepsPaths) {
+            series.listing = listDirectory(inputFolder, nativeFromAscii("*.*"), series.filePaths);
+            loadSeries(series);
+        } else {
+            std::vector<NativeText> listed;
+            series.listing = listDirectory(inputFolder, nativeFromAscii("*.*"), listed);
+            loadSeries(series, listed);
+        }
         return true;
     } catch (const std::exception&) {
         return false;
@@ -102,7 +114,7 @@ void writeReaderWarningLines(const DicomSeries& series) {
     std::size_t skipped = 0;
     for (const auto& path : series.filePaths) {
         const DecodeWarningCounts* counts = nullptr;
-        if (slice < series.slices.size() && series.slices[slice]->path == path) {
+        if (slice < series.slices.size() && series.slices[slice]->filePath() == path) {
             counts = &series.slices[slice++]->decodeWarnings;
         } else if (skipped < series.skipped.size() && series.skipped[skipped].path == path) {
             counts = &series.skipped[skipped++].decodeWarnings;
@@ -122,7 +134,7 @@ void writeReaderWarningLines(const DicomSeries& series) {
 
 bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
                           ErrorReporter& errors) {
-    if (!loadListedSeries(inputFolder, series)) {
+    if (!loadListedSeries(inputFolder, series, false)) {
         reportNoSlices(inputFolder, errors);
         return false;
     }
@@ -165,7 +177,7 @@ int runConversion(ConversionMode mode, const NativeText& inputFolder, const Nati
                   ProgressSink& progress, ErrorReporter& errors) {
     // Everything lives in this frame, so every way out releases it.
     DicomSeries series;
-    const bool isLoaded = loadListedSeries(inputFolder, series);
+    const bool isLoaded = loadListedSeries(inputFolder, series, true);
     writeReaderWarningLines(series);
     if (!isLoaded) {
         reportNoSlices(inputFolder, errors);

@@ -35,7 +35,9 @@ int runConversion(ConversionMode mode, const NativeText& inputFolder, const Nati
 // series of a mixed folder, writing headers beside the outputs):
 // lists `inputFolder` and loads and orders its slices, writing nothing (the host tells what it
 // finds of the warnings counted in each record and of series.listing and series.skipped); false,
-// after the no-slice report, when none loads.
+// after the no-slice report, when none loads. The slices and skipped entries keep their paths;
+// series.filePaths keeps only the listing's count (as many empty paths), so that a large
+// folder's paths are not held twice.
 bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
                           ErrorReporter& errors);
 // Runs the writer of `mode` on a loaded, ordered series and appends to `written` the

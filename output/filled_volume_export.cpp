@@ -60,7 +60,7 @@ struct RunScan {
 };
 
 RunScan runScanOf(const DicomSeries& series, const SliceRun& run, std::uint64_t blockBytes) {
-    const SliceHeader& runFirst = *series.slices[run.first];
+    const SliceFields& runFirst = *series.slices[run.first];
     const SampleFormat format = SampleFormat::of(seriesSampleWidth(series), runFirst.bitsStored);
     const std::uint64_t runSamples =
         std::uint64_t{runFirst.rows} * runFirst.columns * runFirst.samplesOfPixel();

@@ -68,7 +68,7 @@ constexpr std::array<RescaleSamples, 4> kRescaleSamples = {rescaleSamples<1>, re
 
 }  // namespace
 
-SliceRescale SliceRescale::of(const SliceHeader& slice, std::uint32_t storedWidth) {
+SliceRescale SliceRescale::of(const SliceFields& slice, std::uint32_t storedWidth) {
     const std::uint32_t widthBits = storedWidth * 8;
     const std::uint32_t bits =
         slice.bitsStored >= 1 && slice.bitsStored <= widthBits ? slice.bitsStored : widthBits;
@@ -94,7 +94,7 @@ ModalityRescale::ModalityRescale(std::uint32_t storedWidth, std::int64_t smalles
                                  std::int64_t largest)
     : storedWidth_(storedWidth), smallest_(smallest), largest_(largest) {}
 
-void ModalityRescale::rescale(const SliceHeader& slice, const char* stored, std::size_t count,
+void ModalityRescale::rescale(const SliceFields& slice, const char* stored, std::size_t count,
                               char* written) const {
     const SliceRescale rule = SliceRescale::of(slice, storedWidth_);
     kRescaleSamples[storedWidth_ - 1](rule, stored, count / storedWidth_, written);

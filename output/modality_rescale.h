@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dicom/slice_header.h"
+#include "dicom/slice_fields.h"
 
 namespace pelorin {
 
@@ -23,7 +23,7 @@ struct SliceRescale {
     double slope = 1.0;
     double intercept = 0.0;
 
-    static SliceRescale of(const SliceHeader& slice, std::uint32_t storedWidth);
+    static SliceRescale of(const SliceFields& slice, std::uint32_t storedWidth);
 
     // Widens [smallest, largest] to the first `samples` stored samples of `bytes`.
     void widenStoredRange(const char* bytes, std::uint64_t samples, std::int64_t& smallest,
@@ -62,7 +62,7 @@ class ModalityRescale {
     // The written samples of `count` bytes of whole stored samples of `slice`, into `written`,
     // which holds writtenBytes(count) bytes. A value beyond the written range (which the value
     // pass before the writing rules out) is clamped to it.
-    void rescale(const SliceHeader& slice, const char* stored, std::size_t count,
+    void rescale(const SliceFields& slice, const char* stored, std::size_t count,
                  char* written) const;
 
   private:

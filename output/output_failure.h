@@ -6,20 +6,38 @@
 #include <string>
 #include <utility>
 
+#include "dicom/slice_origin.h"
 #include "platform/output_write_error.h"
 
 namespace pelorin {
 
 // A slice file that can no longer be read while a writer copies it (removed, shrunk, replaced
-// by a folder). The conversion stops at that slice.
+// by a folder), with why where more is known ("a link leads out of the tree"). The conversion
+// stops at that slice.
 class SliceReadError : public std::runtime_error {
   public:
-    explicit SliceReadError(std::filesystem::path file)
-        : std::runtime_error("cannot read slice " + file.string()), file_(std::move(file)) {}
+    explicit SliceReadError(std::filesystem::path file, std::string detail = {})
+        : std::runtime_error("cannot read slice " + file.string()),
+          file_(std::move(file)),
+          detail_(std::move(detail)) {}
     const std::filesystem::path& file() const { return file_; }
+    const std::string& detail() const { return detail_; }
 
   private:
     std::filesystem::path file_;
+    std::string detail_;
+};
+
+// A slice file that is no longer the file its claim describes (another size or last write):
+// its bytes are not taken for the slice's.
+class SliceChangedError : public SliceReadError {
+  public:
+    SliceChangedError(std::filesystem::path file, SliceClaim claim)
+        : SliceReadError(std::move(file)), claim_(claim) {}
+    SliceClaim claim() const { return claim_; }
+
+  private:
+    SliceClaim claim_;
 };
 
 // A writer's scratch buffer could not be allocated.

@@ -226,7 +226,7 @@ class ParallelCopier final : public SliceCopier {
                              char* buffer, SampleTransform& transform, const OutputFile& volume,
                              const PlaceOf& placeOf, SliceFailure& failure) const {
         for (std::size_t slice = from; slice < to; ++slice) {
-            const SliceHeader& header = *series.slices[slice];
+            const SliceFields& header = *series.slices[slice];
             std::uint64_t done = 0;
             do {
                 const std::size_t count = chunkAt(done);
@@ -251,7 +251,7 @@ class ParallelCopier final : public SliceCopier {
     // The order of the portable copy within one slice: the file is opened (created, or
     // truncated) before the slice is read, and each chunk is read, then written.
     template <typename Open>
-    std::size_t copySliceFile(const SliceHeader& slice, std::size_t index, std::size_t to,
+    std::size_t copySliceFile(const SliceFields& slice, std::size_t index, std::size_t to,
                               char* buffer, SampleTransform& transform, const Open& open,
                               SliceFailure& failure) const {
         try {

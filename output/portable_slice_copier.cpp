@@ -77,7 +77,7 @@ class PortableCopier final : public SliceCopier {
 
     // The block where the slice's pixel data fills it whole and lies in memory, kept with its
     // header, and is written as it is stored; else null.
-    const char* keptBlock(const SliceHeader& slice) const {
+    const char* keptBlock(const SliceFields& slice) const {
         if (transform_.isRescaling() || slice.storedPixelBytes() < blockBytes_ ||
             blockBytes_ > SIZE_MAX) {
             return nullptr;
@@ -94,7 +94,7 @@ class PortableCopier final : public SliceCopier {
 
     // Each chunk is read, transformed and written before the next is read. A block kept in
     // memory whole is written from there.
-    void appendBlock(const SliceHeader& slice, OutputFile& file) {
+    void appendBlock(const SliceFields& slice, OutputFile& file) {
         if (const char* kept = keptBlock(slice)) {
             file.write(kept, blockBytes_);
             return;

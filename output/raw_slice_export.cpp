@@ -13,6 +13,9 @@ void writeRawSlices(const DicomSeries& series, const NativeText& outputBase, Pro
     const auto copier = makeSeriesCopier(series, rescale);
     progress.setProgressRange(progressRangeOf(series));
     const WrittenFile blocks = blocksOf(series, WrittenKind::RawSlice, 1, rescale);
+    // One record per slice, made room for at once: a list grown as it fills would hold its old
+    // and its new storage together at every step.
+    written.reserve(written.size() + series.slices.size());
     copier->writeSliceFiles(
         series,
         [&outputBase](std::uint64_t sliceNumber) {

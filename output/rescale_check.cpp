@@ -13,10 +13,10 @@ namespace pelorin {
 
 namespace {
 
-void checkFactors(const SliceHeader& slice, std::uint32_t width) {
+void checkFactors(const SliceFields& slice, std::uint32_t width) {
     const SliceRescale rule = SliceRescale::of(slice, width);
     if (!std::isfinite(rule.slope) || !std::isfinite(rule.intercept)) {
-        throw RescaleRefusal({RescaleObstacle::UnusableFactor, slice.path});
+        throw RescaleRefusal({RescaleObstacle::UnusableFactor, slice.filePath()});
     }
 }
 
@@ -63,7 +63,7 @@ ModalityRescale checkRescale(const DicomSeries& series) {
     for (const auto& slice : series.slices) {
         if (slice->isPresent(presence::kSamplesPerPixel) && slice->samplesPerPixel != 1) {
             throw RescaleRefusal(
-                {RescaleObstacle::SamplesPerPixel, slice->path, slice->samplesPerPixel});
+                {RescaleObstacle::SamplesPerPixel, slice->filePath(), slice->samplesPerPixel});
         }
     }
     if (width < 1 || width > 4) {

@@ -20,7 +20,7 @@ SampleTransform::SampleTransform(const ModalityRescale* rescale, std::uint64_t s
     }
 }
 
-const char* SampleTransform::apply(const SliceHeader& slice, const char* stored, std::size_t count,
+const char* SampleTransform::apply(const SliceFields& slice, const char* stored, std::size_t count,
                                    std::uint64_t writtenAt) {
     if (rescale_ == nullptr) {
         return stored;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "dicom/slice_header.h"
+#include "dicom/slice_fields.h"
 #include "output/modality_rescale.h"
 
 namespace pelorin {
@@ -29,7 +29,7 @@ class SampleTransform {
 
     // What to write for `count` bytes of whole stored samples of `slice` at `stored`: `stored`
     // itself, or their modality values in the buffer from `writtenAt` on.
-    const char* apply(const SliceHeader& slice, const char* stored, std::size_t count,
+    const char* apply(const SliceFields& slice, const char* stored, std::size_t count,
                       std::uint64_t writtenAt = 0);
 
     // The buffer of the rescaled samples, for a writer that builds other blocks in it; empty

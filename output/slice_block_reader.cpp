@@ -13,13 +13,13 @@ namespace {
 
 // The part of the block that the slice's own pixel data fills, as the file held it when it was
 // parsed: a file read now must still hold that much, and the rest of the block is zero bytes.
-std::uint64_t bytesExpected(const SliceHeader& slice, std::uint64_t blockBytes) {
+std::uint64_t bytesExpected(const SliceFields& slice, std::uint64_t blockBytes) {
     return std::min(slice.storedPixelBytes(), blockBytes);
 }
 
 }  // namespace
 
-void readSliceBlockPart(const SliceHeader& slice, std::uint64_t blockBytes, std::uint64_t from,
+void readSliceBlockPart(const SliceFields& slice, std::uint64_t blockBytes, std::uint64_t from,
                         char* dst, std::size_t count) {
     const std::uint64_t expected = bytesExpected(slice, blockBytes);
     const std::uint64_t wanted =
@@ -31,10 +31,14 @@ void readSliceBlockPart(const SliceHeader& slice, std::uint64_t blockBytes, std:
         // both copy paths; a slice kept in memory when it was parsed is read from there.
         got = std::min<std::uint64_t>(slice.readPixelData(dst, wanted, from), wanted);
     } catch (const ElementFailure&) {
-        throw SliceReadError(slice.path);
+        throw SliceReadError(slice.filePath());
+    } catch (const SliceFileChanged& changed) {
+        throw SliceChangedError(slice.filePath(), changed.claim());
+    } catch (const SliceOutsideTree&) {
+        throw SliceReadError(slice.filePath(), "a link leads out of the tree");
     }
     if (got < wanted) {
-        throw SliceReadError(slice.path);
+        throw SliceReadError(slice.filePath());
     }
     std::memset(dst + got, 0, count - static_cast<std::size_t>(got));
 }
@@ -56,7 +60,7 @@ SliceBlockReader::SliceBlockReader(std::uint64_t blockBytes, std::uint64_t chunk
     }
 }
 
-void SliceBlockReader::readBlock(const SliceHeader& slice, const ChunkConsumer& consume) {
+void SliceBlockReader::readBlock(const SliceFields& slice, const ChunkConsumer& consume) {
     std::uint64_t done = 0;
     do {
         const auto count =

@@ -6,16 +6,17 @@
 #include <memory>
 #include <span>
 
-#include "dicom/slice_header.h"
+#include "dicom/slice_fields.h"
 
 namespace pelorin {
 
 // Bytes [from, from + count) of `slice`'s block of `blockBytes` into dst, through one opening
 // of its file: the slice's pixel data, and zero bytes where that ends before them (at the end
 // of the Pixel Data value or of the file, whichever comes first), and SliceReadError naming the
-// file when it cannot be opened as a file or read, or holds fewer bytes than it did when parsed.
-// Safe to call from several threads at once.
-void readSliceBlockPart(const SliceHeader& slice, std::uint64_t blockBytes, std::uint64_t from,
+// file when it cannot be opened as a file or read, or holds fewer bytes than it did when parsed
+// (SliceChangedError where the slice has an origin whose claim the file no longer meets). Safe to
+// call from several threads at once.
+void readSliceBlockPart(const SliceFields& slice, std::uint64_t blockBytes, std::uint64_t from,
                         char* dst, std::size_t count);
 
 // A writer's one scratch buffer, and the reading of one slice's block of S bytes through it.
@@ -39,7 +40,7 @@ class SliceBlockReader {
     // previous slice left in the buffer. Throws SliceReadError naming the slice's file when the
     // file cannot be opened as a file (removed, become a folder) or read, or holds fewer bytes
     // than it did when parsed.
-    void readBlock(const SliceHeader& slice, const ChunkConsumer& consume);
+    void readBlock(const SliceFields& slice, const ChunkConsumer& consume);
 
     // The size of the chunks in which such a reader hands over a block.
     static std::size_t chunkBytes(std::uint64_t blockBytes,

@@ -30,7 +30,7 @@ std::uint32_t progressRangeOf(const DicomSeries& series) {
 
 WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t slices,
                      const ModalityRescale* rescale) {
-    const SliceHeader& first = *series.slices.front();
+    const SliceFields& first = *series.slices.front();
     WrittenFile file;
     file.kind = kind;
     file.rows = first.rows;
@@ -42,14 +42,14 @@ WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t 
                        ? SampleType{ModalityRescale::kWrittenWidth, true, 1}
                        : SampleType{first.bytesPerPixel, first.pixelRepresentation == 1,
                                     first.samplesOfPixel(), first.planarConfiguration,
-                                    withoutPadding(first.photometricInterpretation) == "RGB"};
+                                    withoutPadding(first.photometricInterpretationText()) == "RGB"};
     return file;
 }
 
 WrittenFile volumeOf(const DicomSeries& series, const SeriesGeometry& geometry, std::size_t first,
                      std::size_t last, std::uint64_t depth, std::int64_t run,
                      const ModalityRescale* rescale) {
-    const SliceHeader& firstSlice = *series.slices[first];
+    const SliceFields& firstSlice = *series.slices[first];
     WrittenFile volume = blocksOf(series, WrittenKind::Volume, depth, rescale);
     volume.describedRows = firstSlice.rows;
     volume.describedColumns = firstSlice.columns;

@@ -6,12 +6,14 @@
 
 #include "platform/folder_listing.h"
 #include "platform/native_text.h"
+#include "platform/tree_root.h"
 
 namespace pelorin {
 
-// Why an InputFile is closed: the path names no regular file (a folder, a pipe, a device), or a
-// regular file that cannot be opened; kNone while it is open.
-enum class OpenFailure : std::uint8_t { kNone, kNotRegular, kCannotOpen };
+// Why an InputFile is closed: the path names no regular file (a folder, a pipe, a device), a
+// regular file that cannot be opened, or one that lies outside the tree it was to be opened in;
+// kNone while it is open.
+enum class OpenFailure : std::uint8_t { kNone, kNotRegular, kCannotOpen, kOutsideTree };
 
 // What is known of the entry before it is opened.
 enum class KnownEntry : std::uint8_t {
@@ -34,6 +36,11 @@ class InputFile {
     // units of `path`.
     InputFile(const FolderHandle* folder, const NativeText& path, std::size_t nameLength,
               KnownEntry known);
+    // A file of the tree at `root`, `path` joined from the root's path and names below it, which
+    // must still lie inside it: a final link is not followed (on Windows a reparse point is not
+    // opened through) unless what it leads to lies inside the root, and the open file's real
+    // path must lie inside it too, so that no folder on the way leads out of the tree either.
+    InputFile(const TreeRoot& root, const NativeText& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -49,6 +56,9 @@ class InputFile {
     bool hasFailed() const { return hasFailed_; }
 
   private:
+    // The same, a final link followed (once) only where `mayBeLink`.
+    InputFile(const TreeRoot& root, const NativeText& path, bool mayBeLink);
+
     bool isOpen_ = false;
     OpenFailure openFailure_ = OpenFailure::kCannotOpen;
     bool hasFailed_ = false;

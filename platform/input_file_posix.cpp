@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/final_path.h"
 
 namespace pelorin {
 
@@ -66,6 +72,14 @@ const char* openFolderOfLongPath(const NativeText& path, OwnDescriptor& folder) 
     return folder.get() >= 0 ? path.c_str() + last + 1 : nullptr;
 }
 
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+NativeText realPathOf(const NativeText& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    return resolved ? NativeText(resolved.get()) : NativeText();
+}
+
 }  // namespace
 
 InputFile::InputFile(const std::filesystem::path& path)
@@ -106,13 +120,81 @@ InputFile::InputFile(const FolderHandle* folder, const NativeText& path, std::si
             return;
         }
     }
-    const int fd = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(at, name, kReadFlags);
     if (fd < 0) {
         return;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         openFailure_ = OpenFailure::kNotRegular;
+        return;
+    }
+    descriptor_ = fd;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    modifiedNanoseconds_ = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    isOpen_ = true;
+    openFailure_ = OpenFailure::kNone;
+}
+
+InputFile::InputFile(const TreeRoot& root, const NativeText& path) : InputFile(root, path, true) {}
+
+InputFile::InputFile(const TreeRoot& root, const NativeText& path, bool mayBeLink) {
+    // The file by its name in its folder, held where the root found it inside the tree; by its
+    // whole path where the folder cannot be held, and then the open file's own place decides.
+    const std::size_t slash = path.rfind('/');
+    const NativeText folder = slash == NativeText::npos ? NativeText(".")
+                              : slash == 0              ? NativeText("/")
+                                                        : path.substr(0, slash);
+    HeldFolder held;
+    const FolderPlace place = root.holdFolder(folder, held);
+    if (place == FolderPlace::kOutside) {
+        openFailure_ = OpenFailure::kOutsideTree;
+        return;
+    }
+    const bool isHeld = place == FolderPlace::kInside;
+    const int at = isHeld ? held->descriptor() : AT_FDCWD;
+    const char* name =
+        isHeld ? path.c_str() + (slash == NativeText::npos ? 0 : slash + 1) : path.c_str();
+    // The entry itself, a link not followed: only a regular file is opened, as above.
+    struct stat info {};
+    if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;
+    }
+    if (S_ISLNK(info.st_mode) && mayBeLink) {
+        // A link, as the walk follows them: taken where it leads to a file inside the tree,
+        // which is then opened as any other, and must be no link itself.
+        const NativeText target = realPathOf(path);
+        if (!target.empty() && !root.holds(target)) {
+            openFailure_ = OpenFailure::kOutsideTree;
+            return;
+        }
+        if (!target.empty()) {
+            InputFile opened(root, target, false);
+            std::swap(descriptor_, opened.descriptor_);
+            size_ = opened.size_;
+            modifiedNanoseconds_ = opened.modifiedNanoseconds_;
+            isOpen_ = opened.isOpen_;
+            openFailure_ = opened.openFailure_;
+        }
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        openFailure_ = OpenFailure::kNotRegular;
+        return;
+    }
+    // O_NOFOLLOW: a link put in the file's place since is not followed but fails the open.
+    const int fd = ::openat(at, name, kReadFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        return;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        openFailure_ = OpenFailure::kNotRegular;
+        return;
+    }
+    if (!isHeld && !root.holds(finalPathOf(fd, path))) {
+        ::close(fd);
+        openFailure_ = OpenFailure::kOutsideTree;
         return;
     }
     descriptor_ = fd;

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+
+#include "platform/final_path.h"
 
 namespace pelorin {
 
@@ -28,7 +31,70 @@ std::int64_t lastWriteNanoseconds(std::FILE* file, const struct _stat64& info) {
     return (ticks - 116444736000000000) * 100;
 }
 
+// Opens `path` for reading, through a final reparse point (a symbolic link, a junction) or not.
+HANDLE openForReading(const NativeText& path, bool isThroughLinks) {
+    return CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING,
+        // A folder opens too, to be told from a file by its attributes.
+        FILE_FLAG_BACKUP_SEMANTICS | (isThroughLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+}
+
 }  // namespace
+
+InputFile::InputFile(const TreeRoot& root, const NativeText& path) : InputFile(root, path, true) {}
+
+InputFile::InputFile(const TreeRoot& root, const NativeText& path, bool mayBeLink) {
+    // The entry itself, a reparse point not followed; a link, as the walk follows them, is opened
+    // again through it, and what it leads to is taken where it lies inside the tree, as below.
+    HANDLE handle = openForReading(path, false);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool isKnown = GetFileInformationByHandle(handle, &info) != 0;
+    if (isKnown && mayBeLink && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(handle);
+        handle = openForReading(path, true);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        isKnown = GetFileInformationByHandle(handle, &info) != 0;
+    }
+    // Only a file on a disk: a folder, a device or a pipe is no slice.
+    if (!isKnown || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        openFailure_ = OpenFailure::kNotRegular;
+        return;
+    }
+    // Where the open file lies, every folder on the way followed, decides.
+    if (!root.holds(finalPathOf(handle))) {
+        CloseHandle(handle);
+        openFailure_ = OpenFailure::kOutsideTree;
+        return;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return;
+    }
+    std::FILE* file = _fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        _close(descriptor);  // closes the handle
+        return;
+    }
+    stream_ = file;
+    size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    // FILETIME counts 100 ns steps from 1601-01-01; 11644473600 s lie between that and 1970.
+    const auto ticks =
+        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime);
+    modifiedNanoseconds_ = (ticks - 116444736000000000) * 100;
+    isOpen_ = true;
+    openFailure_ = OpenFailure::kNone;
+}
 
 InputFile::InputFile(const std::filesystem::path& path)
     : InputFile(path.native(), KnownEntry::kUnknown) {}

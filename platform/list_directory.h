@@ -30,5 +30,9 @@ struct FolderListing {
 // Returns why that folder could not be listed, if it could not; nothing is appended then.
 FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
                             std::vector<std::filesystem::path>& out);
+// The same, each path as plain text: a path object keeps a parsed copy of each of its names
+// besides, several times the text's size.
+FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
+                            std::vector<NativeText>& out);
 
 }  // namespace pelorin

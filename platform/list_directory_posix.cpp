@@ -15,10 +15,9 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
-}  // namespace
-
-FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
-                            std::vector<std::filesystem::path>& out) {
+// Appends each listed path to `out`, a vector of paths or of texts.
+template <typename Paths>
+FolderListing listInto(const NativeText& folder, const NativeText& pattern, Paths& out) {
     // The search text is the folder text followed directly by the pattern: what precedes its
     // last separator is the folder searched, the rest is matched against the names. A folder
     // text without a trailing separator therefore searches its parent. The pattern "*.*" matches
@@ -52,6 +51,18 @@ FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
         out.emplace_back(folder + NativeText(name));
     }
     return {};
+}
+
+}  // namespace
+
+FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
+                            std::vector<std::filesystem::path>& out) {
+    return listInto(folder, pattern, out);
+}
+
+FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
+                            std::vector<NativeText>& out) {
+    return listInto(folder, pattern, out);
 }
 
 }  // namespace pelorin

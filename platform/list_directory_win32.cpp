@@ -52,10 +52,9 @@ FolderListing whyNothingWasFound(const NativeText& folder, DWORD searchError) {
                 : "Windows error " + std::to_string(static_cast<unsigned long>(searchError))};
 }
 
-}  // namespace
-
-FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
-                            std::vector<std::filesystem::path>& out) {
+// Appends each listed path to `out`, a vector of paths or of texts.
+template <typename Paths>
+FolderListing listInto(const NativeText& folder, const NativeText& pattern, Paths& out) {
     // No separator is put between the folder text and the pattern or the names: the folder text
     // is expected to end with a backslash, and one without it is searched as typed.
     const NativeText search = folder + pattern;
@@ -74,6 +73,18 @@ FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
         out.emplace_back(folder + NativeText(name));
     } while (FindNextFileW(first, &entry));
     return {};
+}
+
+}  // namespace
+
+FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
+                            std::vector<std::filesystem::path>& out) {
+    return listInto(folder, pattern, out);
+}
+
+FolderListing listDirectory(const NativeText& folder, const NativeText& pattern,
+                            std::vector<NativeText>& out) {
+    return listInto(folder, pattern, out);
 }
 
 }  // namespace pelorin

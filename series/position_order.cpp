@@ -24,7 +24,7 @@ void orderByPosition(DicomSeries& series) {
     std::vector<std::size_t> order(series.slices.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), before);
-    std::vector<std::unique_ptr<SliceHeader>> sorted;
+    std::vector<std::unique_ptr<SliceFields>> sorted;
     sorted.reserve(order.size());
     for (const std::size_t i : order) {
         sorted.push_back(std::move(series.slices[i]));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "series/series_slice.h"
+
 namespace pelorin {
 
 void SeriesCatalogue::add(const SliceHeader& header, const std::filesystem::path& relativePath,
@@ -36,18 +38,23 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
 }
 
 DicomSeries SeriesCatalogue::dicomSeries(std::size_t index) const {
-    return dicomSeriesOf(series_.at(index), root_);
+    DicomSeries made = dicomSeriesOf(series_.at(index), root_, {}, origin_);
+    made.filePaths.reserve(made.slices.size());
+    for (const auto& slice : made.slices) {
+        made.filePaths.push_back(slice->filePath());
+    }
+    return made;
 }
 
 DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
-                          const std::vector<std::shared_ptr<const FileBytes>>& kept) {
+                          const std::vector<std::shared_ptr<const FileBytes>>& kept,
+                          const std::shared_ptr<const SliceOrigin>& origin) {
     DicomSeries made;
-    made.filePaths.reserve(series.slices.size());
     made.slices.reserve(series.slices.size());
-    const NativeText prefix = joinPrefixOf(root);
+    const std::shared_ptr<const SliceTexts> texts =
+        sliceTextsOf(series.facts, joinPrefixOf(root), origin);
     for (std::size_t i = 0; i < series.slices.size(); ++i) {
-        made.slices.push_back(sliceHeaderOf(series.slices[i], series.facts, prefix));
-        made.filePaths.push_back(made.slices.back()->path);
+        made.slices.push_back(seriesSliceOf(series.slices[i], series.facts, texts));
         if (i < kept.size()) {
             made.slices.back()->keptFile = kept[i];
         }

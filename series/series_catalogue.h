@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dicom/file_bytes.h"
@@ -20,7 +22,9 @@ struct CataloguedSeries {
     std::string key;    // seriesKeyOf: the Series Instance UID without padding, as a rule
     SeriesFacts facts;  // of its first slice
     std::vector<std::filesystem::path> folders;  // below the root, in the order first met
-    std::vector<SliceRecord> slices;             // in the order added
+    // In the order added; in blocks, so that a conversion lent them (LentSeries) lets each go
+    // as it turns it into a slice of its own.
+    std::deque<SliceRecord> slices;
 };
 
 // The slices of a tree grouped into series by seriesKeyOf, each kept as a compact record.
@@ -29,6 +33,11 @@ class SeriesCatalogue {
     explicit SeriesCatalogue(std::filesystem::path root) : root_(std::move(root)) {}
 
     const std::filesystem::path& root() const { return root_; }
+
+    // Who describes the slices' files, given to the headers made from their records so that a
+    // file that is no longer as described is not read as the slice; none by default.
+    const std::shared_ptr<const SliceOrigin>& origin() const { return origin_; }
+    void setOrigin(std::shared_ptr<const SliceOrigin> origin) { origin_ = std::move(origin); }
 
     // Adds the slice of a parsed header whose file lies at `relativePath` below the root.
     void add(const SliceHeader& header, const std::filesystem::path& relativePath,
@@ -39,24 +48,30 @@ class SeriesCatalogue {
 
     // In the order their first slice was added.
     const std::vector<CataloguedSeries>& series() const { return series_; }
+    // The same to change: a conversion that borrows a series' records (LentSeries).
+    CataloguedSeries& seriesAt(std::size_t index) { return series_.at(index); }
     std::size_t sliceCount() const { return sliceCount_; }
 
-    // The series at `index` as the writers take it (dicomSeriesOf).
+    // The series at `index` as the writers take it (dicomSeriesOf), with the slices' paths as
+    // its listing, as a series loaded from those files would have.
     DicomSeries dicomSeries(std::size_t index) const;
 
   private:
     std::filesystem::path root_;
+    std::shared_ptr<const SliceOrigin> origin_;
     std::vector<CataloguedSeries> series_;
     std::unordered_map<std::string, std::size_t> byKey_;
     std::size_t last_ = 0;  // the series of the slice added last
     std::size_t sliceCount_ = 0;
 };
 
-// `series` as the writers take it: a header per record, in the order added, with the file paths
-// below `root`; nothing is read from the files. `kept` holds, slice by slice, the whole files
-// that were kept when they were parsed (null where one was not), whose pixel data the headers
-// then read instead of their files.
+// `series` as the writers take it: a slice per record, in the order added, its file below `root`,
+// each of `origin`, the texts of all kept once; no listing (filePaths) is made, and nothing is
+// read from the files. `kept` holds, slice by slice, the whole files that were kept when they
+// were parsed (null where one was not), whose pixel data the slices then read instead of their
+// files.
 DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
-                          const std::vector<std::shared_ptr<const FileBytes>>& kept = {});
+                          const std::vector<std::shared_ptr<const FileBytes>>& kept = {},
+                          const std::shared_ptr<const SliceOrigin>& origin = nullptr);
 
 }  // namespace pelorin

@@ -29,7 +29,7 @@ std::string_view withoutPaddingView(std::string_view value) {
 std::vector<SeriesGroup> findSeriesGroups(const DicomSeries& series) {
     std::vector<SeriesGroup> groups;
     for (const auto& slice : series.slices) {
-        const std::string_view uid = withoutPaddingView(slice->seriesInstanceUid);
+        const std::string_view uid = withoutPaddingView(slice->seriesInstanceUidText());
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const SeriesGroup& g) { return g.seriesInstanceUid == uid; });
         if (group == groups.end()) {
@@ -37,7 +37,7 @@ std::vector<SeriesGroup> findSeriesGroups(const DicomSeries& series) {
             added.seriesInstanceUid = std::string(uid);
             added.seriesNumber = slice->seriesNumber;
             added.hasSeriesNumber = slice->isPresent(presence::kSeriesNumber);
-            added.modality = withoutPadding(slice->modality);
+            added.modality = withoutPadding(slice->modalityText());
             added.rows = slice->rows;
             added.columns = slice->columns;
             groups.push_back(added);
@@ -78,7 +78,7 @@ std::string keepSeries(DicomSeries& series, const std::string& selector) {
     auto& slices = series.slices;
     slices.erase(std::remove_if(slices.begin(), slices.end(),
                                 [&](const auto& slice) {
-                                    return withoutPadding(slice->seriesInstanceUid) !=
+                                    return withoutPadding(slice->seriesInstanceUidText()) !=
                                            chosen.front();
                                 }),
                  slices.end());

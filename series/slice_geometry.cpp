@@ -16,7 +16,7 @@ Vector3 normalised(const Vector3& v) {
     return (1.0 / length(v)) * v;
 }
 
-double positionOf(const SliceHeader& slice, const SeriesGeometry& geometry) {
+double positionOf(const SliceFields& slice, const SeriesGeometry& geometry) {
     return geometry.usesSliceLocation ? slice.sliceLocation
                                       : dot(slice.imagePosition, geometry.axes.normal);
 }
@@ -33,7 +33,7 @@ double tiltOf(const Vector3& displacement, const Vector3& normal) {
 
 }  // namespace
 
-SliceAxes sliceAxes(const SliceHeader& slice) {
+SliceAxes sliceAxes(const SliceFields& slice) {
     SliceAxes axes;
     if (!slice.isPresent(presence::kImageOrientation)) {
         return axes;
@@ -73,8 +73,8 @@ bool SeriesGeometry::hasTypicalStep() const {
 
 SeriesGeometry seriesGeometry(const DicomSeries& series) {
     const auto& slices = series.slices;
-    const SliceHeader& first = *slices.front();
-    const SliceHeader& last = *slices.back();
+    const SliceFields& first = *slices.front();
+    const SliceFields& last = *slices.back();
     SeriesGeometry geometry;
     geometry.axes = sliceAxes(first);
     geometry.usesSliceLocation = !first.isPresent(presence::kImagePosition);

@@ -23,7 +23,7 @@ struct SliceAxes {
     bool hasOrientation = false;
 };
 
-SliceAxes sliceAxes(const SliceHeader& slice);
+SliceAxes sliceAxes(const SliceFields& slice);
 
 // Where the ordered slices of a series lie along their normal: what the runs, the slice pitch of
 // every writer, the detached headers and --info are made from, measured once per series.

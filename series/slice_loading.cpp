@@ -1,33 +1,36 @@
 #include "series/slice_loading.h"
 
+#include <utility>
+
 #include "series/parallel_parse.h"
+#include "series/series_slice.h"
 
 namespace pelorin {
 
 namespace {
 
+// One file's outcome: its slice, or why it is none (a rare case, kept apart so that a large
+// folder's outcomes stay small).
 struct ParsedFile {
-    std::unique_ptr<SliceHeader> slice;  // null when the file is no slice
-    ReadFailure failure;                 // why not, then,
-    DecodeWarningCounts warnings{};      // and what its walk counted before it failed
+    std::unique_ptr<SliceFields> slice;
+    std::unique_ptr<SkippedEntry> skipped;
 };
 
-}  // namespace
-
-void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
-                     std::vector<std::unique_ptr<SliceHeader>>& slices,
-                     std::vector<SkippedEntry>& skipped) {
+template <typename Path>
+void parseFiles(const std::vector<Path>& paths, std::vector<std::unique_ptr<SliceFields>>& slices,
+                std::vector<SkippedEntry>& skipped) {
     std::vector<ParsedFile> parsed(paths.size());
+    SliceTextPool texts;
     std::exception_ptr failure;
     const std::size_t failedAt = parseInParallel(
         paths.size(),
         [&](std::size_t i) {
-            auto slice = std::make_unique<SliceHeader>(paths[i]);
-            if (const auto failure = slice->parseDicomFileFailure()) {
-                parsed[i].failure = *failure;
-                parsed[i].warnings = slice->decodeWarnings;
+            SliceHeader header{std::filesystem::path(paths[i])};
+            if (const auto failure = header.parseDicomFileFailure()) {
+                parsed[i].skipped = std::make_unique<SkippedEntry>(
+                    SkippedEntry{header.path, *failure, header.decodeWarnings});
             } else {
-                parsed[i].slice = std::move(slice);
+                parsed[i].slice = seriesSliceOf(header, texts);
             }
         },
         failure);
@@ -35,12 +38,26 @@ void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
         if (parsed[i].slice) {
             slices.push_back(std::move(parsed[i].slice));
         } else {
-            skipped.push_back({paths[i], parsed[i].failure, parsed[i].warnings});
+            skipped.push_back(std::move(*parsed[i].skipped));
         }
     }
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+}  // namespace
+
+void parseSliceFiles(const std::vector<std::filesystem::path>& paths,
+                     std::vector<std::unique_ptr<SliceFields>>& slices,
+                     std::vector<SkippedEntry>& skipped) {
+    parseFiles(paths, slices, skipped);
+}
+
+void parseSliceFiles(const std::vector<NativeText>& paths,
+                     std::vector<std::unique_ptr<SliceFields>>& slices,
+                     std::vector<SkippedEntry>& skipped) {
+    parseFiles(paths, slices, skipped);
 }
 
 }  // namespace pelorin

@@ -55,7 +55,7 @@ bool isSeparator(NativeText::value_type c) {
 
 }  // namespace
 
-std::uint64_t presenceWord(const SliceHeader& header) {
+std::uint64_t presenceWord(const SliceFields& header) {
     std::uint64_t word = 0;
     for (std::size_t i = 0; i < header.presentFlags.size(); ++i) {
         word |= std::uint64_t{header.presentFlags[i]} << (8 * i);
@@ -77,6 +77,12 @@ NativeTextView SliceRecord::folderText() const {
 
 SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
                           std::int64_t modifiedNanoseconds) {
+    return sliceRecordOf(header, std::move(relativePath), modifiedNanoseconds,
+                         uidHash(header.sopInstanceUid));
+}
+
+SliceRecord sliceRecordOf(const SliceFields& header, NativeText relativePath,
+                          std::int64_t modifiedNanoseconds, std::uint64_t sopInstanceUidHash) {
     SliceRecord record;
     record.relativePath = std::move(relativePath);
     record.imagePosition = header.imagePosition;
@@ -94,7 +100,7 @@ SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
     record.instanceNumber = header.instanceNumber;
     record.numberOfFrames = header.numberOfFrames;
     record.planarConfiguration = header.planarConfiguration;
-    record.sopInstanceUidHash = uidHash(header.sopInstanceUid);
+    record.sopInstanceUidHash = sopInstanceUidHash;
     record.decodeWarnings = header.decodeWarnings;
     record.pixelDataLength = header.pixelDataLength;
     record.rows = header.rows;
@@ -149,11 +155,7 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     return sliceHeaderOf(record, facts, joinPrefixOf(root));
 }
 
-std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
-                                           const NativeText& rootPrefix) {
-    auto header =
-        std::make_unique<SliceHeader>(std::filesystem::path(rootPrefix + record.relativePath));
-    SliceHeader& h = *header;
+void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceFields& h) {
     h.imagePosition = record.imagePosition;
     h.imageOrientation = record.imageOrientation;
     h.pixelSpacing = record.pixelSpacing;
@@ -164,13 +166,10 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     h.rescaleSlope = static_cast<decltype(h.rescaleSlope)>(record.rescaleSlope);
     h.pixelDataOffset = record.pixelDataOffset;
     h.fileSize = record.fileSize;
+    h.modifiedNanoseconds = record.modifiedNanoseconds;
     h.instanceNumber = record.instanceNumber;
     h.numberOfFrames = record.numberOfFrames;
     h.planarConfiguration = record.planarConfiguration;
-    // Equal hashes for equal UIDs is all the checks ask of it.
-    if (record.isPresent(bit::kSopInstanceUid)) {
-        h.sopInstanceUid = shortTextOf(record.sopInstanceUidHash);
-    }
     h.decodeWarnings = record.decodeWarnings;
     h.pixelDataLength = record.pixelDataLength;
     h.rows = record.rows;
@@ -182,6 +181,24 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     h.pixelRepresentation = record.pixelRepresentation;
     h.samplesPerPixel = record.samplesPerPixel;
     h.isPixelDataEncapsulated = record.isPixelDataEncapsulated;
+    h.seriesNumber = facts.seriesNumber;
+    const std::uint64_t present =
+        (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);
+    for (std::size_t i = 0; i < h.presentFlags.size(); ++i) {
+        h.presentFlags[i] = static_cast<std::uint8_t>(present >> (8 * i));
+    }
+}
+
+std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const SeriesFacts& facts,
+                                           const NativeText& rootPrefix) {
+    auto header =
+        std::make_unique<SliceHeader>(std::filesystem::path(rootPrefix + record.relativePath));
+    SliceHeader& h = *header;
+    setFieldsOf(record, facts, h);
+    // Equal hashes for equal UIDs is all the checks ask of it.
+    if (record.isPresent(bit::kSopInstanceUid)) {
+        h.sopInstanceUid = shortTextOf(record.sopInstanceUidHash);
+    }
     h.seriesInstanceUid = facts.seriesInstanceUid;
     h.studyInstanceUid = facts.studyInstanceUid;
     h.patientId = facts.patientId;
@@ -191,12 +208,6 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     h.specificCharacterSet = facts.specificCharacterSet;
     h.photometricInterpretation = facts.photometricInterpretation;
     h.transferSyntaxUid = facts.transferSyntaxUid;
-    h.seriesNumber = facts.seriesNumber;
-    const std::uint64_t present =
-        (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);
-    for (std::size_t i = 0; i < h.presentFlags.size(); ++i) {
-        h.presentFlags[i] = static_cast<std::uint8_t>(present >> (8 * i));
-    }
     return header;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "dicom/slice_fields.h"
 #include "dicom/slice_header.h"
 #include "platform/native_text.h"
 
@@ -81,10 +82,13 @@ struct SeriesFacts {
 };
 
 // The header's presence bits as one number, bit n for presence bit n.
-std::uint64_t presenceWord(const SliceHeader& header);
+std::uint64_t presenceWord(const SliceFields& fields);
 
 SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
                           std::int64_t modifiedNanoseconds);
+// The same of a slice's fields, with the hash (uidHash) of its SOP Instance UID.
+SliceRecord sliceRecordOf(const SliceFields& fields, NativeText relativePath,
+                          std::int64_t modifiedNanoseconds, std::uint64_t sopInstanceUidHash);
 SeriesFacts seriesFactsOf(const SliceHeader& header);
 
 // The key that groups slices into series: the Series Instance UID without its padding, wherever
@@ -98,6 +102,10 @@ std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& r
 // Whether a slice of this Series Instance UID has the key `key`, told without making the key:
 // only a slice with a UID can be known so, as its key is the UID.
 bool hasUidKey(std::string_view seriesInstanceUid, const std::string& key);
+
+// Sets the fields that parsing the record's file gave, as far as the record and the facts keep
+// them: the numbers and the presence bits (those of what they do not keep clear), no texts.
+void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceFields& fields);
 
 // The header that parsing the record's file gave, as far as the record and the facts keep it;
 // the presence bits of what they do not keep are clear.

@@ -6,8 +6,8 @@ namespace pelorin {
 
 VolumeGeometry volumeGeometry(const DicomSeries& series, const SeriesGeometry& geometry,
                               std::size_t first, std::size_t last, std::uint64_t blocks) {
-    const SliceHeader& firstSlice = *series.slices[first];
-    const SliceHeader& lastSlice = *series.slices[last];
+    const SliceFields& firstSlice = *series.slices[first];
+    const SliceFields& lastSlice = *series.slices[last];
     const Vector3& n = geometry.axes.normal;
     const double rise = geometry.positions[last] - geometry.positions[first];
 

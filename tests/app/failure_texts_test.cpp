@@ -20,6 +20,7 @@ TEST(FailureTextsTest, EachKindHasTheWindowsTextAndCaption) {
         {FailureKind::OutputUnwritable, "出力ファイルに書き込めません。", "変換エラー"},
         {FailureKind::OutOfMemory, "メモリが不足しています。", "変換エラー"},
         {FailureKind::CannotRescale, "画素値をモダリティ値に変換できません。", "変換エラー"},
+        {FailureKind::SliceChanged, "DICOMファイルが変更されています。", "変換エラー"},
     };
     for (const auto& c : cases) {
         const FailureTexts words = failureTexts(c.kind);

@@ -17,7 +17,8 @@ namespace pelorin::test {
 // not stop: from a copy that user may execute, in a folder every user may write.
 class UserRuns {
   public:
-    explicit UserRuns(const std::filesystem::path& dir) : convert_(dir / "bin" / "pelorin-convert") {
+    explicit UserRuns(const std::filesystem::path& dir)
+        : convert_(dir / "bin" / "pelorin-convert") {
         namespace fs = std::filesystem;
         fs::permissions(dir, fs::perms::all);
         fs::create_directory(dir / "bin");

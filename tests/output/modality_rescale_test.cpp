@@ -210,7 +210,7 @@ TEST_P(RescaleRefusalTest, NamesWhatStandsInTheWay) {
     const RefusalCase& c = GetParam();
     test::TempDir dir;
     DicomSeries series = seriesOf(dir.path(), c.width, 2, c.slices);
-    c.change(*series.slices.back());
+    c.change(static_cast<SliceHeader&>(*series.slices.back()));  // made as a header above
     try {
         checkRescale(series);
         ADD_FAILURE() << "no refusal";

@@ -178,13 +178,13 @@ TEST_P(SliceCopierTest, BothCopiersCopyAlike) {
 // read and written where blocks take several chunks, and then it fails.
 TEST_P(SliceCopierTest, BothCopiersStopAlikeInTheMiddleOfABlock) {
     expectSameCopies(GetParam(), [](const DicomSeries& series) {
-        fs::resize_file(series.slices[5]->path, series.slices[5]->pixelDataOffset + 6);
+        fs::resize_file(series.slices[5]->filePath(), series.slices[5]->pixelDataOffset + 6);
     });
 }
 
 TEST_P(SliceCopierTest, BothCopiersStopAlikeAtAMissingSlice) {
     expectSameCopies(GetParam(),
-                     [](const DicomSeries& series) { fs::remove(series.slices[5]->path); });
+                     [](const DicomSeries& series) { fs::remove(series.slices[5]->filePath()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SliceCopierTest, ::testing::ValuesIn(kChunkCases),

@@ -107,8 +107,8 @@ TEST(IndexFile, CarriesATreesCatalogueToARunThatFindsTheTreeElsewhere) {
     expectSameSeries(read, written);
     const DicomSeries series = read.dicomSeries(0);
     ASSERT_FALSE(series.slices.empty());
-    EXPECT_EQ(series.slices[0]->path, dir / "moved" / read.series()[0].slices[0].relative());
-    EXPECT_TRUE(fs::exists(series.slices[0]->path));
+    EXPECT_EQ(series.slices[0]->filePath(), dir / "moved" / read.series()[0].slices[0].relative());
+    EXPECT_TRUE(fs::exists(series.slices[0]->filePath()));
 }
 
 TEST(IndexFile, AShardReadsOnlyItsSeries) {

@@ -47,7 +47,7 @@ TEST(SeriesSelection, KeepsTheSeriesNamedByUidOrNumber) {
         EXPECT_EQ(keepSeries(series, c.selector), "") << c.selector;
         ASSERT_EQ(series.slices.size(), 3u) << c.selector;
         for (const auto& slice : series.slices) {
-            EXPECT_EQ(withoutPadding(slice->seriesInstanceUid), c.uid) << c.selector;
+            EXPECT_EQ(withoutPadding(slice->seriesInstanceUidText()), c.uid) << c.selector;
         }
     }
 }

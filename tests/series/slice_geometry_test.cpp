@@ -179,7 +179,7 @@ TEST(SeriesGeometry, TiltIsTheLeanOfTheDisplacementFromTheNormal) {
 std::vector<std::string> namesOf(const DicomSeries& series) {
     std::vector<std::string> names;
     for (const auto& slice : series.slices) {
-        names.push_back(slice->path.string());
+        names.push_back(slice->filePath().string());
     }
     return names;
 }
