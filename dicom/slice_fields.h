@@ -126,12 +126,13 @@ class SliceFields {
 
     // Not header attributes: what the walk learnt of the file itself.
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
-    std::uint32_t pixelDataLength = 0;     // the Pixel Data element's declared value length
     std::uint64_t fileSize = 0;            // size of the file when it was parsed
     std::int64_t modifiedNanoseconds = 0;  // its last write then, in ns since 1970-01-01 UTC
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;
+    // Last, so that a derived slice may keep a number of its own in the space that follows.
+    std::uint32_t pixelDataLength = 0;  // the Pixel Data element's declared value length
 
     // The bytes of pixel data the file held when it was parsed: the Pixel Data value as far as
     // the file goes, never what follows it (trailing padding, private elements). An encapsulated

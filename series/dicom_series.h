@@ -23,8 +23,8 @@ struct SkippedEntry {
 // One conversion's series: whether its folder could be listed, the candidate paths in listing
 // order, the slices that parsed and the entries that did not, each in the order of the paths.
 // A conversion's load keeps only the listing's count in filePaths (as many empty paths), and its
-// slices as SeriesSlice, the fields a conversion reads; a series made
-// by hand may hold whole headers.
+// slices as SeriesSlice, the fields a conversion reads; a series made by hand may hold whole
+// headers.
 struct DicomSeries {
     FolderListing listing;
     std::vector<std::filesystem::path> filePaths;

@@ -85,13 +85,13 @@ class SeriesSlice final : public SliceFields {
     const NativeText& pathText() const { return path_; }
     NativeText takePathText() { return std::move(path_); }
     // The slice's place in the series it was made for, whatever order it is put in since.
-    std::uint32_t place = 0;
+    std::uint32_t place : 31 = 0;
 
   private:
+    bool hasSopKey_ : 1 = false;
     NativeText path_;
     std::shared_ptr<const SliceTexts> texts_;
     std::uint64_t sopHash_ = 0;
-    bool hasSopKey_ = false;
 };
 
 // A series keeps one slice of this kind per file while it converts.
