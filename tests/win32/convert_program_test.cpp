@@ -178,6 +178,21 @@ TEST_F(ConvertProgram, NamesJapaneseFoldersInUtf8) {
                                utf8((dir.path() / L"無い").wstring()) + "\\\r\n");
 }
 
+// A UID with control bytes, which a Windows name cannot hold, is shown escaped beside the
+// Japanese folder's name, on the same line.
+TEST_F(ConvertProgram, ShowsControlBytesOfAUidEscaped) {
+    sample::SeriesOptions other = options;
+    other.seed = 5;
+    other.seriesUid = "1.2\x1b[2J\r\n3";
+    other.firstInstance = 20;
+    sample::writeSeries(in, other);
+    const ProgramRun run = runConvert({L"--mode", L"volume", in.wstring(), (out / L"b").wstring()});
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_NE(run.err.find("1.2\\x1b[2J\\r\\n3 (number 1, 9 slices)"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+}
+
 // A batch of a tree with a folder named in Japanese into a Japanese output folder: the names,
 // the sources and the resuming, from a walk and from an index.
 TEST_F(ConvertProgram, BatchConvertsATreeWithJapaneseFolders) {
