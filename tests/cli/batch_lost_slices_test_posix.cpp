@@ -22,6 +22,7 @@
 #include "tests/cli/program_run.h"
 #include "tests/cli/user_runs.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
@@ -30,6 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::kConvert;
 using test::runProgram;
+
+// A batch's outputs: no record, no claim, no manifest.
+constexpr test::BatchFilesKept kConversions{.records = false, .manifests = false};
 
 constexpr int kLeftOut = 3;
 
@@ -47,20 +51,6 @@ sample::SeriesOptions smallSeries(std::uint64_t seed, std::uint32_t positions) {
 std::string nameOf(const sample::SeriesOptions& options) {
     return options.studyDate + "_" + std::to_string(options.seriesNumber) + "_" + options.modality +
            "_" + uidHashText(sample::seriesUidOf(options));
-}
-
-// The regular files below `folder` with their bytes, by their paths below it with "/", but
-// the batch's working folders and, unless asked for, the manifests.
-std::map<std::string, std::string> outputFiles(const fs::path& folder, bool withManifests) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = fs::relative(entry.path(), folder).generic_string();
-        if (entry.is_regular_file() && !relative.starts_with(".pelorin-") &&
-            (withManifests || !relative.starts_with("pelorin-manifest"))) {
-            files[relative] = test::readFile(entry.path());
-        }
-    }
-    return files;
 }
 
 // The manifest's line of the series of `options`.
@@ -307,7 +297,8 @@ TEST_P(LostEntries, AreNamedAndTheRunSaysItLeftSomethingOut) {
     EXPECT_NE(manifestLineOf(dir / "out" / "pelorin-manifest.jsonl", tree.a).find("\"slices\":6,"),
               std::string::npos);
     ASSERT_EQ(batch(dir / "whole", dir / "whole-out", {}).status, 0);
-    EXPECT_EQ(outputFiles(dir / "out", false), outputFiles(dir / "whole-out", false));
+    EXPECT_EQ(test::batchOutputFiles(dir / "out", kConversions),
+              test::batchOutputFiles(dir / "whole-out", kConversions));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LostEntries, ::testing::ValuesIn(kLostCases),
@@ -448,9 +439,9 @@ TEST_P(DeepTree, IsConvertedAsAShallowOne) {
                   std::string::npos)
             << run.out;
     }
-    const auto files = outputFiles(dir / "out", false);
+    const auto files = test::batchOutputFiles(dir / "out", kConversions);
     EXPECT_FALSE(files.empty());
-    EXPECT_EQ(files, outputFiles(dir / "expected", false));
+    EXPECT_EQ(files, test::batchOutputFiles(dir / "expected", kConversions));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeepTree, ::testing::ValuesIn(kDeepCases),
