@@ -85,9 +85,6 @@ class TreeScan {
     TreeScan& operator=(const TreeScan&) = delete;
 
     TreeScanCounts run(const std::filesystem::path& root) {
-        if (const char* vanishing = std::getenv("PELORIN_TEST_VANISH")) {
-            vanishing_ = std::filesystem::path(vanishing).native();
-        }
         const TreeWalkCounts walked = walkTree(
             root, [&](const TreeFile& file) { hand(file); },
             [&](const std::filesystem::path& path, TreeSkip why) {
@@ -116,10 +113,6 @@ class TreeScan {
     void hand(const TreeFile& file) {
         if (handed_ - told_ == kWindow) {
             tellNext(true);
-        }
-        if (!vanishing_.empty() && file.relative == vanishing_) {
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::path(file.path), ignored);
         }
         WaitingFile& waiting = at(handed_);
         waiting.path = file.path;
@@ -239,7 +232,6 @@ class TreeScan {
     const SliceFound& onSlice_;
     const FileBytesSource& keep_;
     const LeftOutFound& onLeftOut_;
-    NativeText vanishing_;  // PELORIN_TEST_VANISH
     const std::size_t mostHeldOpen_;
     std::atomic<std::size_t> heldOpen_{0};  // files of the window open
     TreeScanCounts counts_;

@@ -47,9 +47,7 @@ using LeftOutFound = std::function<void(const std::filesystem::path& relative, b
 // bytes (keptFile). Exceptions of `onSlice` and of the parsing (memory exhausted) go through,
 // those of the parsing once the slices before the file have been handed on.
 // `parseThreads` parse (0: as many as the process may run on, up to eight). `onLeftOut`, when
-// given, hears of what could not be read. For the tests, PELORIN_TEST_VANISH=PATH in the
-// environment removes the file PATH below the root after its folder was listed and before it
-// is parsed, as another process might.
+// given, hears of what could not be read.
 TreeScanCounts scanTree(const std::filesystem::path& root, const SliceFound& onSlice,
                         const FileBytesSource& keep = {}, std::size_t parseThreads = 0,
                         const LeftOutFound& onLeftOut = {});
