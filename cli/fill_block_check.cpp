@@ -34,7 +34,7 @@ std::optional<CheckedFinding> checkFillBlocks(const DicomSeries& series, const S
         }
     }
     const std::uint64_t slices = series.slices.size();
-    const std::uint64_t most = std::min(kFillBlocksPerSlice * slices, kMostFillBlocks);
+    const std::uint64_t most = mostFillBlocks(slices);
     if (fill <= most || largest == nullptr) {
         return std::nullopt;
     }
