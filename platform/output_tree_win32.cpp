@@ -34,10 +34,10 @@ class Handle {
 };
 
 // The folder or file at `path` itself, a reparse point (a link, a junction) not followed.
-// Others may read and write it, but not remove or rename it while it is held.
-HANDLE openItself(const std::wstring& path) {
-    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_EXISTING,
+// Others may read and write it, but not remove or rename it while it is held, unless `share`
+// lets them.
+HANDLE openItself(const std::wstring& path, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
@@ -354,7 +354,8 @@ std::optional<FileStatus> OutputTree::status(std::string_view relative) const {
     try {
         const Place place = Walker(*this).placeOf(relative);
         const std::wstring path = place.folder + place.leaf;
-        const Handle file(openItself(path));
+        // Only looked at: another thread may remove the file (another name of it) meanwhile.
+        const Handle file(openItself(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
         BY_HANDLE_FILE_INFORMATION info;
         if (file.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.get(), &info) ||
             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || isReparsePoint(path, info)) {
