@@ -328,7 +328,7 @@ void AheadConversions::keepForLater(const std::string& key, const std::string& f
     }
     tree.replaceEach(from, folder, leaves);
     for (std::size_t i = 0; i < written.size(); ++i) {
-        written[i].path = tree.pathOf(folder + "/" + leaves[i]);
+        written.setPath(i, tree.pathOf(folder + "/" + leaves[i]));
     }
 }
 
