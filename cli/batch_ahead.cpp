@@ -198,6 +198,8 @@ void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index)
 void AheadConversions::walkDone() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return underWay_ == 0; });
+    // No file is kept from now on: the memory of the files still kept goes as each comes back.
+    pool_.stopKeeping();
 }
 
 std::vector<std::string> AheadConversions::withdraw(

@@ -386,13 +386,18 @@ void putFilesInPlace(const OutputTree& tree, const WrittenFiles& written, std::s
     if (!folderPart.empty()) {
         tree.makeFolders(folderPart.substr(0, folderPart.size() - 1));
     }
+    const std::string to = folderPart.empty() ? "" : folderPart.substr(0, folderPart.size() - 1);
+    // A few thousand names at a time, so that a series of many files is not listed twice over.
+    constexpr std::size_t kLeavesAtOnce = 4096;
     std::vector<std::string> leaves;
-    leaves.reserve(written.size());
+    leaves.reserve(std::min(written.size(), kLeavesAtOnce));
     for (std::size_t i = 0; i < written.size(); ++i) {
         leaves.push_back(pathBytes(written.pathAt(i).filename()));
+        if (leaves.size() == kLeavesAtOnce || i + 1 == written.size()) {
+            tree.replaceEach(from, to, leaves);
+            leaves.clear();
+        }
     }
-    tree.replaceEach(from, folderPart.empty() ? "" : folderPart.substr(0, folderPart.size() - 1),
-                     leaves);
 }
 
 std::string settingsText(const SeriesSettings& settings) {

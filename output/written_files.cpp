@@ -29,8 +29,8 @@ bool same(const Vector3& a, const Vector3& b) {
 
 // Every field of a WrittenFile but its path and bytes.
 bool sameDescription(const WrittenFile& a, const WrittenFile& b) {
-    return a.kind == b.kind && a.rows == b.rows && a.columns == b.columns &&
-           a.slices == b.slices && a.samples.bytesPerSample == b.samples.bytesPerSample &&
+    return a.kind == b.kind && a.rows == b.rows && a.columns == b.columns && a.slices == b.slices &&
+           a.samples.bytesPerSample == b.samples.bytesPerSample &&
            a.samples.isSigned == b.samples.isSigned &&
            a.samples.samplesPerPixel == b.samples.samplesPerPixel &&
            a.samples.planarConfiguration == b.samples.planarConfiguration &&
@@ -76,7 +76,9 @@ void WrittenFiles::clear() {
     whole_.clear();
 }
 
-void WrittenFiles::push_back(const WrittenFile& file) { entries_.push_back(entryOf(file)); }
+void WrittenFiles::push_back(const WrittenFile& file) {
+    entries_.push_back(entryOf(file));
+}
 
 WrittenFiles::Entry WrittenFiles::entryOf(const WrittenFile& file) {
     Entry entry;
