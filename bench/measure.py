@@ -47,7 +47,7 @@ MEMORY_TREE_TARGETS = {}
 # the one series of a batch, held to a target in mode volume; mode raw, whose list of written
 # files grows with the slices, is shown beside it.
 BIG_SERIES_RSS_LIMIT_MIB = 64.0
-BIG_SERIES_CHECKED = ("single volume", "batch volume")
+BIG_SERIES_CHECKED = ("single volume", "single raw", "batch volume", "batch raw")
 
 
 def series_files(folder):
