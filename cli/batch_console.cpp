@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 
+#include "cli/control_escapes.h"
 #include "cli/terminal_progress.h"
 
 namespace pelorin::cli {
@@ -37,7 +38,7 @@ void BatchConsole::advance(std::uint64_t slices) {
 void BatchConsole::say(const std::string& line) {
     const std::lock_guard lock(drawing_);
     eraseLocked();
-    std::cerr << line << "\n" << std::flush;
+    std::cerr << escapeControls(line) << "\n" << std::flush;
     if (showsBar_ && drawn_) {
         drawLocked(true);
     }

@@ -17,6 +17,7 @@
 #include "cli/batch_report.h"
 #include "cli/batch_series.h"
 #include "cli/batch_source.h"
+#include "cli/control_escapes.h"
 #include "cli/kill_switch.h"
 #include "cli/terminal_test.h"
 #include "cli/tree_summary.h"
@@ -36,7 +37,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 void printError(const std::string& text) {
-    std::cerr << kConvertProgram << ": " << text << "\n" << std::flush;
+    std::cerr << kConvertProgram << ": " << escapeControls(text) << "\n" << std::flush;
 }
 
 // Why `root` cannot be walked, where it cannot: as the single-folder command words a folder.
@@ -280,15 +281,16 @@ int runBatch(const ConvertCommand& command) {
         isManifestWritten = false;
     }
     for (const std::string& line : failureLines(outcomes)) {
-        std::cerr << line << "\n";
+        std::cerr << escapeControls(line) << "\n";
     }
     std::cerr.flush();
     const BatchTally tally = tallyOf(outcomes);
     if (!command.quiet) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // The line names the folders and files the walk could not read.
         std::cout << "tree: "
-                  << treeSummary(source->counts, source->allSeries.size(), source->unreadable,
-                                 command.verbose)
+                  << escapeControls(treeSummary(source->counts, source->allSeries.size(),
+                                                source->unreadable, command.verbose))
                   << "\n"
                   << batchSummary(tally, outcomes.size(), catalogue.sliceCount(), command.shard,
                                   seconds)
@@ -334,8 +336,11 @@ int runIndex(const ConvertCommand& command) {
         }
         writer.finish();
         if (!command.quiet) {
-            std::cout << "index: " << treeSummary(counts, keys.size(), unreadable, command.verbose)
-                      << "; written to " << pathMessageText(file) << "\n"
+            std::cout << "index: "
+                      << escapeControls(
+                             treeSummary(counts, keys.size(), unreadable, command.verbose) +
+                             "; written to " + pathMessageText(file))
+                      << "\n"
                       << std::flush;
         }
         return kExitSuccess;

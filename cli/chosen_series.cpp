@@ -1,5 +1,6 @@
 #include "cli/chosen_series.h"
 
+#include "cli/control_escapes.h"
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
 #include "cli/utf8_text.h"
@@ -14,7 +15,7 @@ bool loadFolderSeries(const NativeText& folder, DicomSeries& series, std::ostrea
         return true;
     }
     // The job's one report of a folder without slices; the series tells the converter why.
-    err << folderFailureMessage(folder, series) << "\n";
+    err << escapeControls(folderFailureMessage(folder, series)) << "\n";
     return false;
 }
 
@@ -27,7 +28,8 @@ bool chooseSeries(DicomSeries& series, const std::optional<std::string>& selecto
     if (problem.empty()) {
         return true;
     }
-    err << kConvertProgram << ": " << problem << " in folder: " << utf8Text(folder) << "\n";
+    err << kConvertProgram << ": " << escapeControls(problem + " in folder: " + utf8Text(folder))
+        << "\n";
     return false;
 }
 

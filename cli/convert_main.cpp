@@ -7,6 +7,7 @@
 
 #include "cli/batch_run.h"
 #include "cli/chosen_series.h"
+#include "cli/control_escapes.h"
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
 #include "cli/convert_program.h"
@@ -24,7 +25,7 @@ using namespace pelorin;
 using namespace pelorin::cli;
 
 void printWarning(const std::string& text) {
-    std::cerr << kConvertProgram << ": warning: " << text << "\n";
+    std::cerr << kConvertProgram << ": warning: " << escapeControls(text) << "\n";
 }
 
 // Says what the series' checks found: each warning, unless --quiet, and each refusal, which
@@ -32,8 +33,8 @@ void printWarning(const std::string& text) {
 void tellFindings(const ConvertCommand& command, const SeriesFindings& findings) {
     for (const CheckedFinding& checked : findings.findings) {
         if (findings.isRefused && checked.refusalAdvice != nullptr) {
-            std::cerr << kConvertProgram
-                      << ": not converted: " << refusalText(checked, command.verbose) << "\n";
+            std::cerr << kConvertProgram << ": not converted: "
+                      << escapeControls(refusalText(checked, command.verbose)) << "\n";
         } else if (!command.quiet) {
             for (const std::string& line : warningLines(checked.finding, command.verbose)) {
                 printWarning(line);
@@ -75,14 +76,14 @@ int convertFolder(const ConvertCommand& command) {
         }
     }
     for (const auto& failure : outcome.failures) {
-        std::cerr << failureMessage(failure, command.inputFolder) << "\n";
+        std::cerr << escapeControls(failureMessage(failure, command.inputFolder)) << "\n";
     }
     std::cerr.flush();
     if (!outcome.isComplete) {
         return kExitFailure;
     }
     if (!command.quiet) {
-        std::cout << summaryLine(outcome.written, seconds) << "\n" << std::flush;
+        std::cout << escapeControls(summaryLine(outcome.written, seconds)) << "\n" << std::flush;
     }
     return kExitSuccess;
 }
@@ -106,7 +107,7 @@ int runConvertProgram(std::span<const NativeText> arguments) {
                 std::printf("%s %s\n", kConvertProgram, PELORIN_VERSION);
                 return kExitSuccess;
             case ConvertAction::UsageError:
-                std::cerr << kConvertProgram << ": " << command.error << "\nTry '"
+                std::cerr << kConvertProgram << ": " << escapeControls(command.error) << "\nTry '"
                           << kConvertProgram << " --help'.\n";
                 return kExitUsage;
             case ConvertAction::Info:
@@ -120,7 +121,7 @@ int runConvertProgram(std::span<const NativeText> arguments) {
                 return runIndex(command);
         }
     } catch (const std::exception& failure) {
-        std::cerr << kConvertProgram << ": " << failure.what() << "\n";
+        std::cerr << kConvertProgram << ": " << escapeControls(failure.what()) << "\n";
     }
     return kExitFailure;
 }

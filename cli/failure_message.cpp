@@ -68,18 +68,27 @@ std::string rescaleReason(const ConversionFailure& failure, const NativeText& in
     return {};
 }
 
+// Mode filled refuses a series of such gaps before it converts; a host that converts without
+// that check hears of it from the writer, before anything is written.
+std::string fillReason(const ConversionFailure& failure, const NativeText& inputFolder) {
+    return utf8Text(inputFolder) + ": they would take " + std::to_string(failure.fillBlocks) +
+           " fill blocks, more than the " + std::to_string(failure.mostFillBlocks) +
+           " a filled volume of its slices may hold";
+}
+
 struct FailureWording {
     FailureKind kind;
     const char* what;
     Subject subject;  // what follows: the input folder, the failure's own file, or why
 };
 
-constexpr std::array<FailureWording, 5> kWordings = {{
+constexpr std::array<FailureWording, 6> kWordings = {{
     {FailureKind::NoSlices, "no DICOM slice found in folder", folderOf},
     {FailureKind::SliceUnreadable, "cannot read slice file", fileOf},
     {FailureKind::OutputUnwritable, "cannot write output file", fileOf},
     {FailureKind::OutOfMemory, "not enough memory for the conversion of", folderOf},
     {FailureKind::CannotRescale, "cannot rescale", rescaleReason},
+    {FailureKind::TooManyFillBlocks, "cannot fill the gaps of", fillReason},
 }};
 
 // A slice file changed since its claim was made: where it was made, and how to make it anew.

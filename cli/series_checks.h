@@ -38,6 +38,7 @@ struct SeriesCheck {
 struct CheckedFinding {
     SeriesFinding finding;
     const char* refusalAdvice;
+    bool isFirm = false;  // a refusal that --as-stored does not make a warning
 };
 
 // Every check of the table on the ordered series (at least one slice) and its runs, in table

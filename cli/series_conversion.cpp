@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/failure_message.h"
+#include "cli/fill_block_check.h"
 #include "cli/finding_lines.h"
 #include "series/position_order.h"
 #include "series/series_loading.h"
@@ -16,13 +17,23 @@ bool isRefusal(const CheckedFinding& checked) {
     return checked.refusalAdvice != nullptr;
 }
 
-SeriesFindings checkedFindings(const DicomSeries& series, bool asStored) {
+SeriesFindings checkedFindings(const DicomSeries& series, const SeriesSettings& settings) {
     SeriesFindings checked;
     SliceRuns runs;
     findSliceRuns(series, runs);
     checked.findings = checkSeries(series, runs);
-    checked.isRefused =
-        !asStored && std::any_of(checked.findings.begin(), checked.findings.end(), isRefusal);
+    if (settings.mode == kFilledVolume) {
+        if (auto fill = checkFillBlocks(series, runs)) {
+            checked.findings.push_back(std::move(*fill));
+        }
+    }
+    // --as-stored makes the other refusals warnings.
+    for (CheckedFinding& finding : checked.findings) {
+        if (settings.asStored && !finding.isFirm) {
+            finding.refusalAdvice = nullptr;
+        }
+    }
+    checked.isRefused = std::any_of(checked.findings.begin(), checked.findings.end(), isRefusal);
     return checked;
 }
 
@@ -79,7 +90,7 @@ SeriesOutcome convertOneSeries(const SeriesSettings& settings, DicomSeries& seri
     }
     SeriesOutcome outcome;
     // Decided before any file is written.
-    outcome.findings = checkedFindings(series, settings.asStored);
+    outcome.findings = checkedFindings(series, settings);
     const bool goesOn = !beforeWriting || beforeWriting(outcome.findings);
     if (outcome.findings.isRefused || !goesOn) {
         return outcome;

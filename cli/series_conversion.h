@@ -18,15 +18,17 @@ struct SeriesSettings {
     std::vector<HeaderFormat> headers;
     SliceOrder order = SliceOrder::InstanceNumber;
     SampleValues values = SampleValues::Stored;
-    bool asStored = false;  // refusals become warnings
+    bool asStored = false;  // refusals become warnings, all but the cap on fill blocks
     // The copy path of this conversion's writers; the process's (copyPath) when empty.
     std::optional<CopyPath> copyPath;
 };
 
 // What the checks found of the ordered series, and whether they refuse it.
 struct SeriesFindings {
-    std::vector<CheckedFinding> findings;  // in the checks' order
-    bool isRefused = false;                // a refusal stands and --as-stored was not given
+    // In the checks' order; with --as-stored, the refusals it lifts are warnings (no advice).
+    std::vector<CheckedFinding> findings;
+    // A refusal stands: --as-stored was not given, or the refusal is one it does not lift.
+    bool isRefused = false;
 
     // The warnings as the manifest keeps them, one text each: every finding but the refusals
     // that stand, the files named as warnings name them unless `verbose` names all.

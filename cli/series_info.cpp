@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "cli/chosen_series.h"
+#include "cli/control_escapes.h"
 #include "cli/convert_options.h"
+#include "cli/fill_block_check.h"
 #include "cli/finding_lines.h"
 #include "cli/series_checks.h"
 #include "cli/skip_reasons.h"
@@ -88,11 +90,14 @@ void printSeriesList(const DicomSeries& series, std::ostream& out) {
     const auto groups = findSeriesGroups(series);
     out << "series found: " << groups.size() << "\n";
     for (const auto& group : groups) {
-        out << "  " << (group.seriesInstanceUid.empty() ? "(no UID)" : group.seriesInstanceUid)
+        out << "  "
+            << (group.seriesInstanceUid.empty() ? "(no UID)"
+                                                : escapeControls(group.seriesInstanceUid))
             << ": number "
             << (group.hasSeriesNumber ? std::to_string(group.seriesNumber) : std::string("-"))
-            << ", modality " << (group.modality.empty() ? "-" : group.modality) << ", "
-            << group.sliceCount << " slices, " << group.rows << " x " << group.columns << "\n";
+            << ", modality " << (group.modality.empty() ? "-" : escapeControls(group.modality))
+            << ", " << group.sliceCount << " slices, " << group.rows << " x " << group.columns
+            << "\n";
     }
 }
 
@@ -103,7 +108,7 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
     const auto [lowest, highest] = std::minmax_element(
         series.slices.begin(), series.slices.end(),
         [](const auto& a, const auto& b) { return a->instanceNumber < b->instanceNumber; });
-    out << "folder: " << utf8Text(folder) << "\n"
+    out << "folder: " << escapeControls(utf8Text(folder)) << "\n"
         << "entries listed: " << series.filePaths.size() << "\n"
         << "slices loaded: " << series.slices.size() << "\n"
         << "entries skipped: " << series.skipped.size() << "\n";
@@ -138,7 +143,8 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
         return kExitFailure;
     }
     if (selector) {
-        out << "chosen series: " << withoutPadding(series.slices.front()->seriesInstanceUidText())
+        out << "chosen series: "
+            << escapeControls(withoutPadding(series.slices.front()->seriesInstanceUidText()))
             << "\n";
     }
     if (order == SliceOrder::Position) {
@@ -153,7 +159,12 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
                                   ? "; a conversion refuses this unless --as-stored is given"
                                   : "";
         for (const std::string& line : warningLines(checked.finding, verbose)) {
-            out << "warning: " << line << refuses << "\n";
+            out << "warning: " << escapeControls(line) << refuses << "\n";
+        }
+    }
+    if (const auto fill = checkFillBlocks(series, runs)) {
+        for (const std::string& line : warningLines(fill->finding, verbose)) {
+            out << "warning: " << escapeControls(line) << "\n";
         }
     }
     return kExitSuccess;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/control_escapes.h"
 #include "cli/name_list.h"
 #include "cli/tag_text.h"
 #include "cli/utf8_text.h"
@@ -112,7 +113,7 @@ void printSkippedEntries(const DicomSeries& series, bool verbose, std::ostream& 
         out << "  " << skipReasonCount(group) << ":";
         for (std::size_t i = 0; i < named; ++i) {
             const SkippedEntry& entry = *group.entries[i];
-            out << (i == 0 ? " " : ", ") << nameOf(entry);
+            out << (i == 0 ? " " : ", ") << escapeControls(nameOf(entry));
             if (namesWhere) {
                 out << " (" << whereOf(entry.reason) << ")";
             }

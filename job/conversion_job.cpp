@@ -69,6 +69,11 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
     } catch (const OutputWriteError& failure) {
         errors.reportError(
             ConversionFailure{FailureKind::OutputUnwritable, failure.file(), failure.reason()});
+    } catch (const FillLimitError& refusal) {
+        ConversionFailure failure{FailureKind::TooManyFillBlocks};
+        failure.fillBlocks = refusal.blocks();
+        failure.mostFillBlocks = refusal.most();
+        errors.reportError(failure);
     } catch (const ScratchMemoryError&) {
         errors.reportError(ConversionFailure{FailureKind::OutOfMemory});
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "output/output_failure.h"
 #include "output/output_names.h"
 #include "output/sample_format.h"
 #include "output/slice_copier.h"
@@ -119,6 +120,11 @@ IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& 
 void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry,
                        const SliceRuns& runs, const NativeText& outputBase, ProgressSink& progress,
                        WrittenFiles& written, const ModalityRescale* rescale) {
+    // Before any file exists: a stray position must not make the volume billions of blocks deep.
+    const std::uint64_t most = mostFillBlocks(series.slices.size());
+    if (const std::uint64_t blocks = fillBlocksOf(runs); blocks > most) {
+        throw FillLimitError(blocks, most);
+    }
     const auto copier =
         makeSliceCopier(seriesBlockBytes(series), seriesSampleWidth(series), rescale);
     const Fill fill = fillOf(series, runs, *copier, rescale);

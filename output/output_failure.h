@@ -40,6 +40,23 @@ class SliceChangedError : public SliceReadError {
     SliceClaim claim_;
 };
 
+// A gap-filled volume whose gaps would take more fill blocks than it may hold (mostFillBlocks):
+// nothing is written.
+class FillLimitError : public std::runtime_error {
+  public:
+    FillLimitError(std::uint64_t blocks, std::uint64_t most)
+        : std::runtime_error("the gaps would take " + std::to_string(blocks) +
+                             " fill blocks, more than " + std::to_string(most)),
+          blocks_(blocks),
+          most_(most) {}
+    std::uint64_t blocks() const { return blocks_; }
+    std::uint64_t most() const { return most_; }
+
+  private:
+    std::uint64_t blocks_;
+    std::uint64_t most_;
+};
+
 // A writer's scratch buffer could not be allocated.
 class ScratchMemoryError : public std::runtime_error {
   public:

@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -43,20 +42,6 @@ void FileLock::release() {
         ::close(static_cast<int>(handle_));  // the lock goes with the last descriptor
         handle_ = -1;
     }
-}
-
-FileLock::~FileLock() {
-    release();
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
 }
 
 }  // namespace pelorin

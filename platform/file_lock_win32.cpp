@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <utility>
-
 #include "platform/file_lock.h"
 #include "platform/output_write_error.h"
 #include "platform/windows_error_text.h"
@@ -53,20 +51,6 @@ void FileLock::release() {
         CloseHandle(handleOf(handle_));
         handle_ = -1;
     }
-}
-
-FileLock::~FileLock() {
-    release();
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
 }
 
 }  // namespace pelorin

@@ -1,5 +1,7 @@
 #include "series/slice_runs.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -26,6 +28,18 @@ std::uint64_t filledVolumeDepth(const SliceRuns& runs) {
         depth += std::uint64_t{run.count} + run.missing;
     }
     return depth;
+}
+
+std::uint64_t mostFillBlocks(std::uint64_t slices) {
+    return std::min(kFillBlocksPerSlice * slices, kMostFillBlocks);
+}
+
+std::uint64_t fillBlocksOf(const SliceRuns& runs) {
+    std::uint64_t fill = 0;
+    for (const SliceRun& run : runs) {
+        fill += run.missing;
+    }
+    return fill;
 }
 
 void findSliceRuns(const DicomSeries& series, const SeriesGeometry& geometry, SliceRuns& runs) {

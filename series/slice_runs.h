@@ -28,4 +28,13 @@ std::uint32_t absentSlices(double d, double spacing);
 // sum of 32-bit counts may wrap.
 std::uint64_t filledVolumeDepth(const SliceRuns& runs);
 
+// The most fill blocks a gap-filled volume of `slices` slices holds: 16 per slice, and never more
+// than 2^20, as one stray position can make a gap of billions.
+inline constexpr std::uint64_t kFillBlocksPerSlice = 16;
+inline constexpr std::uint64_t kMostFillBlocks = std::uint64_t{1} << 20;
+std::uint64_t mostFillBlocks(std::uint64_t slices);
+
+// The fill blocks of `runs`: the sum of their missing slices, in 64 bits.
+std::uint64_t fillBlocksOf(const SliceRuns& runs);
+
 }  // namespace pelorin

@@ -21,6 +21,8 @@ TEST(FailureTextsTest, EachKindHasTheWindowsTextAndCaption) {
         {FailureKind::OutOfMemory, "メモリが不足しています。", "変換エラー"},
         {FailureKind::CannotRescale, "画素値をモダリティ値に変換できません。", "変換エラー"},
         {FailureKind::SliceChanged, "DICOMファイルが変更されています。", "変換エラー"},
+        {FailureKind::TooManyFillBlocks, "欠けたスライスが多すぎて補間ボリュームを作れません。",
+         "変換エラー"},
     };
     for (const auto& c : cases) {
         const FailureTexts words = failureTexts(c.kind);

@@ -23,6 +23,7 @@
 #include "series/uid_hash.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,6 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::kConvert;
 using test::runProgram;
+
+// A batch's outputs with its records and claims, but no manifest.
+constexpr test::BatchFilesKept kNoManifests{.manifests = false};
 
 // The exit status of a batch that finished with a series refused, as every batch of the archive
 // does: it holds one compressed series.
@@ -202,21 +206,6 @@ std::string expectedLine(const ArchiveSeries& series, const std::string& actual,
     entry.status = status;
     entry.reason = reason;
     return cli::manifestLine(entry);
-}
-
-// Every regular file of a batch's output folder by its path below it, with its bytes, but what
-// lies in its working folder (.pelorin-partial); the manifests left out where `withManifests`
-// is false.
-std::map<std::string, std::string> treeFiles(const fs::path& folder, bool withManifests = true) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = fs::relative(entry.path(), folder).generic_string();
-        if (entry.is_regular_file() && !relative.starts_with(cli::kPartialFolder) &&
-            (withManifests || !relative.starts_with("pelorin-manifest"))) {
-            files[relative] = test::readFile(entry.path());
-        }
-    }
-    return files;
 }
 
 // No series' folder is left where its files are written before they are complete (a draft
@@ -423,8 +412,8 @@ TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
 
     // Every file in its place is whole, as a complete run wrote it, and every record that lists
     // files lists only such files.
-    const auto clean = treeFiles(dir / "clean");
-    const auto stopped = treeFiles(dir / "out");
+    const auto clean = test::batchOutputFiles(dir / "clean");
+    const auto stopped = test::batchOutputFiles(dir / "out");
     for (const auto& [path, bytes] : stopped) {
         if (!path.starts_with(cli::kNamesFolder)) {
             EXPECT_TRUE(clean.contains(path) && clean.at(path) == bytes) << path;
@@ -454,7 +443,8 @@ TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
                                std::to_string(done + 1) + " skipped (" + upToDate + "1 refused)"),
               std::string::npos)
         << resumed.out;
-    EXPECT_EQ(treeFiles(dir / "out", false), treeFiles(dir / "clean", false));
+    EXPECT_EQ(test::batchOutputFiles(dir / "out", kNoManifests),
+              test::batchOutputFiles(dir / "clean", kNoManifests));
     expectNoPartialFiles(dir / "out");
 }
 
@@ -635,7 +625,8 @@ TEST_F(BatchCli, TwoShardsOfOneIndexWriteWhatOneRunWrites) {
     }
     std::sort(union_.begin(), union_.end());
     EXPECT_EQ(union_, linesOf(test::readFile(dir / "whole" / "pelorin-manifest.jsonl")));
-    EXPECT_EQ(treeFiles(dir / "shards", false), treeFiles(dir / "whole", false));
+    EXPECT_EQ(test::batchOutputFiles(dir / "shards", kNoManifests),
+              test::batchOutputFiles(dir / "whole", kNoManifests));
 }
 
 // Without and with series converted ahead: one that the walk has left may be put in place under
@@ -682,7 +673,7 @@ TEST_P(BatchNameCollisions, FailTheSecondAndOverwriteNothing) {
     EXPECT_NE(run.out.find(std::to_string(failed) + " failed;"), std::string::npos) << run.out;
 
     // Another tree into the same folder: its names are taken by this tree's series.
-    const auto before = treeFiles(dir / "out", false);
+    const auto before = test::batchOutputFiles(dir / "out", kNoManifests);
     sample::SeriesOptions other = smallSlices();
     other.seed = 77;
     sample::writeTree(dir / "other", 3, other);
@@ -695,7 +686,7 @@ TEST_P(BatchNameCollisions, FailTheSecondAndOverwriteNothing) {
                               byName.at("TREE-001/20240101").front()->uid()),
               std::string::npos)
         << second.err;
-    EXPECT_EQ(treeFiles(dir / "out", false), before);
+    EXPECT_EQ(test::batchOutputFiles(dir / "out", kNoManifests), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BatchNameCollisions,

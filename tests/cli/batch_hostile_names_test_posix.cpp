@@ -27,6 +27,9 @@ using test::kConvert;
 using test::ProgramRun;
 using test::runProgram;
 
+// A batch's outputs with its records and claims, but no manifest.
+constexpr test::BatchFilesKept kNoManifests{.manifests = false};
+
 struct SeriesSpec {
     std::string folder;  // below the tree
     std::string uid;
@@ -61,24 +64,10 @@ std::vector<fs::path> writeSeries(const fs::path& tree, const SeriesSpec& spec) 
     return sample::writeSeries(tree / spec.folder, optionsOf(spec));
 }
 
-// The bytes of every regular file below `folder` by its path, but the manifests and what lies in
-// the batch's working folder (.pelorin-partial): the outputs, the records and the claims.
-std::map<std::string, std::string> outputFiles(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = fs::relative(entry.path(), folder).generic_string();
-        if (entry.is_regular_file() && !relative.starts_with(cli::kPartialFolder) &&
-            !relative.starts_with("pelorin-manifest")) {
-            files[relative] = test::readFile(entry.path());
-        }
-    }
-    return files;
-}
-
 // The conversions' own files alone: no record, no claim.
 std::size_t convertedFileCount(const fs::path& folder) {
     std::size_t count = 0;
-    for (const auto& [path, bytes] : outputFiles(folder)) {
+    for (const auto& [path, bytes] : test::batchOutputFiles(folder, kNoManifests)) {
         count += path.starts_with(".pelorin-") ? 0 : 1;
     }
     return count;
@@ -208,8 +197,8 @@ TEST_P(PlantedRecords, AreIgnoredWithAWarningAndNeverActedOn) {
     options.insert(options.end(), source.options.begin(), source.options.end());
     ASSERT_EQ(batch(options, tree(), dir / "clean", source.environment).status, 1);
     ASSERT_EQ(batch(options, tree(), out(), source.environment).status, 1);
-    const auto converted = outputFiles(out());
-    ASSERT_EQ(converted, outputFiles(dir / "clean"));
+    const auto converted = test::batchOutputFiles(out(), kNoManifests);
+    ASSERT_EQ(converted, test::batchOutputFiles(dir / "clean", kNoManifests));
 
     // The record of "S" made that of the series that does not keep it, listing the file, with
     // the mark a conversion made ahead leaves for it; and a mark that gives a name out.
@@ -245,13 +234,14 @@ TEST_P(PlantedRecords, AreIgnoredWithAWarningAndNeverActedOn) {
     auto expected = converted;
     expected[fs::relative(records.tree().pathOf(records.recordPath("S")), out()).generic_string()] =
         test::readFile(records.tree().pathOf(records.recordPath("S")));
-    EXPECT_EQ(outputFiles(out()), expected);
+    EXPECT_EQ(test::batchOutputFiles(out(), kNoManifests), expected);
 
     // Once the planted record is gone, a run leaves what an uninterrupted one left.
     fs::remove(records.tree().pathOf(records.recordPath("S")));
     const auto rerun = batch(options, tree(), out(), source.environment);
     EXPECT_EQ(rerun.status, 1) << rerun.err;
-    EXPECT_EQ(outputFiles(out()), outputFiles(dir / "clean"));
+    EXPECT_EQ(test::batchOutputFiles(out(), kNoManifests),
+              test::batchOutputFiles(dir / "clean", kNoManifests));
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, PlantedRecords,
@@ -318,11 +308,11 @@ TEST_P(SharedFiles, AreWrittenByOneSeriesAndTheOtherFailsNamingIt) {
     // What the summaries say was written is what there is.
     EXPECT_EQ(written, convertedFileCount(out()));
 
-    const auto files = outputFiles(out());
+    const auto files = test::batchOutputFiles(out(), kNoManifests);
     const auto rerun = batch(lastOptions, lastTree, out());
     EXPECT_EQ(rerun.status, 1) << rerun.err;
     EXPECT_NE(rerun.err.find(reason), std::string::npos) << rerun.err;
-    EXPECT_EQ(outputFiles(out()), files);
+    EXPECT_EQ(test::batchOutputFiles(out(), kNoManifests), files);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -358,7 +348,8 @@ TEST_F(HostileNames, FilesThatCannotBePutInPlaceKeepNoClaim) {
     fs::remove(out() / "P");
     ASSERT_EQ(batch(options, tree(), out()).status, 0);
     ASSERT_EQ(batch(options, tree(), dir / "clean").status, 0);
-    EXPECT_EQ(outputFiles(out()), outputFiles(dir / "clean"));
+    EXPECT_EQ(test::batchOutputFiles(out(), kNoManifests),
+              test::batchOutputFiles(dir / "clean", kNoManifests));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -394,12 +385,14 @@ TEST_P(Reconversions, LeaveOnlyWhatTheLastConversionWrote) {
     EXPECT_FALSE(fs::exists(out() / c.gone));
     ASSERT_EQ(batch(options(c.after), tree(), dir / "clean").status, 0);
     // Outputs, records and claims alike: the old files' claims are given up.
-    EXPECT_EQ(outputFiles(out()), outputFiles(dir / "clean"));
+    EXPECT_EQ(test::batchOutputFiles(out(), kNoManifests),
+              test::batchOutputFiles(dir / "clean", kNoManifests));
 
     const auto rerun = batch(options(c.after), tree(), out());
     EXPECT_EQ(rerun.status, 0) << rerun.err;
     EXPECT_NE(rerun.out.find("2 skipped (2 up to date)"), std::string::npos) << rerun.out;
-    EXPECT_EQ(outputFiles(out()), outputFiles(dir / "clean"));
+    EXPECT_EQ(test::batchOutputFiles(out(), kNoManifests),
+              test::batchOutputFiles(dir / "clean", kNoManifests));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -454,11 +447,11 @@ TEST_P(ReservedNames, AreUsageErrorsInThePatternAndMadeSafeInAField) {
                   .find("\"path\":\"" + std::string(c.folder) + "/"),
               std::string::npos);
     EXPECT_TRUE(fs::is_directory(out() / c.folder));
-    const auto files = outputFiles(out());
+    const auto files = test::batchOutputFiles(out(), kNoManifests);
     const auto rerun = batch(options, tree(), out());
     EXPECT_EQ(rerun.status, 0) << rerun.err;
     EXPECT_NE(rerun.out.find("1 skipped (1 up to date)"), std::string::npos) << rerun.out;
-    EXPECT_EQ(outputFiles(out()), files);
+    EXPECT_EQ(test::batchOutputFiles(out(), kNoManifests), files);
 }
 
 INSTANTIATE_TEST_SUITE_P(

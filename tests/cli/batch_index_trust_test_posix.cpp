@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 using test::kConvert;
 using test::runProgram;
 
+// A batch's outputs with its records and claims, but no manifest.
+constexpr test::BatchFilesKept kNoManifests{.manifests = false};
+
 const std::string kSecret = "PRIVATE TEXT THAT NO OUTPUT MAY HOLD\n";
 
 sample::SeriesOptions seriesOptions(std::uint64_t seed, std::int32_t number) {
@@ -39,19 +42,6 @@ sample::SeriesOptions seriesOptions(std::uint64_t seed, std::int32_t number) {
     options.seriesNumber = number;
     options.seriesDescription = "SHORT";
     return options;
-}
-
-// Every regular file below `folder` but the working folder's and the manifests, with its bytes.
-std::map<std::string, std::string> outputFiles(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = fs::relative(entry.path(), folder).generic_string();
-        if (entry.is_regular_file() && !relative.starts_with(cli::kPartialFolder) &&
-            !relative.starts_with("pelorin-manifest")) {
-            files[relative] = test::readFile(entry.path());
-        }
-    }
-    return files;
 }
 
 // The manifest's line that names `name`'s files or, for a series that has none, its UID.
@@ -244,7 +234,8 @@ TEST_P(IndexTrustCases, AChangedSliceFailsItsSeriesAloneAndARerunConverges) {
     const auto rerun = batch("out");
     const auto fresh = batch("fresh");
     EXPECT_EQ(rerun.status, fresh.status) << rerun.err << fresh.err;
-    EXPECT_EQ(outputFiles(out), outputFiles(dir / "fresh"));
+    EXPECT_EQ(test::batchOutputFiles(out, kNoManifests),
+              test::batchOutputFiles(dir / "fresh", kNoManifests));
     if (c.reason) {
         // Converted now where the tree was changed, failed again where it leads out of it.
         EXPECT_EQ(manifestLineOf(out, changedUid), manifestLineOf(dir / "fresh", changedUid));

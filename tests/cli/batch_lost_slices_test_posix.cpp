@@ -20,7 +20,9 @@
 #include "cli/sample_series.h"
 #include "series/uid_hash.h"
 #include "tests/cli/program_run.h"
+#include "tests/cli/user_runs.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
@@ -29,6 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::kConvert;
 using test::runProgram;
+
+// A batch's outputs: no record, no claim, no manifest.
+constexpr test::BatchFilesKept kConversions{.records = false, .manifests = false};
 
 constexpr int kLeftOut = 3;
 
@@ -48,20 +53,6 @@ std::string nameOf(const sample::SeriesOptions& options) {
            "_" + uidHashText(sample::seriesUidOf(options));
 }
 
-// The regular files below `folder` with their bytes, by their paths below it with "/", but
-// the batch's working folders and, unless asked for, the manifests.
-std::map<std::string, std::string> outputFiles(const fs::path& folder, bool withManifests) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = fs::relative(entry.path(), folder).generic_string();
-        if (entry.is_regular_file() && !relative.starts_with(".pelorin-") &&
-            (withManifests || !relative.starts_with("pelorin-manifest"))) {
-            files[relative] = test::readFile(entry.path());
-        }
-    }
-    return files;
-}
-
 // The manifest's line of the series of `options`.
 std::string manifestLineOf(const fs::path& manifest, const sample::SeriesOptions& options) {
     const std::string uid = sample::seriesUidOf(options);
@@ -76,45 +67,7 @@ std::string treeLineOf(const std::string& out) {
     return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
 }
 
-// The programs as user 65534 runs them, where the tests run as root, whom permission bits do
-// not stop: from a copy that user may execute, in a folder every user may write.
-class UserRuns {
-  public:
-    explicit UserRuns(const fs::path& dir) : convert_(dir / "bin" / "pelorin-convert") {
-        fs::permissions(dir, fs::perms::all);
-        fs::create_directory(dir / "bin");
-        fs::copy_file(kConvert, convert_);
-        fs::permissions(dir / "bin", fs::perms::all);
-        if (geteuid() != 0) {
-            isPossible_ = true;
-            return;
-        }
-        prefix_ = {"--reuid=65534", "--regid=65534", "--clear-groups"};
-        std::vector<std::string> check = prefix_;
-        check.push_back("true");
-        isPossible_ = runProgram("setpriv", check).status == 0;
-    }
-
-    bool isPossible() const { return isPossible_; }
-
-    // Runs the converter with `arguments`, `environment` (shell assignments) before it, as user
-    // 65534 where `asUser` and the tests run as root.
-    test::ProgramRun convert(const std::vector<std::string>& arguments, bool asUser,
-                             const std::string& environment = {}) const {
-        if (!asUser || prefix_.empty()) {
-            return runProgram(convert_.string(), arguments, environment);
-        }
-        std::vector<std::string> all = prefix_;
-        all.push_back(convert_.string());
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return runProgram("setpriv", all, environment);
-    }
-
-  private:
-    fs::path convert_;
-    std::vector<std::string> prefix_;  // of setpriv
-    bool isPossible_ = false;
-};
+using test::UserRuns;
 
 // ---------------------------------------------------------------------------------------------
 // Files and folders that cannot be read.
@@ -344,7 +297,8 @@ TEST_P(LostEntries, AreNamedAndTheRunSaysItLeftSomethingOut) {
     EXPECT_NE(manifestLineOf(dir / "out" / "pelorin-manifest.jsonl", tree.a).find("\"slices\":6,"),
               std::string::npos);
     ASSERT_EQ(batch(dir / "whole", dir / "whole-out", {}).status, 0);
-    EXPECT_EQ(outputFiles(dir / "out", false), outputFiles(dir / "whole-out", false));
+    EXPECT_EQ(test::batchOutputFiles(dir / "out", kConversions),
+              test::batchOutputFiles(dir / "whole-out", kConversions));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LostEntries, ::testing::ValuesIn(kLostCases),
@@ -485,9 +439,9 @@ TEST_P(DeepTree, IsConvertedAsAShallowOne) {
                   std::string::npos)
             << run.out;
     }
-    const auto files = outputFiles(dir / "out", false);
+    const auto files = test::batchOutputFiles(dir / "out", kConversions);
     EXPECT_FALSE(files.empty());
-    EXPECT_EQ(files, outputFiles(dir / "expected", false));
+    EXPECT_EQ(files, test::batchOutputFiles(dir / "expected", kConversions));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeepTree, ::testing::ValuesIn(kDeepCases),

@@ -30,6 +30,10 @@ namespace fs = std::filesystem;
 using test::kConvert;
 using test::runProgram;
 
+// A batch's outputs: no record, no claim, no manifest; or with its manifests.
+constexpr test::BatchFilesKept kConversions{.records = false, .manifests = false};
+constexpr test::BatchFilesKept kWithManifests{.records = false, .manifests = true};
+
 sample::SeriesOptions smallSeries(std::uint64_t seed, std::uint32_t positions) {
     sample::SeriesOptions options;
     options.seed = seed;
@@ -38,20 +42,6 @@ sample::SeriesOptions smallSeries(std::uint64_t seed, std::uint32_t positions) {
     options.columns = 3;
     options.seriesDescription = "Series " + std::to_string(seed);
     return options;
-}
-
-// The regular files below `folder` with their bytes, by their paths below it with "/", but
-// the batch's working folders and, unless asked for, the manifests.
-std::map<std::string, std::string> outputFiles(const fs::path& folder, bool withManifests) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = fs::relative(entry.path(), folder).generic_string();
-        if (entry.is_regular_file() && !relative.starts_with(".pelorin-") &&
-            (withManifests || !relative.starts_with("pelorin-manifest"))) {
-            files[relative] = test::readFile(entry.path());
-        }
-    }
-    return files;
 }
 
 // A lock on a file, held as another run would hold it.
@@ -171,7 +161,8 @@ TEST_P(RunsMeeting, TheSecondStopsAtOnceAndTouchesNothing) {
         EXPECT_EQ(again.status, 0) << again.err;
     }
     ASSERT_EQ(runProgram(kConvert, arguments(c.options, dir / "alone")).status, 0);
-    EXPECT_EQ(outputFiles(out, true), outputFiles(dir / "alone", true));
+    EXPECT_EQ(test::batchOutputFiles(out, kWithManifests),
+              test::batchOutputFiles(dir / "alone", kWithManifests));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunsMeeting, ::testing::ValuesIn(kMeetingCases),
@@ -215,7 +206,8 @@ TEST(RunsOfOneShardAtOnce, LeaveWhatOneRunLeaves) {
               0);
     // A run that came after the other had finished found its series up to date: its manifest
     // says so.
-    EXPECT_EQ(outputFiles(dir / "out", false), outputFiles(dir / "alone", false));
+    EXPECT_EQ(test::batchOutputFiles(dir / "out", kConversions),
+              test::batchOutputFiles(dir / "alone", kConversions));
 }
 
 }  // namespace

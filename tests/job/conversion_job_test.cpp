@@ -283,6 +283,39 @@ TEST_F(FolderTest, FoldersWithoutSlicesAreReportedInEveryMode) {
     EXPECT_TRUE(progress.calls.empty());
 }
 
+// A stray position would make a filled volume billions of blocks deep: the window's conversion
+// refuses it before writing, and takes one just within the most it may hold.
+TEST_F(FolderTest, AFilledVolumeTakesNoMoreFillBlocksThanItMayHold) {
+    const SeriesOptions options = with([](auto&) {});
+    struct Case {
+        double lastZ;  // of the fifth slice, after four 1 mm apart
+        std::uint64_t fillBlocks;
+    };
+    // Five slices hold 5 x 16 = 80 fill blocks.
+    for (const Case c : {Case{-3 - 81.0, 80}, Case{-3 - 82.0, 81}, Case{-1e12, 4294967295u}}) {
+        std::filesystem::remove_all(dir / "in");
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directories(dir / "in");
+        const double zs[] = {0, -1, -2, -3, c.lastZ};
+        for (std::int32_t i = 0; i < 5; ++i) {
+            sample::writeSlice(dir / "in", options, {i + 1, zs[i], static_cast<std::uint32_t>(i)});
+        }
+        errors.failures.clear();
+        const bool isWithin = c.fillBlocks <= 80;
+        EXPECT_EQ(convert(kFilledVolume, in()), isWithin ? 0 : -1) << c.lastZ;
+        if (isWithin) {
+            EXPECT_TRUE(errors.failures.empty());
+            EXPECT_FALSE(test::writtenOutputs(dir / "out", "scan").empty());
+            continue;
+        }
+        ASSERT_EQ(errors.failures.size(), 1u) << c.lastZ;
+        EXPECT_EQ(errors.failures[0].kind, FailureKind::TooManyFillBlocks);
+        EXPECT_EQ(errors.failures[0].fillBlocks, c.fillBlocks);
+        EXPECT_EQ(errors.failures[0].mostFillBlocks, 80u);
+        EXPECT_TRUE(test::writtenOutputs(dir / "out", "scan").empty());
+    }
+}
+
 TEST_F(FolderTest, AFolderTextWithoutSeparatorIsNotRepaired) {
     sample::writeSeries(dir / "in", with([](auto&) {}));
     const NativeText folder = (dir / "in").native();

@@ -1,5 +1,7 @@
 #include "tests/support/folder_snapshot.h"
 
+#include "tests/support/dicom_builder.h"
+
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -62,6 +64,20 @@ std::string snapshotChanges(const FolderSnapshot& before, const FolderSnapshot& 
         }
     }
     return changes;
+}
+
+std::map<std::string, std::string> batchOutputFiles(const fs::path& folder, BatchFilesKept kept) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = fs::relative(entry.path(), folder).generic_string();
+        const bool isKept = relative.starts_with(".pelorin-")
+                                ? kept.records && !relative.starts_with(".pelorin-partial")
+                                : kept.manifests || !relative.starts_with("pelorin-manifest");
+        if (entry.is_regular_file() && isKept) {
+            files[relative] = readFile(entry.path());
+        }
+    }
+    return files;
 }
 
 }  // namespace pelorin::test

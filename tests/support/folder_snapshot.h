@@ -16,4 +16,17 @@ FolderSnapshot snapshotOf(const std::filesystem::path& folder);
 // for an assertion's message.
 std::string snapshotChanges(const FolderSnapshot& before, const FolderSnapshot& after);
 
+// Which files of a batch's output folder its outputs are: never what lies in its working folder
+// (.pelorin-partial); its records of names and claims of files (.pelorin-names, .pelorin-files)
+// and its manifests where asked for.
+struct BatchFilesKept {
+    bool records = true;
+    bool manifests = true;
+};
+
+// Every regular file of a batch's output folder that `kept` keeps, by its path below the folder
+// with "/", with its bytes.
+std::map<std::string, std::string> batchOutputFiles(const std::filesystem::path& folder,
+                                                    BatchFilesKept kept = {});
+
 }  // namespace pelorin::test

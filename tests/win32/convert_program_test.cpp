@@ -15,6 +15,7 @@
 #include "cli/failure_message.h"
 #include "cli/sample_series.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/link_making.h"
 #include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
 
@@ -178,6 +179,21 @@ TEST_F(ConvertProgram, NamesJapaneseFoldersInUtf8) {
                                utf8((dir.path() / L"無い").wstring()) + "\\\r\n");
 }
 
+// A UID with control bytes, which a Windows name cannot hold, is shown escaped beside the
+// Japanese folder's name, on the same line.
+TEST_F(ConvertProgram, ShowsControlBytesOfAUidEscaped) {
+    sample::SeriesOptions other = options;
+    other.seed = 5;
+    other.seriesUid = "1.2\x1b[2J\r\n3";
+    other.firstInstance = 20;
+    sample::writeSeries(in, other);
+    const ProgramRun run = runConvert({L"--mode", L"volume", in.wstring(), (out / L"b").wstring()});
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_NE(run.err.find("1.2\\x1b[2J\\r\\n3 (number 1, 9 slices)"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+}
+
 // A batch of a tree with a folder named in Japanese into a Japanese output folder: the names,
 // the sources and the resuming, from a walk and from an index.
 TEST_F(ConvertProgram, BatchConvertsATreeWithJapaneseFolders) {
@@ -221,59 +237,6 @@ TEST_F(ConvertProgram, BatchConvertsATreeWithJapaneseFolders) {
     }
 }
 
-// Makes `link` a link to the folder `target`: a symbolic link where Windows lets this user make
-// one; under Wine, which makes none, a Unix link, which Wine shows as a reparse point. False when
-// neither can be made.
-bool linkFolder(const std::filesystem::path& target, const std::filesystem::path& link) {
-    const auto isLink = [&] {
-        const DWORD attributes = GetFileAttributesW(link.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES &&
-               (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    };
-    if (CreateSymbolicLinkW(
-            link.c_str(), target.c_str(),
-            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
-        isLink()) {
-        return true;
-    }
-    using UnixName = char*(__cdecl*)(const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (unixName == nullptr) {
-        return false;
-    }
-    const auto unixText = [&](const std::filesystem::path& path) {
-        // The Unix name's bytes are UTF-8, whatever the code page.
-        char* name = unixName(path.c_str());
-        std::wstring text;
-        if (name != nullptr) {
-            const int units = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-            text.resize(static_cast<std::size_t>(units > 0 ? units : 1));
-            MultiByteToWideChar(CP_UTF8, 0, name, -1, text.data(), units);
-            text.pop_back();  // the closing zero
-        }
-        HeapFree(GetProcessHeap(), 0, name);
-        return text;
-    };
-    std::wstring commandLine =
-        L"/bin/ln -s " + quoted(unixText(target)) + L" " + quoted(unixText(link));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"Z:\\bin\\ln", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-        return false;
-    }
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    // Wine may tell a Unix process ended before it did.
-    for (int wait = 0; wait < 100 && !isLink(); ++wait) {
-        Sleep(50);
-    }
-    return isLink();
-}
-
 // A batch whose output folder holds a link planted beforehand, as a folder of a name or as a
 // working folder: the series, or the batch, is refused with the reason, and nothing reaches the
 // folder the link leads to.
@@ -298,7 +261,7 @@ TEST_F(ConvertProgram, BatchRefusesALinkUnderTheOutputFolder) {
         const std::filesystem::path out = dir.path() / (std::wstring(L"出力") + c.link);
         std::filesystem::create_directories(beside);
         std::filesystem::create_directories(out);
-        if (!linkFolder(beside, out / c.link)) {
+        if (!test::makeLink(beside, out / c.link, true)) {
             GTEST_SKIP() << "no link to a folder can be made here";
         }
         const ProgramRun run =
