@@ -80,11 +80,11 @@ std::vector<WrittenFile> mixedFiles() {
     for (int i = 0; i < 5; ++i) {
         files.push_back(raw(fs::path("out") / ("scan000" + std::to_string(i) + ".raw"), 24));
     }
-    files.push_back(raw("scan.raw", 24));                        // no folder
-    files.push_back(raw("/abs/out/scan0006.raw", 25));           // another folder
-    files.push_back(raw("/abs/out/scan0007.raw", 24, -0.0));     // -0 pitch after 0.5
-    files.push_back(raw("/abs/out/scan0008.raw", 24, 0.0));      // 0 after -0
-    files.push_back(raw("/abs/out/scan0009.raw", 24, 0.0));      // as the one before
+    files.push_back(raw("scan.raw", 24));                           // no folder
+    files.push_back(raw("/abs/out/scan0006.raw", 25));              // another folder
+    files.push_back(raw("/abs/out/scan0007.raw", 24, -0.0));        // -0 pitch after 0.5
+    files.push_back(raw("/abs/out/scan0008.raw", 24, 0.0));         // 0 after -0
+    files.push_back(raw("/abs/out/scan0009.raw", 24, 0.0));         // as the one before
     files.push_back(raw("out/sub/" + std::string(70000, 'n'), 9));  // longer than a chunk
     files.push_back(raw("out/sub/after", 8));
     WrittenFile volume = raw("out/scan.vol", 240);
