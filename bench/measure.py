@@ -44,10 +44,9 @@ TREE_RSS_LIMIT_MIB = 64.0
 # On the tree of 100,000 slice files only the peak memory is held to a target.
 MEMORY_TREE_TARGETS = {}
 # One series of many slices: its conversion's peak memory, by the single-folder command and as
-# the one series of a batch, held to a target in mode volume; mode raw, whose list of written
-# files grows with the slices, is shown beside it.
+# the one series of a batch, held to a target in mode volume and in mode raw.
 BIG_SERIES_RSS_LIMIT_MIB = 64.0
-BIG_SERIES_CHECKED = ("single volume", "batch volume")
+BIG_SERIES_CHECKED = ("single volume", "single raw", "batch volume", "batch raw")
 
 
 def series_files(folder):

@@ -198,6 +198,8 @@ void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index)
 void AheadConversions::walkDone() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return underWay_ == 0; });
+    // No file is kept from now on: the memory of the files still kept goes as each comes back.
+    pool_.stopKeeping();
 }
 
 std::vector<std::string> AheadConversions::withdraw(
@@ -328,7 +330,7 @@ void AheadConversions::keepForLater(const std::string& key, const std::string& f
     }
     tree.replaceEach(from, folder, leaves);
     for (std::size_t i = 0; i < written.size(); ++i) {
-        written[i].path = tree.pathOf(folder + "/" + leaves[i]);
+        written.setPath(i, tree.pathOf(folder + "/" + leaves[i]));
     }
 }
 
@@ -346,24 +348,25 @@ std::optional<std::vector<ManifestFile>> AheadConversions::place(
         records_.removeAheadMark(name, series.key);
         return std::nullopt;
     }
-    const std::vector<std::string> paths = placedPathsOf(outcome.written, name);
-    const std::string taken = claimPlacedFiles(records_, paths, {}, series.key);
+    std::vector<ManifestFile> placed = placedFilesOf(outcome.written, name);
+    const std::string taken = claimPlacedFiles(records_, placed, {}, series.key);
     if (!taken.empty()) {
         // The batch fails the series in its turn, and says why.
         throw NameRecordError(taken);
     }
-    std::vector<ManifestFile> placed;
     try {
         // What a run stopped on the way left in the name's partial folder.
         records_.tree().removeAll(records_.partialFolder(name));
-        placed = putFilesInPlace(records_.tree(), outcome.written, from, name);
+        putFilesInPlace(records_.tree(), outcome.written, from, name);
     } catch (...) {
-        releasePlacedFiles(records_, paths, {}, series.key);
+        releasePlacedFiles(records_, placed, {}, series.key);
         throw;
     }
-    records_.write(
-        NameRecord{series.key, name, ConvertedRecord{settingsText_, fingerprint, placed}});
-    return placed;
+    // The record holds the list while it is written, the caller after: one copy at a time.
+    NameRecord placedRecord{series.key, name,
+                            ConvertedRecord{settingsText_, fingerprint, std::move(placed)}};
+    records_.write(placedRecord);
+    return std::move(placedRecord.converted->files);
 }
 
 bool AheadConversions::isPassedOver(const std::string& name, const CataloguedSeries& series,

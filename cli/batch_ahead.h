@@ -81,7 +81,8 @@ class AheadConversions {
     // walk has left, and waits for those under way.
     void sliceAdded(const SeriesCatalogue& catalogue, std::size_t index, const SliceHeader& header);
 
-    // The walk is over: waits for the conversions under way to end.
+    // The walk is over: waits for the conversions under way to end; the memory of the files
+    // still kept goes as each comes back.
     void walkDone();
 
     // Once the names are known: takes back what was put in place ahead under a name that

@@ -160,7 +160,7 @@ class BatchSeries {
         if (ahead) {
             partial = job_.records.aheadFolder(series_.key);
         }
-        const SeriesOutcome converted =
+        SeriesOutcome converted =
             ahead ? adopted(std::move(ahead->outcome),
                             [&](const SeriesFindings& findings) {
                                 // What a run stopped on the way left in the name's partial
@@ -197,8 +197,8 @@ class BatchSeries {
                                  : joined(reasons, " / "));
             return;
         }
-        const std::vector<std::string> paths = placedPathsOf(converted.written, outcome_.name);
-        const std::string taken = claimPlacedFiles(job_.records, paths, oldFiles_, series_.key);
+        std::vector<ManifestFile> placed = placedFilesOf(converted.written, outcome_.name);
+        const std::string taken = claimPlacedFiles(job_.records, placed, oldFiles_, series_.key);
         if (!taken.empty()) {
             tree().removeAll(partial);
             fail(taken);
@@ -207,12 +207,20 @@ class BatchSeries {
         try {
             placeFiles(converted.written, partial);
         } catch (...) {
-            releasePlacedFiles(job_.records, paths, oldFiles_, series_.key);
+            releasePlacedFiles(job_.records, placed, oldFiles_, series_.key);
             throw;
         }
-        job_.records.write(
-            NameRecord{series_.key, outcome_.name,
-                       ConvertedRecord{settings, fingerprint, outcome_.entry.files}});
+        converted.written = WrittenFiles{};
+        // The record holds the list while it is written, the outcome after: one copy at a time.
+        NameRecord record{series_.key, outcome_.name,
+                          ConvertedRecord{settings, fingerprint, std::move(placed)}};
+        try {
+            job_.records.write(record);
+        } catch (...) {
+            tellPlaced(std::move(record.converted->files));
+            throw;
+        }
+        tellPlaced(std::move(record.converted->files));
         // What the last conversion wrote and this one did not goes, once this one is in place.
         removeOldFiles(job_.records, oldFiles_, outcome_.entry.files, series_.key);
         outcome_.entry.status = ManifestStatus::kConverted;
@@ -283,7 +291,7 @@ class BatchSeries {
 
     // Every file of the complete conversion from the partial folder to its place.
     void placeFiles(const WrittenFiles& written, const std::string& partial) {
-        tellPlaced(putFilesInPlace(tree(), written, partial, outcome_.name));
+        putFilesInPlace(tree(), written, partial, outcome_.name);
         tree().removeAll(partial);
     }
 
@@ -371,23 +379,25 @@ std::string unreadableWarning(const std::vector<fs::path>& files, std::size_t se
            (isOne ? "; it is" : "; they are") + " left out of the series";
 }
 
-std::vector<ManifestFile> putFilesInPlace(const OutputTree& tree, const WrittenFiles& written,
-                                          std::string_view from, const std::string& name) {
+void putFilesInPlace(const OutputTree& tree, const WrittenFiles& written, std::string_view from,
+                     const std::string& name) {
     const std::string folderPart = folderPartOf(name);
     // The output folder itself is there: the batch made its working folders in it.
     if (!folderPart.empty()) {
         tree.makeFolders(folderPart.substr(0, folderPart.size() - 1));
     }
-    std::vector<ManifestFile> placed;
+    const std::string to = folderPart.empty() ? "" : folderPart.substr(0, folderPart.size() - 1);
+    // A few thousand names at a time, so that a series of many files is not listed twice over.
+    constexpr std::size_t kLeavesAtOnce = 4096;
     std::vector<std::string> leaves;
-    for (const WrittenFile& file : written) {
-        const fs::path leaf = file.path.filename();
-        leaves.push_back(pathBytes(leaf));
-        placed.push_back({folderPart + utf8Text(leaf.native()), file.bytes});
+    leaves.reserve(std::min(written.size(), kLeavesAtOnce));
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        leaves.push_back(pathBytes(written.pathAt(i).filename()));
+        if (leaves.size() == kLeavesAtOnce || i + 1 == written.size()) {
+            tree.replaceEach(from, to, leaves);
+            leaves.clear();
+        }
     }
-    tree.replaceEach(from, folderPart.empty() ? "" : folderPart.substr(0, folderPart.size() - 1),
-                     leaves);
-    return placed;
 }
 
 std::string settingsText(const SeriesSettings& settings) {

@@ -66,10 +66,10 @@ bool isUpToDate(const NameRecord& record, const std::string& settings,
 
 // Moves the files of a complete conversion from the folder `from` of the output tree, where they
 // were written, to their places under the output name `name` (its folders made as needed, none
-// through a link), and returns them as the manifest and the name's record list them. Throws
-// OutputWriteError (OutputTreeRefusal where a folder of the name is a link or no folder).
-std::vector<ManifestFile> putFilesInPlace(const OutputTree& tree, const WrittenFiles& written,
-                                          std::string_view from, const std::string& name);
+// through a link); placedFilesOf() tells them as the manifest and the name's record list them.
+// Throws OutputWriteError (OutputTreeRefusal where a folder of the name is a link or no folder).
+void putFilesInPlace(const OutputTree& tree, const WrittenFiles& written, std::string_view from,
+                     const std::string& name);
 
 // "1 file in the series' folder cannot be opened or read: a/b.dcm; it is left out of the
 // series", the files by their paths below the root, the first few or all.

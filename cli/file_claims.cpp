@@ -9,14 +9,15 @@
 
 namespace pelorin::cli {
 
-std::vector<std::string> placedPathsOf(const WrittenFiles& written, const std::string& name) {
+std::vector<ManifestFile> placedFilesOf(const WrittenFiles& written, const std::string& name) {
     const std::string folderPart = folderPartOf(name);
-    std::vector<std::string> paths;
-    paths.reserve(written.size());
-    for (const WrittenFile& file : written) {
-        paths.push_back(folderPart + utf8Text(file.path.filename().native()));
+    std::vector<ManifestFile> placed;
+    placed.reserve(written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        placed.push_back(
+            {folderPart + utf8Text(written.pathAt(i).filename().native()), written.bytesAt(i)});
     }
-    return paths;
+    return placed;
 }
 
 namespace {
@@ -31,14 +32,14 @@ std::unordered_set<std::string> collisionKeysOf(const std::vector<ManifestFile>&
 
 }  // namespace
 
-std::string claimPlacedFiles(const NameRecords& records, const std::vector<std::string>& paths,
+std::string claimPlacedFiles(const NameRecords& records, const std::vector<ManifestFile>& placed,
                              const std::vector<ManifestFile>& holds, const std::string& key) {
     const std::unordered_set<std::string> held = collisionKeysOf(holds);
     std::vector<std::string> unheld;
-    unheld.reserve(paths.size());
-    for (const std::string& path : paths) {
-        if (!held.contains(nameCollisionKey(path))) {
-            unheld.push_back(path);
+    unheld.reserve(placed.size());
+    for (const ManifestFile& file : placed) {
+        if (!held.contains(nameCollisionKey(file.path))) {
+            unheld.push_back(file.path);
         }
     }
     std::vector<std::size_t> claimed;
@@ -64,12 +65,12 @@ std::string claimPlacedFiles(const NameRecords& records, const std::vector<std::
            "); a --name pattern with {series_uid_hash} tells them apart";
 }
 
-void releasePlacedFiles(const NameRecords& records, const std::vector<std::string>& paths,
+void releasePlacedFiles(const NameRecords& records, const std::vector<ManifestFile>& placed,
                         const std::vector<ManifestFile>& holds, const std::string& key) {
     const std::unordered_set<std::string> held = collisionKeysOf(holds);
-    for (const std::string& path : paths) {
-        if (!held.contains(nameCollisionKey(path))) {
-            records.releaseOutputFile(path, key);
+    for (const ManifestFile& file : placed) {
+        if (!held.contains(nameCollisionKey(file.path))) {
+            records.releaseOutputFile(file.path, key);
         }
     }
 }

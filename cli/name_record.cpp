@@ -89,7 +89,13 @@ std::string readWhole(const OutputTree& tree, const std::string& relative, bool&
 
 }  // namespace
 
-std::string nameRecordText(const NameRecord& record) {
+namespace {
+
+// Hands the record's text to `emit` piece by piece, so that a record of many files is written
+// without being held whole.
+template <typename Emit>
+void emitNameRecord(const NameRecord& record, Emit&& emit) {
+    constexpr std::size_t kPiece = 64 * 1024;
     std::string text = std::string(kMagic) + "\t" + std::to_string(kVersion) + "\nseries";
     fields::append(text, record.key);
     text += "\nname";
@@ -103,12 +109,24 @@ std::string nameRecordText(const NameRecord& record) {
         fields::append(text, std::uint64_t{converted.files.size()});
         text += '\n';
         for (const ManifestFile& file : converted.files) {
+            if (text.size() >= kPiece) {
+                emit(std::string_view(text));
+                text.clear();
+            }
             text += "file";
             fields::append(text, file.bytes);
             fields::append(text, file.path);
             text += '\n';
         }
     }
+    emit(std::string_view(text));
+}
+
+}  // namespace
+
+std::string nameRecordText(const NameRecord& record) {
+    std::string text;
+    emitNameRecord(record, [&text](std::string_view piece) { text += piece; });
     return text;
 }
 
@@ -222,10 +240,13 @@ NameRecord NameRecords::claim(const std::string& name, const std::string& key) c
 }
 
 void NameRecords::write(const NameRecord& record) const {
-    const std::string text = nameRecordText(record);
     // Only the series that holds the name writes its record: the draft's name is its own.
     replaceFileWith(*tree_, recordPath(record.name), partialFolder(record.name) + ".record",
-                    [&](OutputFile& out) { out.write(text.data(), text.size()); });
+                    [&](OutputFile& out) {
+                        emitNameRecord(record, [&out](std::string_view piece) {
+                            out.write(piece.data(), piece.size());
+                        });
+                    });
 }
 
 std::string NameRecords::aheadMarkPath(const std::string& name, const std::string& key) const {

@@ -109,7 +109,7 @@ void writeDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSi
     std::vector<std::size_t> described;
     UnknownSpacings unknown;
     for (std::size_t i = 0; i < written.size(); ++i) {
-        const WrittenFile& data = written[i];
+        const WrittenFile data = written.fileAt(i);
         if (!isDataFile(data)) {
             continue;
         }
@@ -125,11 +125,11 @@ void writeDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSi
     }
     unknown.tell(format, notes);
     for (const std::size_t i : described) {
-        WrittenFile header = written[i];  // a copy, as the list grows below
+        const WrittenFile data = written.fileAt(i);
+        WrittenFile header = data;
         header.kind = WrittenKind::Header;
-        header.path = headerPathOf(written[i].path, format);
-        const std::string text =
-            detachedHeaderText(format, layoutOf(written[i]), fileNameOf(written[i].path));
+        header.path = headerPathOf(data.path, format);
+        const std::string text = detachedHeaderText(format, layoutOf(data), fileNameOf(data.path));
         writeTextOutput(std::move(header), text, written, progress);
     }
 }

@@ -5,8 +5,8 @@
 namespace pelorin {
 
 void recordOutput(WrittenFile file, WrittenFiles& written, ProgressSink& progress) {
-    written.push_back(std::move(file));
-    progress.outputWritten(written.back().path, written.back().bytes);
+    written.push_back(file);
+    progress.outputWritten(file.path, file.bytes);
 }
 
 void finishOutput(OutputFile& file, WrittenFile description, WrittenFiles& written,

@@ -27,14 +27,18 @@ struct FileBytesPool::Shelves {
     std::unordered_map<std::uint64_t, std::vector<char*>> free;
     std::uint64_t freeBytes = 0;
     std::atomic<std::uint64_t> heldBytes{0};
-    bool isClosed = false;  // the pool is gone: buffers that come back are freed
+    bool isClosed = false;  // the pool is gone or keeps none: buffers that come back are freed
 
-    ~Shelves() {
+    ~Shelves() { freeAllLocked(); }
+
+    void freeAllLocked() {
         for (auto& [capacity, buffers] : free) {
             for (char* buffer : buffers) {
                 delete[] buffer;
             }
         }
+        free.clear();
+        freeBytes = 0;
     }
 
     void giveBack(char* buffer, std::uint64_t capacity) {
@@ -109,6 +113,12 @@ std::shared_ptr<FileBytes> FileBytesPool::take(std::uint64_t size) {
     } catch (const std::bad_alloc&) {
         return nullptr;  // the buffer went back as the pointer failed
     }
+}
+
+void FileBytesPool::stopKeeping() {
+    const std::lock_guard lock(shelves_->mutex);
+    shelves_->isClosed = true;
+    shelves_->freeAllLocked();
 }
 
 std::uint64_t FileBytesPool::heldBytes() const {

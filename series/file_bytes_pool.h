@@ -25,6 +25,10 @@ class FileBytesPool {
     // budget has no room for it, or the system has no memory.
     std::shared_ptr<FileBytes> take(std::uint64_t size);
 
+    // Frees the buffers kept for later, and from now on every buffer as it comes back: for when
+    // the files still held are the last the pool serves. A buffer taken after is freed likewise.
+    void stopKeeping();
+
     // The bytes of the buffers handed out and not yet back.
     std::uint64_t heldBytes() const;
     std::uint64_t budget() const { return budget_; }
