@@ -1,5 +1,8 @@
 #include "cli/file_claims.h"
 
+#include <algorithm>
+#include <span>
+#include <string_view>
 #include <unordered_set>
 
 #include "cli/batch_names.h"
@@ -35,23 +38,42 @@ std::unordered_set<std::string> collisionKeysOf(const std::vector<ManifestFile>&
 std::string claimPlacedFiles(const NameRecords& records, const std::vector<ManifestFile>& placed,
                              const std::vector<ManifestFile>& holds, const std::string& key) {
     const std::unordered_set<std::string> held = collisionKeysOf(holds);
-    std::vector<std::string> unheld;
+    std::vector<std::string_view> unheld;
     unheld.reserve(placed.size());
     for (const ManifestFile& file : placed) {
         if (!held.contains(nameCollisionKey(file.path))) {
             unheld.push_back(file.path);
         }
     }
-    std::vector<std::size_t> claimed;
+    std::vector<std::size_t> claimed;  // of unheld
     const auto giveUp = [&] {
         for (const std::size_t index : claimed) {
-            records.releaseOutputFile(unheld[index], key);
+            records.releaseOutputFile(std::string(unheld[index]), key);
         }
     };
+    // A few thousand at a time, so that the claims' own names are not all held at once.
+    constexpr std::size_t kClaimedAtOnce = 4096;
     std::optional<FileHolder> taken;
+    std::size_t from = 0;                 // the first of the files claimed now
+    std::vector<std::size_t> claimedNow;  // of those
+    const auto noteClaimed = [&] {
+        for (const std::size_t index : claimedNow) {
+            claimed.push_back(from + index);
+        }
+        claimedNow.clear();
+    };
     try {
-        taken = records.claimOutputFiles(unheld, key, claimed);
+        for (; from < unheld.size() && !taken; from += kClaimedAtOnce) {
+            const std::size_t count = std::min(kClaimedAtOnce, unheld.size() - from);
+            taken =
+                records.claimOutputFiles(std::span(unheld).subspan(from, count), key, claimedNow);
+            noteClaimed();
+            if (taken) {
+                taken->index += from;
+            }
+        }
     } catch (...) {
+        noteClaimed();
         giveUp();
         throw;
     }
@@ -59,7 +81,7 @@ std::string claimPlacedFiles(const NameRecords& records, const std::vector<Manif
         return {};
     }
     giveUp();
-    const std::string& path = unheld[taken->index];
+    const std::string path(unheld[taken->index]);
     return "its output file " + path + " is also a file of series " + taken->key +
            ", which claimed it first (" + pathMessageText(records.fileClaimPath(path)) +
            "); a --name pattern with {series_uid_hash} tells them apart";

@@ -382,13 +382,13 @@ std::string NameRecords::claimOutputFile(const std::string& path, const std::str
 }
 
 std::optional<FileHolder> NameRecords::claimOutputFiles(
-    const std::vector<std::string>& paths, const std::string& key,
+    std::span<const std::string_view> paths, const std::string& key,
     std::vector<std::size_t>& claimedNow) const {
     std::vector<std::string> leaves;
     leaves.reserve(paths.size());
     const std::size_t folderEnd = std::string_view(kFileClaimsFolder).size() + 1;
-    for (const std::string& path : paths) {
-        leaves.push_back(fileClaimPath(path).substr(folderEnd));
+    for (const std::string_view path : paths) {
+        leaves.push_back(fileClaimPath(std::string(path)).substr(folderEnd));
     }
     std::vector<bool> claimed;
     claimed.reserve(paths.size());
@@ -410,9 +410,10 @@ std::optional<FileHolder> NameRecords::claimOutputFiles(
         if (claimed[i]) {
             continue;
         }
-        auto holder = fileHolder(paths[i]);
+        const std::string path(paths[i]);
+        auto holder = fileHolder(path);
         if (!holder) {
-            holder = claimOutputFile(paths[i], key);
+            holder = claimOutputFile(path, key);
             if (*holder == key) {
                 claimedNow.push_back(i);
             }

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/manifest_line.h"
@@ -138,7 +140,7 @@ class NameRecords {
     // nothing when they are all `key`'s now; `claimedNow` gets the place among `paths` of each
     // that this call claimed, also as far as it got when this throws. Throws OutputWriteError and
     // NameRecordError.
-    std::optional<FileHolder> claimOutputFiles(const std::vector<std::string>& paths,
+    std::optional<FileHolder> claimOutputFiles(std::span<const std::string_view> paths,
                                                const std::string& key,
                                                std::vector<std::size_t>& claimedNow) const;
     // The key of the series whose claim `path` has, or nothing when it has none. Throws

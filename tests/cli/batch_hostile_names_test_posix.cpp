@@ -325,6 +325,14 @@ INSTANTIATE_TEST_SUITE_P(
             "S10001.raw",
             "1.2.5",
             "1.2.6"},
+        // "S1" converted first: "S" meets the claim only at its last file, claimed among the last
+        // few thousand, and gives up every claim it made before.
+        SharedFileCase{"RawSlicesOfANameConvertedLater",
+                       {{"raw", {seriesOf("b", "1.2.6", "S1", 1)}},
+                        {"raw", {seriesOf("a", "1.2.5", "S", 10001)}}},
+                       "S10001.raw",
+                       "1.2.6",
+                       "1.2.5"},
         // A volume of "X_2" written by one run, the second run of "X" by another.
         SharedFileCase{"AVolumeAndARunOfAnotherName",
                        {{"volume", {seriesOf("a", "1.2.8", "X_2")}},
