@@ -230,9 +230,17 @@ class BatchSeries {
     // walk kept them. Its records are the conversion's slices meanwhile: series_ holds none
     // until it returns.
     SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const std::string& partial) {
-        LentSeries lent(job_.catalogue.seriesAt(index_), job_.catalogue.root(),
-                        job_.ahead != nullptr ? job_.ahead->takeKept(index_)
-                                              : std::vector<std::shared_ptr<const FileBytes>>{},
+        std::vector<std::shared_ptr<const FileBytes>> kept;
+        if (job_.ahead != nullptr) {
+            kept = job_.ahead->takeKept(index_);
+        }
+        // A series larger than the memory for whole files was kept only in part: its files are
+        // read again, so that the memory goes before its slices are made.
+        if (std::find(kept.begin(), kept.end(), nullptr) != kept.end() ||
+            kept.size() < job_.catalogue.seriesAt(index_).slices.size()) {
+            kept.clear();
+        }
+        LentSeries lent(job_.catalogue.seriesAt(index_), job_.catalogue.root(), std::move(kept),
                         job_.catalogue.origin());
         const NativeText partialBase =
             (tree().pathOf(partial) / namePath(leafOf(outcome_.name))).native();

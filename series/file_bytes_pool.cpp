@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -21,48 +22,66 @@ std::uint64_t capacityFor(std::uint64_t size) {
 
 }  // namespace
 
-// The buffers that came back, by capacity, and what all buffers hold together.
+// The buffers, cut from one block of the budget's size taken at the first need, so that the
+// memory goes back to the system whole once the last buffer is back after the pool stopped
+// keeping; those that came back, by capacity; and what all buffers hold together.
 struct FileBytesPool::Shelves {
     std::mutex mutex;
+    char* block = nullptr;
+    std::uint64_t blockSize = 0;
+    std::uint64_t cut = 0;  // bytes of the block cut into buffers
     std::unordered_map<std::uint64_t, std::vector<char*>> free;
     std::uint64_t freeBytes = 0;
     std::atomic<std::uint64_t> heldBytes{0};
-    bool isClosed = false;  // the pool is gone or keeps none: buffers that come back are freed
+    bool isClosed = false;  // the pool is gone or keeps none: buffers that come back stay unused
 
-    ~Shelves() { freeAllLocked(); }
+    ~Shelves() { std::free(block); }
 
-    void freeAllLocked() {
-        for (auto& [capacity, buffers] : free) {
-            for (char* buffer : buffers) {
-                delete[] buffer;
-            }
-        }
+    void forgetFreeLocked() {
         free.clear();
         freeBytes = 0;
+    }
+
+    void releaseBlockLocked() {
+        forgetFreeLocked();
+        std::free(block);
+        block = nullptr;
+        cut = 0;
     }
 
     void giveBack(char* buffer, std::uint64_t capacity) {
         const std::lock_guard lock(mutex);
         heldBytes -= capacity;
         if (isClosed) {
-            delete[] buffer;
+            if (heldBytes == 0) {
+                releaseBlockLocked();
+            }
             return;
         }
         free[capacity].push_back(buffer);
         freeBytes += capacity;
     }
 
-    // Frees buffers kept for later until `bytes` more fit within `budget`.
-    void makeRoomLocked(std::uint64_t bytes, std::uint64_t budget) {
-        for (auto it = free.begin(); it != free.end() && heldBytes + freeBytes + bytes > budget;) {
-            auto& buffers = it->second;
-            while (!buffers.empty() && heldBytes + freeBytes + bytes > budget) {
-                delete[] buffers.back();
-                buffers.pop_back();
-                freeBytes -= it->first;
+    // A new buffer of `capacity` bytes cut from the block, which is cut anew once every buffer
+    // is back; none when the block has no room (buffers of other sizes kept for later fill it).
+    char* cutLocked(std::uint64_t capacity, std::uint64_t budget) {
+        if (block == nullptr) {
+            block = static_cast<char*>(std::malloc(static_cast<std::size_t>(budget)));
+            if (block == nullptr) {
+                return nullptr;
             }
-            it = buffers.empty() ? free.erase(it) : std::next(it);
+            blockSize = budget;
         }
+        if (cut + capacity > blockSize) {
+            if (heldBytes != 0) {
+                return nullptr;
+            }
+            forgetFreeLocked();
+            cut = 0;
+        }
+        char* buffer = block + cut;
+        cut += capacity;
+        return buffer;
     }
 };
 
@@ -70,8 +89,7 @@ FileBytesPool::FileBytesPool(std::uint64_t budget, std::uint64_t largestFile)
     : budget_(budget), largestFile_(largestFile), shelves_(std::make_shared<Shelves>()) {}
 
 FileBytesPool::~FileBytesPool() {
-    const std::lock_guard lock(shelves_->mutex);
-    shelves_->isClosed = true;
+    stopKeeping();
 }
 
 std::shared_ptr<FileBytes> FileBytesPool::take(std::uint64_t size) {
@@ -83,7 +101,7 @@ std::shared_ptr<FileBytes> FileBytesPool::take(std::uint64_t size) {
     {
         Shelves& shelves = *shelves_;
         const std::lock_guard lock(shelves.mutex);
-        if (shelves.heldBytes + capacity > budget_) {
+        if (shelves.isClosed || shelves.heldBytes + capacity > budget_) {
             return nullptr;
         }
         const auto found = shelves.free.find(capacity);
@@ -92,8 +110,7 @@ std::shared_ptr<FileBytes> FileBytesPool::take(std::uint64_t size) {
             found->second.pop_back();
             shelves.freeBytes -= capacity;
         } else {
-            shelves.makeRoomLocked(capacity, budget_);
-            buffer = new (std::nothrow) char[capacity];
+            buffer = shelves.cutLocked(capacity, budget_);
             if (buffer == nullptr) {
                 return nullptr;
             }
@@ -118,7 +135,11 @@ std::shared_ptr<FileBytes> FileBytesPool::take(std::uint64_t size) {
 void FileBytesPool::stopKeeping() {
     const std::lock_guard lock(shelves_->mutex);
     shelves_->isClosed = true;
-    shelves_->freeAllLocked();
+    if (shelves_->heldBytes == 0) {
+        shelves_->releaseBlockLocked();
+    } else {
+        shelves_->forgetFreeLocked();
+    }
 }
 
 std::uint64_t FileBytesPool::heldBytes() const {
