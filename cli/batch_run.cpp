@@ -18,7 +18,6 @@
 #include "cli/batch_series.h"
 #include "cli/batch_source.h"
 #include "cli/control_escapes.h"
-#include "cli/kill_switch.h"
 #include "cli/terminal_test.h"
 #include "cli/tree_summary.h"
 #include "cli/utf8_text.h"
@@ -55,14 +54,6 @@ std::optional<std::string> rootProblem(const fs::path& root) {
         return "not a folder: " + text;
     }
     return "cannot list folder: " + text + (error ? " (" + error.message() + ")" : "");
-}
-
-// The memory in which a walk keeps whole slice files for the conversions made ahead;
-// PELORIN_TEST_KEPT_BYTES sets it for the tests, which make it small enough for their trees.
-std::uint64_t keptBytesBudget() {
-    constexpr std::uint64_t kBudget = std::uint64_t{12} << 20;
-    const char* text = std::getenv("PELORIN_TEST_KEPT_BYTES");
-    return text != nullptr ? std::strtoull(text, nullptr, 10) : kBudget;
 }
 
 // A folder that could not be entered, or a file that could not be read: the run left it out.
@@ -182,7 +173,7 @@ std::optional<BatchSource> sourceOf(const ConvertCommand& command, const fs::pat
 
 }  // namespace
 
-int runBatch(const ConvertCommand& command) {
+int runBatch(const ConvertCommand& command, const BatchTuning& tuning) {
     const auto start = Clock::now();
     const fs::path root(command.root);
     const fs::path outputFolder(command.outputFolder);
@@ -192,9 +183,7 @@ int runBatch(const ConvertCommand& command) {
     }
     std::string patternError;
     const auto pattern = NamePattern::parse(command.namePattern, patternError);
-    KillSwitch killSwitch;
-    const SliceHeard onSlice =
-        killSwitch.isArmed() ? SliceHeard([&] { killSwitch.sliceDone(); }) : SliceHeard();
+    const SliceHeard& onSlice = tuning.onSlice;
     // A walk finds the batch's working folders made, so that one over an output folder inside the
     // tree meets them whether or not series are converted while it goes on. The working folders
     // are made and the run's locks held before anything in them is touched; from an index, once
@@ -221,7 +210,7 @@ int runBatch(const ConvertCommand& command) {
                                     .tree = tree,
                                     .force = command.force,
                                     .onSlice = onSlice,
-                                    .budget = keptBytesBudget()});
+                                    .budget = tuning.keptBytes});
     }
     if (ahead) {
         ahead->prepare();

@@ -92,7 +92,7 @@ int convertFolder(const ConvertCommand& command) {
 
 namespace pelorin::cli {
 
-int runConvertProgram(std::span<const NativeText> arguments) {
+int runConvertProgram(std::span<const NativeText> arguments, const BatchTuning& tuning) {
     // The user's locale, as the window sets it; no number written depends on it.
     std::setlocale(LC_ALL, "");
     // Texts that may name a path or repeat an argument go through the standard streams, which
@@ -116,7 +116,7 @@ int runConvertProgram(std::span<const NativeText> arguments) {
             case ConvertAction::Convert:
                 return convertFolder(command);
             case ConvertAction::Batch:
-                return runBatch(command);
+                return runBatch(command, tuning);
             case ConvertAction::Index:
                 return runIndex(command);
         }

@@ -232,7 +232,7 @@ class BatchCli : public ::testing::Test {
                            const std::string& prefix = {}) const {
         options.insert(options.begin(), "--batch");
         options.insert(options.end(), {tree(), out(output)});
-        return runProgram(kConvert, options, prefix);
+        return runProgram(test::convertFor(prefix), options, prefix);
     }
 
     // The single-folder conversion of the series with `options`, its files copied into a
@@ -479,9 +479,10 @@ TEST(BatchAhead, ASeriesThatGainsSlicesAfterItWasConvertedAheadIsConvertedWhole)
                       dir / "tree" / (i % 2 == 0 ? "a" : "z") / splitFiles[i].filename());
     }
 
-    const auto run = runProgram(
-        kConvert, {"--batch", "--mode", "volume", (dir / "tree").string(), (dir / "out").string()},
-        "PELORIN_TEST_KEPT_BYTES=8192");
+    const auto run =
+        runProgram(test::kConvertTuned,
+                   {"--batch", "--mode", "volume", (dir / "tree").string(), (dir / "out").string()},
+                   "PELORIN_TEST_KEPT_BYTES=8192");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto single = [&](const fs::path& in, const std::string& name) {
         fs::create_directories(dir / "single");
@@ -537,12 +538,12 @@ TEST(BatchAhead, ASeriesStoppedOnTheWayAndThenConvertedAheadLeavesNoPartialFiles
     }
     const std::vector<std::string> arguments = {"--batch", "--mode", "volume",
                                                 (dir / "tree").string(), (dir / "out").string()};
-    const auto killed =
-        runProgram(kConvert, arguments, "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=4");
+    const auto killed = runProgram(test::kConvertTuned, arguments,
+                                   "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=4");
     ASSERT_EQ(killed.status, 137) << killed.err;
     ASSERT_TRUE(fs::exists(dir / "out" / cli::NameRecords(dir / "out").partialFolder(names["a"])));
 
-    const auto resumed = runProgram(kConvert, arguments, "PELORIN_TEST_KEPT_BYTES=4096");
+    const auto resumed = runProgram(test::kConvertTuned, arguments, "PELORIN_TEST_KEPT_BYTES=4096");
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_NE(resumed.out.find("3 converted"), std::string::npos) << resumed.out;
     expectNoPartialFiles(dir / "out");
@@ -574,7 +575,7 @@ TEST(BatchAhead, ANameTakenAheadByARunKilledGoesToTheSeriesThatKeepsIt) {
                                                 (dir / "tree").string(),
                                                 (dir / "out").string()};
     const auto killed = runProgram(
-        kConvert, arguments,
+        test::kConvertTuned, arguments,
         "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=7 PELORIN_TEST_KEPT_BYTES=16384");
     ASSERT_EQ(killed.status, 137) << killed.err;
     const auto taken = cli::NameRecords(dir / "out").read("P");

@@ -108,7 +108,7 @@ class HostileNames : public ::testing::Test {
         options.insert(options.begin(), "--batch");
         options.push_back(tree.string());
         options.push_back(output.string());
-        return runProgram(kConvert, options, environment);
+        return runProgram(test::convertFor(environment), options, environment);
     }
 
     // Nothing outside the output folder changed, and every manifest in it parses as JSON lines.

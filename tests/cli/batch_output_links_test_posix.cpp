@@ -200,7 +200,7 @@ TEST_P(BatchOutputLinks, LeadNowhereAndASecondRunConverges) {
         arguments.insert(arguments.end(), {"--index", index.string()});
     }
     arguments.insert(arguments.end(), {g.tree.string(), g.out.string()});
-    const auto first = runProgram(kConvert, arguments, environment);
+    const auto first = runProgram(test::convertFor(environment), arguments, environment);
     EXPECT_EQ(first.status, c.status) << first.err;
     if (!c.message.empty()) {
         EXPECT_NE(first.err.find(withOut(c.message, g.out)), std::string::npos) << first.err;
@@ -218,7 +218,7 @@ TEST_P(BatchOutputLinks, LeadNowhereAndASecondRunConverges) {
     if (!c.link.empty()) {
         fs::remove(g.out / withOut(c.link, g.out));
     }
-    const auto second = runProgram(kConvert, arguments, environment);
+    const auto second = runProgram(test::convertFor(environment), arguments, environment);
     EXPECT_EQ(second.status, 0) << second.err;
     // What the first run converted is up to date.
     const std::string again = c.isStopped     ? "converted converted converted\n"
