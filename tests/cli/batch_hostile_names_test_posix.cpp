@@ -30,7 +30,7 @@ using test::runProgram;
 // A batch's outputs with its records and claims, but no manifest.
 constexpr test::BatchFilesKept kNoManifests{.manifests = false};
 
-struct SeriesSpec {
+struct PlannedSeries {
     std::string folder;  // below the tree
     std::string uid;
     std::string description;
@@ -39,29 +39,29 @@ struct SeriesSpec {
     std::string patientId;
 };
 
-SeriesSpec seriesOf(std::string folder, std::string uid, std::string description,
-                    std::uint32_t positions = 6, std::vector<std::int32_t> gaps = {},
-                    std::string patientId = {}) {
-    return SeriesSpec{std::move(folder), std::move(uid),  std::move(description),
-                      positions,         std::move(gaps), std::move(patientId)};
+PlannedSeries seriesOf(std::string folder, std::string uid, std::string description,
+                       std::uint32_t positions = 6, std::vector<std::int32_t> gaps = {},
+                       std::string patientId = {}) {
+    return PlannedSeries{std::move(folder), std::move(uid),  std::move(description),
+                         positions,         std::move(gaps), std::move(patientId)};
 }
 
-sample::SeriesOptions optionsOf(const SeriesSpec& spec) {
+sample::SeriesOptions optionsOf(const PlannedSeries& planned) {
     sample::SeriesOptions options;
-    options.positions = spec.positions;
+    options.positions = planned.positions;
     options.rows = 2;
     options.columns = 3;
     options.windows = 0;
-    options.gaps = spec.gaps;
-    options.seriesUid = spec.uid;
-    options.seriesDescription = spec.description;
-    options.patientId = spec.patientId;
-    options.seed = std::hash<std::string>()(spec.uid) % 1000;
+    options.gaps = planned.gaps;
+    options.seriesUid = planned.uid;
+    options.seriesDescription = planned.description;
+    options.patientId = planned.patientId;
+    options.seed = std::hash<std::string>()(planned.uid) % 1000;
     return options;
 }
 
-std::vector<fs::path> writeSeries(const fs::path& tree, const SeriesSpec& spec) {
-    return sample::writeSeries(tree / spec.folder, optionsOf(spec));
+std::vector<fs::path> writeSeries(const fs::path& tree, const PlannedSeries& planned) {
+    return sample::writeSeries(tree / planned.folder, optionsOf(planned));
 }
 
 // The conversions' own files alone: no record, no claim.
@@ -184,9 +184,9 @@ class PlantedRecords : public HostileNames,
 TEST_P(PlantedRecords, AreIgnoredWithAWarningAndNeverActedOn) {
     const auto& [source, planted] = GetParam();
     // Two series of one name, the second of which does not keep it, and a third.
-    for (const SeriesSpec& spec :
+    for (const PlannedSeries& planned :
          {seriesOf("a", "1.2.1", "S"), seriesOf("b", "1.2.2", "S"), seriesOf("c", "1.2.3", "T")}) {
-        writeSeries(tree(), spec);
+        writeSeries(tree(), planned);
     }
     std::vector<std::string> options = {"--mode", "volume", "--name", "{series_description}"};
     if (source.isIndex) {
@@ -260,7 +260,7 @@ struct SharedFileCase {
     // Runs one after the other into one output folder, each over a tree of its own.
     struct Step {
         const char* mode;
-        std::vector<SeriesSpec> series;
+        std::vector<PlannedSeries> series;
     };
     std::vector<Step> steps;
     std::string sharedFile;
@@ -276,15 +276,15 @@ TEST_P(SharedFiles, AreWrittenByOneSeriesAndTheOtherFailsNamingIt) {
     ProgramRun last;
     std::vector<std::string> lastOptions;
     fs::path lastTree;
-    std::optional<SeriesSpec> holder;
+    std::optional<PlannedSeries> holder;
     for (std::size_t s = 0; s < c.steps.size(); ++s) {
         const fs::path stepTree = dir / ("tree-" + std::to_string(s));
-        for (const SeriesSpec& spec : c.steps[s].series) {
-            writeSeries(stepTree, spec);
-            if (spec.uid == c.holder) {
-                holder = spec;
+        for (const PlannedSeries& planned : c.steps[s].series) {
+            writeSeries(stepTree, planned);
+            if (planned.uid == c.holder) {
+                holder = planned;
                 // The holder's conversion alone, to compare the shared file with.
-                writeSeries(dir / "holder-tree", spec);
+                writeSeries(dir / "holder-tree", planned);
                 ASSERT_EQ(batch({"--mode", c.steps[s].mode, "--name", "{series_description}"},
                                 dir / "holder-tree", dir / "holder")
                               .status,
@@ -369,7 +369,7 @@ struct ReconversionCase {
     const char* after;   // and of the second
     // What changes in the series' folder between them, given its files in instance order.
     void (*change)(const fs::path& folder, const std::vector<fs::path>& files,
-                   const SeriesSpec& spec);
+                   const PlannedSeries& planned);
     const char* gone;  // a file of the first conversion that the second does not write
 };
 
@@ -378,15 +378,15 @@ class Reconversions : public HostileNames,
 
 TEST_P(Reconversions, LeaveOnlyWhatTheLastConversionWrote) {
     const ReconversionCase& c = GetParam();
-    const SeriesSpec spec = seriesOf("r", "1.2.9", "R", 6, {3});
-    const std::vector<fs::path> files = writeSeries(tree(), spec);
+    const PlannedSeries planned = seriesOf("r", "1.2.9", "R", 6, {3});
+    const std::vector<fs::path> files = writeSeries(tree(), planned);
     writeSeries(tree(), seriesOf("o", "1.2.4", "Other"));
     const auto options = [](const char* mode) {
         return std::vector<std::string>{"--mode", mode, "--name", "{series_description}"};
     };
     ASSERT_EQ(batch(options(c.before), tree(), out()).status, 0);
     ASSERT_TRUE(fs::exists(out() / c.gone));
-    c.change(tree() / spec.folder, files, spec);
+    c.change(tree() / planned.folder, files, planned);
 
     const auto again = batch(options(c.after), tree(), out());
     EXPECT_EQ(again.status, 0) << again.err;
@@ -405,23 +405,22 @@ TEST_P(Reconversions, LeaveOnlyWhatTheLastConversionWrote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reconversions,
-    ::testing::Values(ReconversionCase{"RawAfterASliceWasRemoved", "raw", "raw",
-                                       [](const fs::path&, const std::vector<fs::path>& files,
-                                          const SeriesSpec&) { fs::remove(files.back()); },
-                                       "R0005.raw"},
-                      ReconversionCase{"RunsAfterTheGapWasFilled", "runs", "runs",
-                                       [](const fs::path& folder, const std::vector<fs::path>&,
-                                          const SeriesSpec& spec) {
-                                           sample::SeriesOptions whole = optionsOf(spec);
-                                           whole.gaps.clear();
-                                           sample::writeSlice(folder, whole,
-                                                              sample::seriesSlices(whole)[2]);
-                                       },
-                                       "R_2.vol"},
-                      ReconversionCase{
-                          "VolumeThenRaw", "volume", "raw",
-                          [](const fs::path&, const std::vector<fs::path>&, const SeriesSpec&) {},
-                          "R.vif"}),
+    ::testing::Values(
+        ReconversionCase{"RawAfterASliceWasRemoved", "raw", "raw",
+                         [](const fs::path&, const std::vector<fs::path>& files,
+                            const PlannedSeries&) { fs::remove(files.back()); },
+                         "R0005.raw"},
+        ReconversionCase{
+            "RunsAfterTheGapWasFilled", "runs", "runs",
+            [](const fs::path& folder, const std::vector<fs::path>&, const PlannedSeries& planned) {
+                sample::SeriesOptions whole = optionsOf(planned);
+                whole.gaps.clear();
+                sample::writeSlice(folder, whole, sample::seriesSlices(whole)[2]);
+            },
+            "R_2.vol"},
+        ReconversionCase{"VolumeThenRaw", "volume", "raw",
+                         [](const fs::path&, const std::vector<fs::path>&, const PlannedSeries&) {},
+                         "R.vif"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
