@@ -58,6 +58,8 @@ class InputFile {
   private:
     // The same, a final link followed (once) only where `mayBeLink`.
     InputFile(const TreeRoot& root, const NativeText& path, bool mayBeLink);
+    // Takes the open regular file `descriptor` of that size and last write (POSIX).
+    void adopt(int descriptor, std::uint64_t size, std::int64_t modifiedNanoseconds);
 
     bool isOpen_ = false;
     OpenFailure openFailure_ = OpenFailure::kCannotOpen;

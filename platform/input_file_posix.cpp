@@ -129,11 +129,8 @@ InputFile::InputFile(const FolderHandle* folder, const NativeText& path, std::si
         openFailure_ = OpenFailure::kNotRegular;
         return;
     }
-    descriptor_ = fd;
-    size_ = static_cast<std::uint64_t>(info.st_size);
-    modifiedNanoseconds_ = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
-    isOpen_ = true;
-    openFailure_ = OpenFailure::kNone;
+    adopt(fd, static_cast<std::uint64_t>(info.st_size),
+          std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec);
 }
 
 InputFile::InputFile(const TreeRoot& root, const NativeText& path) : InputFile(root, path, true) {}
@@ -197,9 +194,14 @@ InputFile::InputFile(const TreeRoot& root, const NativeText& path, bool mayBeLin
         openFailure_ = OpenFailure::kOutsideTree;
         return;
     }
-    descriptor_ = fd;
-    size_ = static_cast<std::uint64_t>(info.st_size);
-    modifiedNanoseconds_ = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    adopt(fd, static_cast<std::uint64_t>(info.st_size),
+          std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec);
+}
+
+void InputFile::adopt(int descriptor, std::uint64_t size, std::int64_t modifiedNanoseconds) {
+    descriptor_ = descriptor;
+    size_ = size;
+    modifiedNanoseconds_ = modifiedNanoseconds;
     isOpen_ = true;
     openFailure_ = OpenFailure::kNone;
 }
