@@ -23,6 +23,7 @@
 #include "tests/cli/user_runs.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
@@ -36,16 +37,6 @@ using test::runProgram;
 constexpr test::BatchFilesKept kConversions{.records = false, .manifests = false};
 
 constexpr int kLeftOut = 3;
-
-sample::SeriesOptions smallSeries(std::uint64_t seed, std::uint32_t positions) {
-    sample::SeriesOptions options;
-    options.seed = seed;
-    options.positions = positions;
-    options.rows = 4;
-    options.columns = 3;
-    options.seriesDescription = "Series " + std::to_string(seed);
-    return options;
-}
 
 // The default output name of a series, worked out by hand.
 std::string nameOf(const sample::SeriesOptions& options) {
@@ -76,8 +67,8 @@ using test::UserRuns;
 // notes that holds no slice.
 struct LostTree {
     fs::path root;
-    sample::SeriesOptions a = smallSeries(11, 6);
-    sample::SeriesOptions b = smallSeries(12, 3);
+    sample::SeriesOptions a = test::smallSeries(11, 6);
+    sample::SeriesOptions b = test::smallSeries(12, 3);
     std::vector<std::string> aFiles;  // below the root, in the order of their names
 
     // The first `count` files of A by name.
@@ -311,7 +302,7 @@ TEST(LostSliceOfOneFolder, IsAWarningNamingIt) {
         GTEST_SKIP() << "running as root and setpriv cannot change to user 65534, so permission "
                         "bits do not apply here";
     }
-    const auto files = sample::writeSeries(dir / "in", smallSeries(21, 4));
+    const auto files = sample::writeSeries(dir / "in", test::smallSeries(21, 4));
     makeUnreadable(files[1]);
     fs::create_directory(dir / "out");
     fs::permissions(dir / "out", fs::perms::all);
@@ -403,7 +394,7 @@ class DeepTree : public ::testing::TestWithParam<DeepCase> {
 };
 
 TEST_P(DeepTree, IsConvertedAsAShallowOne) {
-    const sample::SeriesOptions series = smallSeries(31, 3);
+    const sample::SeriesOptions series = test::smallSeries(31, 3);
     const auto shallow = sample::writeSeries(dir / "shallow", series);
     fs::create_directory(dir / "deep");
     const int deepest = makeDeepFolders(dir / "deep", kDeepLevels);

@@ -21,6 +21,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
@@ -33,16 +34,6 @@ using test::runProgram;
 // A batch's outputs: no record, no claim, no manifest; or with its manifests.
 constexpr test::BatchFilesKept kConversions{.records = false, .manifests = false};
 constexpr test::BatchFilesKept kWithManifests{.records = false, .manifests = true};
-
-sample::SeriesOptions smallSeries(std::uint64_t seed, std::uint32_t positions) {
-    sample::SeriesOptions options;
-    options.seed = seed;
-    options.positions = positions;
-    options.rows = 4;
-    options.columns = 3;
-    options.seriesDescription = "Series " + std::to_string(seed);
-    return options;
-}
 
 // A lock on a file, held as another run would hold it.
 class HeldLock {
@@ -106,7 +97,7 @@ void PrintTo(const MeetingCase& c, std::ostream* out) {
 class RunsMeeting : public ::testing::TestWithParam<MeetingCase> {
   protected:
     void SetUp() override {
-        sample::SeriesOptions base = smallSeries(41, 3);
+        sample::SeriesOptions base = test::smallSeries(41, 3);
         sample::writeTree(dir / "tree", 8, base);
         ASSERT_EQ(runProgram(kConvert, {"--index", index().string(), tree()}).status, 0);
     }
@@ -173,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunsMeeting, ::testing::ValuesIn(kMeetingCases),
 // fails a write, and the folder ends as one run leaves it.
 TEST(RunsOfOneShardAtOnce, LeaveWhatOneRunLeaves) {
     test::TempDir dir;
-    sample::writeTree(dir / "tree", 24, smallSeries(51, 8));
+    sample::writeTree(dir / "tree", 24, test::smallSeries(51, 8));
     const auto argumentsInto = [&](const fs::path& out) {
         return std::vector<std::string>{
             kConvert,    "--batch", "--shard", "1/2", "--mode", "raw", (dir / "tree").string(),

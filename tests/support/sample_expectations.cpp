@@ -11,6 +11,16 @@
 
 namespace pelorin::test {
 
+sample::SeriesOptions smallSeries(std::uint64_t seed, std::uint32_t positions) {
+    sample::SeriesOptions options;
+    options.seed = seed;
+    options.positions = positions;
+    options.rows = 4;
+    options.columns = 3;
+    options.seriesDescription = "Series " + std::to_string(seed);
+    return options;
+}
+
 namespace {
 
 std::string percentG(double value) {

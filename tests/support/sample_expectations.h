@@ -9,6 +9,10 @@
 
 namespace pelorin::test {
 
+// A series of `positions` slices of 4 x 3 samples, described as "Series SEED": small enough for
+// a test's tree of several.
+sample::SeriesOptions smallSeries(std::uint64_t seed, std::uint32_t positions);
+
 // What each conversion must write for a sample series, worked out from the way the series was
 // made (which slice positions were left out, where the files place the slices) rather than from
 // the converter. The series' positions are slots z step apart, most steps between its slices
