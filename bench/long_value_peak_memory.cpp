@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/header_forms.h"

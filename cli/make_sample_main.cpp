@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 
 namespace {
 

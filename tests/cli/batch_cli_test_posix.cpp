@@ -19,7 +19,7 @@
 
 #include "cli/manifest_line.h"
 #include "cli/name_record.h"
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "series/uid_hash.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/dicom_builder.h"

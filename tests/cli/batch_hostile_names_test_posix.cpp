@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/name_record.h"
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/folder_snapshot.h"

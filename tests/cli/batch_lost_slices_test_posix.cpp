@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cli/name_record.h"
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "series/uid_hash.h"
 #include "tests/cli/program_run.h"
 #include "tests/cli/user_runs.h"

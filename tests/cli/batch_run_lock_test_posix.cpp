@@ -16,7 +16,7 @@
 
 #include "cli/batch_lock.h"
 #include "cli/name_record.h"
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"

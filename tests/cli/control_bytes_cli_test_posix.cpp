@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/cli/user_runs.h"
 #include "tests/support/case_name.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/sample_expectations.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"

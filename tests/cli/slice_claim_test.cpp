@@ -11,9 +11,9 @@
 
 #include "cli/batch_source.h"
 #include "cli/failure_message.h"
-#include "cli/sample_series.h"
 #include "output/output_failure.h"
 #include "output/slice_block_reader.h"
+#include "sample/sample_series.h"
 #include "series/index_file.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/sample_series.h"
 #include "dicom/dicom_directory.h"
+#include "sample/sample_series.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"

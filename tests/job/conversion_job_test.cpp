@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_series.h"
 #include "job/conversion_job.h"
 #include "platform/list_directory.h"
+#include "sample/sample_series.h"
 #include "series/series_loading.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/recording_host.h"

@@ -14,10 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "cli/sample_series.h"
 #include "job/conversion_job.h"
 #include "output/output_names.h"
 #include "output/slice_copier.h"
+#include "sample/sample_series.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/recording_host.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_series.h"
 #include "job/conversion_job.h"
 #include "output/slice_copier.h"
+#include "sample/sample_series.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/sample_expectations.h"

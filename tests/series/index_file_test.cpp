@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "series/index_file.h"
 #include "series/uid_hash.h"
 #include "tests/support/dicom_builder.h"

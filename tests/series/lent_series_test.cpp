@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "cli/sample_series.h"
 #include "job/conversion_job.h"
+#include "sample/sample_series.h"
 #include "series/lent_series.h"
 #include "series/position_order.h"
 #include "series/series_loading.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_series.h"
 #include "job/conversion_job.h"
+#include "sample/sample_series.h"
 #include "series/series_catalogue.h"
 #include "series/series_loading.h"
 #include "tests/support/dicom_builder.h"

@@ -10,9 +10,9 @@
 
 #include <sys/stat.h>
 
-#include "cli/sample_series.h"
 #include "dicom/dicom_parser.h"
 #include "platform/list_directory.h"
+#include "sample/sample_series.h"
 #include "series/series_loading.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 
 namespace pelorin::test {
 

@@ -13,7 +13,7 @@
 
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/link_making.h"
 #include "tests/support/sample_expectations.h"

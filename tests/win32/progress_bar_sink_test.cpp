@@ -6,7 +6,7 @@
 
 #include <commctrl.h>
 
-#include "app/progress_bar_sink.h"
+#include "window/progress_bar_sink.h"
 
 namespace pelorin {
 namespace {

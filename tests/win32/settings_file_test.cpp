@@ -8,7 +8,7 @@
 
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"
-#include "ui/settings_file.h"
+#include "window/settings_file.h"
 
 namespace pelorin {
 namespace {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/control_ids.h"
+#include "window/control_ids.h"
 
 namespace pelorin::window_test {
 

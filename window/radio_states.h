@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/window_rules.h"
+#include "window/window_rules.h"
 
 namespace pelorin {
 

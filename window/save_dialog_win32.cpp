@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <string>
 
-#include "ui/browse_dialogs.h"
-#include "ui/window_state.h"
+#include "window/browse_dialogs.h"
+#include "window/window_state.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "cli/sample_series.h"
+#include "sample/sample_series.h"
 
 #include <algorithm>
 #include <charconv>

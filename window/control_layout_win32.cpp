@@ -1,7 +1,7 @@
-#include "app/main_window.h"
+#include "window/main_window.h"
 
-#include "ui/window_rules.h"
-#include "ui/window_state.h"
+#include "window/window_rules.h"
+#include "window/window_state.h"
 
 namespace pelorin {
 

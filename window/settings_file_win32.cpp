@@ -1,4 +1,4 @@
-#include "ui/settings_file.h"
+#include "window/settings_file.h"
 
 #include <windows.h>
 

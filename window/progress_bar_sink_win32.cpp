@@ -1,4 +1,4 @@
-#include "app/progress_bar_sink.h"
+#include "window/progress_bar_sink.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "ui/window_state.h"
+#include "window/window_state.h"
 
 namespace pelorin {
 

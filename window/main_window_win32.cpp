@@ -1,16 +1,16 @@
-#include "app/main_window.h"
+#include "window/main_window.h"
 
 #include <commctrl.h>
 
 #include <array>
 
-#include "app/radio_states.h"
-#include "ui/browse_dialogs.h"
-#include "ui/create_controls.h"
-#include "ui/settings_file.h"
-#include "ui/window_rules.h"
-#include "ui/window_state.h"
-#include "ui/window_text.h"
+#include "window/browse_dialogs.h"
+#include "window/create_controls.h"
+#include "window/radio_states.h"
+#include "window/settings_file.h"
+#include "window/window_rules.h"
+#include "window/window_state.h"
+#include "window/window_text.h"
 
 namespace pelorin {
 

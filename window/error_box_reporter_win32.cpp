@@ -1,6 +1,6 @@
-#include "app/error_box_reporter.h"
+#include "window/error_box_reporter.h"
 
-#include "app/failure_texts.h"
+#include "window/failure_texts.h"
 
 #include <windows.h>
 

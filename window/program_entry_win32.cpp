@@ -2,9 +2,9 @@
 
 #include <clocale>
 
-#include "app/main_window.h"
-#include "ui/settings_file.h"
-#include "ui/window_state.h"
+#include "window/main_window.h"
+#include "window/settings_file.h"
+#include "window/window_state.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     using namespace pelorin;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/failure_texts.h"
+#include "window/failure_texts.h"
 
 namespace pelorin {
 namespace {

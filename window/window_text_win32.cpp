@@ -1,4 +1,4 @@
-#include "ui/window_text.h"
+#include "window/window_text.h"
 
 namespace pelorin {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "ui/control_ids.h"
+#include "window/control_ids.h"
 
 namespace pelorin {
 

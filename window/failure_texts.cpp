@@ -1,4 +1,4 @@
-#include "app/failure_texts.h"
+#include "window/failure_texts.h"
 
 #include <array>
 

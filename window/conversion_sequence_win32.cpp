@@ -3,12 +3,12 @@
 #include <exception>
 #include <new>
 
-#include "app/error_box_reporter.h"
-#include "app/main_window.h"
-#include "app/progress_bar_sink.h"
-#include "app/radio_states.h"
-#include "ui/window_state.h"
-#include "ui/window_text.h"
+#include "window/error_box_reporter.h"
+#include "window/main_window.h"
+#include "window/progress_bar_sink.h"
+#include "window/radio_states.h"
+#include "window/window_state.h"
+#include "window/window_text.h"
 
 namespace pelorin {
 

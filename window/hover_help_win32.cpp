@@ -1,11 +1,11 @@
-#include "ui/hover_help.h"
+#include "window/hover_help.h"
 
 #include <commctrl.h>
 
 #include <array>
 #include <cstddef>
 
-#include "ui/window_state.h"
+#include "window/window_state.h"
 
 namespace pelorin {
 

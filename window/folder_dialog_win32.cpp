@@ -7,9 +7,9 @@
 #include <cwchar>
 #include <string>
 
-#include "ui/browse_dialogs.h"
-#include "ui/window_state.h"
-#include "ui/window_text.h"
+#include "window/browse_dialogs.h"
+#include "window/window_state.h"
+#include "window/window_text.h"
 
 namespace pelorin {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/window_rules.h"
+#include "window/window_rules.h"
 
 namespace pelorin {
 namespace {

@@ -1,14 +1,14 @@
-#include "ui/create_controls.h"
+#include "window/create_controls.h"
 
 #include <commctrl.h>
 
 #include <array>
 #include <string_view>
 
-#include "ui/hover_help.h"
-#include "ui/settings_file.h"
-#include "ui/window_rules.h"
-#include "ui/window_state.h"
+#include "window/hover_help.h"
+#include "window/settings_file.h"
+#include "window/window_rules.h"
+#include "window/window_state.h"
 
 namespace pelorin {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "job/conversion_job.h"
-#include "ui/control_ids.h"
+#include "window/control_ids.h"
 
 namespace pelorin {
 

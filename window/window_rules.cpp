@@ -1,4 +1,4 @@
-#include "ui/window_rules.h"
+#include "window/window_rules.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "app/radio_states.h"
+#include "window/radio_states.h"
 
 #include <windows.h>
 
-#include "ui/window_state.h"
+#include "window/window_state.h"
 
 namespace pelorin {
 
