@@ -65,8 +65,8 @@ void setLayout(gdcm::ImageCodec& codec, const FrameLayout& layout) {
     // Last: the JPEG codec hands the interpretation set before to the decoder of the sample
     // width it picks here.
     const auto bitsStored = layout.bitsStored != 0 ? layout.bitsStored : layout.bitsAllocated;
-    codec.SetPixelFormat(gdcm::PixelFormat(layout.samplesPerPixel, layout.bitsAllocated,
-                                           bitsStored, static_cast<unsigned short>(bitsStored - 1),
+    codec.SetPixelFormat(gdcm::PixelFormat(layout.samplesPerPixel, layout.bitsAllocated, bitsStored,
+                                           static_cast<unsigned short>(bitsStored - 1),
                                            layout.pixelRepresentation));
 }
 
