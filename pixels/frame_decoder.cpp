@@ -15,6 +15,19 @@ bool isYbrFull(const std::string& photometric) {
     return photometric == "YBR_FULL" || photometric == "YBR_FULL_422";
 }
 
+// JPEG, JPEG-LS and JPEG 2000 streams all end in the marker FF D9 (EOI, or JPEG 2000's EOC),
+// before at most the zero byte that pads a fragment to an even length. A stream without it was
+// cut short, which the codecs would fill in with made-up samples, not refuse.
+void checkStreamEnd(FrameCodec codec, std::string_view stream) {
+    if (!stream.empty() && stream.back() == '\0') {
+        stream.remove_suffix(1);
+    }
+    if (stream.size() < 2 || stream.substr(stream.size() - 2) != "\xFF\xD9") {
+        throw FrameFailure(std::string("its ") + codecName(codec) +
+                           " stream ends without its end marker (FFD9): it is cut short");
+    }
+}
+
 }  // namespace
 
 DecodedFrame decodeFrame(FrameCodec codec, std::string_view stream, const FrameLayout& layout) {
@@ -24,6 +37,7 @@ DecodedFrame decodeFrame(FrameCodec codec, std::string_view stream, const FrameL
         decoded.bytes = decodeRleFrame(stream, layout);
         decoded.photometricInterpretation = layout.photometricInterpretation;
     } else {
+        checkStreamEnd(codec, stream);
         decoded = decodeWithLibrary(codec, stream, layout);
     }
     const std::uint64_t expected = layout.frameBytes();

@@ -4,9 +4,12 @@
 // broken ones fail naming the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,8 +140,12 @@ TEST_P(LosslessSeries, ConvertsIntoTheOriginalsFilesInEveryMode) {
 const LosslessCase kLosslessCases[] = {
     {"jpeg_lossless_16_bit_signed", samples(16, 16, 1), {"dcmcjpeg", "+e1"}},
     {"jpeg_lossless_12_bit_signed_any_predictor", samples(16, 12, 1), {"dcmcjpeg", "+el"}},
-    {"jpeg_lossless_16_bit_unsigned_no_offset_table", samples(16, 16, 0), {"dcmcjpeg", "+e1", "-ot"}},
-    {"jpeg_lossless_8_bit_over_fragments", samples(8, 8, 0, 1, 96, 80), {"dcmcjpeg", "+e1", "+fs", "1"}},
+    {"jpeg_lossless_16_bit_unsigned_no_offset_table",
+     samples(16, 16, 0),
+     {"dcmcjpeg", "+e1", "-ot"}},
+    {"jpeg_lossless_8_bit_over_fragments",
+     samples(8, 8, 0, 1, 96, 80),
+     {"dcmcjpeg", "+e1", "+fs", "1"}},
     {"jpeg_lossless_12_bit_over_fragments_no_offset_table",
      samples(16, 12, 0, 1, 96, 80),
      {"dcmcjpeg", "+e1", "+fs", "1", "-ot"}},
@@ -159,6 +166,248 @@ const LosslessCase kLosslessCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Codecs, LosslessSeries, testing::ValuesIn(kLosslessCases),
+                         test::NamedAfterCase());
+
+// The largest difference between two volumes' samples, read as `sampleBytes` bytes each,
+// little-endian, signed where `isSigned`; -1 where their sizes differ.
+long largestDifference(const std::string& a, const std::string& b, std::size_t sampleBytes,
+                       bool isSigned) {
+    if (a.size() != b.size()) {
+        return -1;
+    }
+    const auto sampleAt = [&](const std::string& bytes, std::size_t at) {
+        long value = 0;
+        for (std::size_t i = 0; i < sampleBytes; ++i) {
+            value |= long{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+        }
+        const long sign = 1L << (8 * sampleBytes - 1);
+        return isSigned && (value & sign) != 0 ? value - 2 * sign : value;
+    };
+    long largest = 0;
+    for (std::size_t at = 0; at + sampleBytes <= a.size(); at += sampleBytes) {
+        largest = std::max(largest, std::labs(sampleAt(a, at) - sampleAt(b, at)));
+    }
+    return largest;
+}
+
+struct LossyCase {
+    const char* name;
+    sample::SeriesOptions series;
+    std::vector<std::string> tool;
+    // An independent decoder (program and options before IN OUT) whose samples ours must match
+    // within `tolerance`.
+    std::vector<std::string> reference;
+    long tolerance;
+    // How far the decoded samples may lie from the originals, where the codec promises a bound.
+    std::optional<long> lossFromOriginal;
+};
+
+void PrintTo(const LossyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LossySeries : public testing::TestWithParam<LossyCase> {};
+
+TEST_P(LossySeries, ConvertsWithinTheCodecsToleranceAndSaysTheValuesAreNotTheOriginals) {
+    const LossyCase& c = GetParam();
+    for (const auto& program : {c.tool.front(), c.reference.front()}) {
+        if (!hasProgram(program)) {
+            GTEST_SKIP() << program << " is needed (scripts/install-deps installs it)";
+        }
+    }
+    test::TempDir dir;
+    sample::writeSeries(dir / "original", c.series);
+    compressEach(dir / "original", dir / "compressed", c.tool);
+    compressEach(dir / "compressed", dir / "reference", c.reference);
+    if (HasFatalFailure()) {
+        return;
+    }
+    std::string err;
+    const auto written = convert(dir / "compressed", dir / "ours", {"--mode", "volume"}, &err);
+    const auto reference = convert(dir / "reference", dir / "theirs", {"--mode", "volume"});
+    const auto original = convert(dir / "original", dir / "original-volume", {"--mode", "volume"});
+    const std::size_t width = c.series.bitsAllocated / 8;
+    const bool isSigned = c.series.pixelRepresentation == 1;
+    const long fromReference =
+        largestDifference(written.at("scan.vol"), reference.at("scan.vol"), width, isSigned);
+    EXPECT_GE(fromReference, 0);
+    EXPECT_LE(fromReference, c.tolerance);
+    if (c.lossFromOriginal) {
+        const long fromOriginal =
+            largestDifference(written.at("scan.vol"), original.at("scan.vol"), width, isSigned);
+        EXPECT_GE(fromOriginal, 0);
+        EXPECT_LE(fromOriginal, *c.lossFromOriginal);
+    }
+    EXPECT_EQ(written.at("scan.vif"), original.at("scan.vif"));
+    EXPECT_NE(err.find("pelorin-convert: warning: 5 slices hold pixel data of a lossy compression "
+                       "(its transfer syntax, or Lossy Image Compression (0028,2110) 01): "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("; the decoded values are not the scanner's originals"), std::string::npos)
+        << err;
+}
+
+const LossyCase kLossyCases[] = {
+    {"jpeg_baseline_8_bit", samples(8, 8, 0), {"dcmcjpeg", "+eb"}, {"dcmdjpeg"}, 0, std::nullopt},
+    {"jpeg_baseline_ycbcr_as_rgb",
+     samples(8, 8, 0, 3),
+     {"dcmcjpeg", "+eb"},
+     {"dcmdjpeg", "+cp"},
+     1,
+     std::nullopt},
+    {"jpeg_extended_12_bit",
+     samples(16, 12, 0),
+     {"dcmcjpeg", "+ee"},
+     {"dcmdjpeg"},
+     0,
+     std::nullopt},
+    // NEAR 2: no sample further than 2 from its original.
+    {"jpeg_ls_near_lossless", samples(16, 16, 0), {"dcmcjpls", "+en"}, {"dcmdjpls"}, 0, 2},
+    {"jpeg_2000_irreversible",
+     samples(16, 12, 0),
+     {"gdcmconv", "--j2k", "--lossy", "-q", "30"},
+     {"gdcmconv", "--raw"},
+     0,
+     std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codecs, LossySeries, testing::ValuesIn(kLossyCases),
+                         test::NamedAfterCase());
+
+// A lossless syntax whose image went through a lossy compression before says so as well.
+TEST(LossyImageCompression, OfALosslessSyntaxIsSaid) {
+    if (!hasProgram("dcmcjpeg") || !hasProgram("dcmodify")) {
+        GTEST_SKIP() << "DCMTK's dcmcjpeg and dcmodify are needed";
+    }
+    test::TempDir dir;
+    sample::writeSeries(dir / "original", samples(16, 16, 1));
+    compressEach(dir / "original", dir / "compressed", {"dcmcjpeg", "+e1"});
+    const auto marked = dir / "compressed" / "IM00002.dcm";
+    ASSERT_EQ(runProgram("dcmodify", {"-nb", "-i", "(0028,2110)=01", marked.string()}).status, 0);
+    std::string err;
+    const auto written = convert(dir / "compressed", dir / "out", {"--mode", "volume"}, &err);
+    EXPECT_EQ(written, convert(dir / "original", dir / "original-out", {"--mode", "volume"}));
+    EXPECT_NE(err.find("pelorin-convert: warning: 1 slice holds pixel data of a lossy compression "
+                       "(its transfer syntax, or Lossy Image Compression (0028,2110) 01): "
+                       "IM00002.dcm; the decoded values are not the scanner's originals"),
+              std::string::npos)
+        << err;
+}
+
+// The bytes of the file with `from` replaced by `to` at its first place; fails the test where
+// the file does not hold `from`.
+std::string replaced(const std::string& bytes, const std::string& from, const std::string& to) {
+    const auto at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos);
+    return at == std::string::npos ? bytes
+                                   : bytes.substr(0, at) + to + bytes.substr(at + from.size());
+}
+
+const std::string kItemTag("\xFE\xFF\x00\xE0", 4);
+// The Basic Offset Table of one frame that dcmcjpeg writes: an item of 4 bytes, offset 0.
+const std::string kOneFrameTable = kItemTag + std::string("\x04\0\0\0\0\0\0\0", 8);
+
+struct BrokenCase {
+    const char* name;
+    // Breaks the JPEG Lossless file IM00003.dcm of 48 x 40 samples of 16 bits, in place.
+    std::function<void(const fs::path& file)> breakFile;
+    const char* reason;  // what the failure says in its brackets, from the start
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The item after the offset table: the frame's one fragment, whose tag and length follow it.
+std::size_t fragmentAt(const std::string& bytes) {
+    return bytes.find(kOneFrameTable) + kOneFrameTable.size();
+}
+
+void rewriteFile(const fs::path& file,
+                 const std::function<std::string(const std::string& bytes)>& change) {
+    test::writeFile(file, change(test::readFile(file)));
+}
+
+class BrokenFrames : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenFrames, FailTheConversionNamingTheFile) {
+    const BrokenCase& c = GetParam();
+    if (!hasProgram("dcmcjpeg") || !hasProgram("dcmodify")) {
+        GTEST_SKIP() << "DCMTK's dcmcjpeg and dcmodify are needed";
+    }
+    test::TempDir dir;
+    sample::writeSeries(dir / "original", samples(16, 16, 1));
+    compressEach(dir / "original", dir / "compressed", {"dcmcjpeg", "+e1"});
+    const fs::path broken = dir / "compressed" / "IM00003.dcm";
+    c.breakFile(broken);
+    if (HasFatalFailure()) {
+        return;
+    }
+    for (const char* mode : {"raw", "volume", "filled"}) {
+        SCOPED_TRACE(mode);
+        const fs::path out = dir / (std::string("out-") + mode);
+        fs::create_directories(out);
+        const auto run = runProgram(
+            kConvert, {"--mode", mode, (dir / "compressed").string(), (out / "scan").string()});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("pelorin-convert: cannot read slice file: " + broken.string() +
+                               " (" + c.reason),
+                  std::string::npos)
+            << run.err;
+        // Nothing presented as converted: no summary, no descriptor of a volume.
+        EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(out / "scan.vif"));
+    }
+}
+
+const BrokenCase kBrokenCases[] = {
+    {"fragment_cut_short",
+     [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 40); },
+     "a fragment of "},
+    {"fragment_length_past_the_file",
+     [](const fs::path& file) {
+         rewriteFile(file, [](const std::string& bytes) {
+             std::string b = bytes;
+             b.replace(fragmentAt(b) + 4, 4, std::string("\xF0\xFF\xFF\x7F", 4));
+             return b;
+         });
+     },
+     "a fragment of 2147483632 bytes runs past the end of the file"},
+    {"item_tag_missing",
+     [](const fs::path& file) {
+         rewriteFile(file, [](const std::string& bytes) {
+             std::string b = bytes;
+             b.replace(fragmentAt(b), 4, std::string("\xFE\xFF\x00\xE1", 4));
+             return b;
+         });
+     },
+     "no Item tag (FFFE,E000) where a fragment should begin at offset 12 of the Pixel Data "
+     "value"},
+    {"frame_count_lying",
+     [](const fs::path& file) {
+         // An offset table of two frames in a file of one.
+         rewriteFile(file, [](const std::string& bytes) {
+             return replaced(bytes, kOneFrameTable,
+                             kItemTag + std::string("\x08\0\0\0\0\0\0\0\0\0\0\0", 12));
+         });
+     },
+     "the Basic Offset Table lists 2 frames, not the 1 frame of Number of Frames (0028,0008)"},
+    {"stream_of_another_size",
+     [](const fs::path& file) {
+         EXPECT_EQ(runProgram("dcmodify", {"-nb", "-m", "(0028,0010)=24", file.string()}).status,
+                   0);
+     },
+     "its JPEG stream holds an image of 48 x 40, not the 24 x 40 of Rows and Columns"},
+    {"stream_without_its_end",
+     [](const fs::path& file) {
+         rewriteFile(file, [](const std::string& bytes) {
+             return replaced(bytes, std::string("\xFF\xD9"), std::string("\x00\x00", 2));
+         });
+     },
+     "its JPEG stream ends without its end marker (FFD9): it is cut short"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BrokenFrames, testing::ValuesIn(kBrokenCases),
                          test::NamedAfterCase());
 
 }  // namespace
