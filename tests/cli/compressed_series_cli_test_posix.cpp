@@ -61,6 +61,12 @@ sample::SeriesOptions samples(std::uint16_t bitsAllocated, std::uint16_t bitsSto
     return seriesOf(options);
 }
 
+// The same with undefined-length sequences, one holding an icon image of its own.
+sample::SeriesOptions withSequences(sample::SeriesOptions options) {
+    options.sequences = true;
+    return options;
+}
+
 // Runs `tool OPTIONS IN OUT` on every file of `from`, writing the files of the same names into
 // `to`.
 void compressEach(const fs::path& from, const fs::path& to, const std::vector<std::string>& tool) {
@@ -163,6 +169,17 @@ const LosslessCase kLosslessCases[] = {
     {"rle_8_bit", samples(8, 8, 0), {"dcmcrle"}},
     {"rle_rgb", samples(8, 8, 0, 3), {"dcmcrle"}},
     {"rle_rgb_of_gdcm", samples(8, 8, 0, 3), {"gdcmconv", "--rle"}},
+    // Whole data sets in another form: read with their samples swapped, or inflated.
+    {"big_endian_16_bit_signed_with_sequences",
+     withSequences(samples(16, 16, 1)),
+     {"dcmconv", "+tb"}},
+    {"big_endian_32_bit", samples(32, 32, 1), {"dcmconv", "+tb"}},
+    {"big_endian_8_bit", samples(8, 8, 0), {"dcmconv", "+tb"}},
+    {"big_endian_rgb", samples(8, 8, 0, 3), {"dcmconv", "+tb"}},
+    {"deflated_16_bit_signed_with_sequences",
+     withSequences(samples(16, 16, 1)),
+     {"dcmconv", "+td"}},
+    {"deflated_rgb", samples(8, 8, 0, 3), {"dcmconv", "+td"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codecs, LosslessSeries, testing::ValuesIn(kLosslessCases),
