@@ -54,8 +54,20 @@ class Transcoder {
 
     static std::size_t unitOf(std::string_view vr) {
         static constexpr std::array<std::pair<std::string_view, std::size_t>, 14> kUnits = {{
-            {"AT", 2}, {"OW", 2}, {"SS", 2}, {"US", 2}, {"FL", 4}, {"OF", 4}, {"OL", 4},
-            {"SL", 4}, {"UL", 4}, {"FD", 8}, {"OD", 8}, {"OV", 8}, {"SV", 8}, {"UV", 8},
+            {"AT", 2},
+            {"OW", 2},
+            {"SS", 2},
+            {"US", 2},
+            {"FL", 4},
+            {"OF", 4},
+            {"OL", 4},
+            {"SL", 4},
+            {"UL", 4},
+            {"FD", 8},
+            {"OD", 8},
+            {"OV", 8},
+            {"SV", 8},
+            {"UV", 8},
         }};
         for (const auto& [name, unit] : kUnits) {
             if (name == vr) {

@@ -20,10 +20,9 @@ std::optional<std::string> inflateDataSet(std::string_view deflated) {
         std::size_t fed = 0;
         while (status == Z_OK) {
             if (stream.avail_in == 0 && fed < deflated.size()) {
-                const std::size_t part = std::min<std::size_t>(
-                    deflated.size() - fed, std::numeric_limits<uInt>::max());
-                stream.next_in =
-                    reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data() + fed));
+                const std::size_t part =
+                    std::min<std::size_t>(deflated.size() - fed, std::numeric_limits<uInt>::max());
+                stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data() + fed));
                 stream.avail_in = static_cast<uInt>(part);
                 fed += part;
             }
@@ -32,9 +31,8 @@ std::optional<std::string> inflateDataSet(std::string_view deflated) {
                 status = Z_MEM_ERROR;
                 break;
             }
-            const std::size_t room = static_cast<std::size_t>(
-                std::min<std::uint64_t>(std::max<std::size_t>(done, 64 * 1024),
-                                        kMostInflatedBytes - done));
+            const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(
+                std::max<std::size_t>(done, 64 * 1024), kMostInflatedBytes - done));
             inflated.resize(done + room);
             stream.next_out = reinterpret_cast<Bytef*>(inflated.data() + done);
             stream.avail_out = static_cast<uInt>(std::min<std::size_t>(room, UINT32_MAX));

@@ -6,6 +6,7 @@
 #include "pixels/frame_failure.h"
 #include "pixels/rle_decoder.h"
 #include "pixels/sample_order.h"
+#include "pixels/stream_header.h"
 
 namespace pelorin {
 
@@ -38,6 +39,7 @@ DecodedFrame decodeFrame(FrameCodec codec, std::string_view stream, const FrameL
         decoded.photometricInterpretation = layout.photometricInterpretation;
     } else {
         checkStreamEnd(codec, stream);
+        checkStreamHeader(codec, stream, layout);
         decoded = decodeWithLibrary(codec, stream, layout);
     }
     const std::uint64_t expected = layout.frameBytes();
