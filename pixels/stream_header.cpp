@@ -41,8 +41,8 @@ bool isStartOfFrame(FrameCodec codec, std::uint32_t marker) {
 }
 
 bool isOtherStartOfFrame(FrameCodec codec, std::uint32_t marker) {
-    return !isStartOfFrame(codec, marker) &&
-           (isStartOfFrame(FrameCodec::kJpeg, marker) || isStartOfFrame(FrameCodec::kJpegLs, marker));
+    return !isStartOfFrame(codec, marker) && (isStartOfFrame(FrameCodec::kJpeg, marker) ||
+                                              isStartOfFrame(FrameCodec::kJpegLs, marker));
 }
 
 // JPEG and JPEG-LS: the marker segments after SOI up to the start of frame.
@@ -133,8 +133,7 @@ void checkStreamHeader(FrameCodec codec, std::string_view stream, const FrameLay
                            " of Rows and Columns");
     }
     if (image.components != layout.samplesPerPixel) {
-        throw FrameFailure(its + std::to_string(image.components) +
-                           " samples per pixel, not the " +
+        throw FrameFailure(its + std::to_string(image.components) + " samples per pixel, not the " +
                            std::to_string(layout.samplesPerPixel) + " of Samples per Pixel");
     }
     if (image.bits == 0 || image.bits > layout.bitsAllocated) {

@@ -427,5 +427,97 @@ const BrokenCase kBrokenCases[] = {
 INSTANTIATE_TEST_SUITE_P(Inputs, BrokenFrames, testing::ValuesIn(kBrokenCases),
                          test::NamedAfterCase());
 
+// --info names each transfer syntax of the series with how a conversion reads it.
+TEST(CompressedSeriesInfo, SaysHowEachSyntaxIsRead) {
+    if (!hasProgram("dcmcjpeg") || !hasProgram("dcmcrle")) {
+        GTEST_SKIP() << "DCMTK's dcmcjpeg and dcmcrle are needed";
+    }
+    test::TempDir dir;
+    sample::SeriesOptions series = samples(16, 16, 1);
+    sample::writeSeries(dir / "original", series);
+    compressEach(dir / "original", dir / "lossy", {"dcmcjpeg", "+eb"});
+    compressEach(dir / "original", dir / "mixed", {"dcmcrle"});
+    fs::copy_file(dir / "lossy" / "IM00002.dcm", dir / "mixed" / "IM00002.dcm",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "original" / "IM00003.dcm", dir / "mixed" / "IM00003.dcm",
+                  fs::copy_options::overwrite_existing);
+    const auto info = runProgram(kConvert, {"--info", (dir / "mixed").string()});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("transfer syntax: 1.2.840.10008.1.2.5, RLE Lossless (compressed; "
+                            "decoded by the RLE decoder); 1.2.840.10008.1.2.4.50, JPEG Baseline "
+                            "(compressed, lossy; decoded by the JPEG decoder); "
+                            "1.2.840.10008.1.2.1, Explicit VR Little Endian (read as stored)\n"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("warning: 1 slice holds pixel data of a lossy compression"),
+              std::string::npos)
+        << info.out;
+}
+
+// A batch converts compressed series like any other: the lossy one with its warning in the
+// manifest, and a broken one fails alone, nothing of it put in place.
+TEST(CompressedSeriesBatch, ConvertsThemAndFailsABrokenOneAlone) {
+    if (!hasProgram("dcmcjpeg")) {
+        GTEST_SKIP() << "DCMTK's dcmcjpeg is needed";
+    }
+    test::TempDir dir;
+    struct Planned {
+        std::string uid;
+        std::vector<std::string> tool;
+    };
+    const std::vector<Planned> planned = {{"2.25.701", {"dcmcjpeg", "+e1"}},
+                                          {"2.25.702", {"dcmcjpeg", "+eb"}},
+                                          {"2.25.703", {"dcmcjpeg", "+e1"}}};
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        sample::SeriesOptions series = samples(8, 8, 0);
+        series.seriesUid = planned[i].uid;
+        series.seriesNumber = static_cast<std::int32_t>(i + 1);
+        series.seed = i + 1;
+        sample::writeSeries(dir / ("original" + std::to_string(i)), series);
+        compressEach(dir / ("original" + std::to_string(i)),
+                     dir / "tree" / ("s" + std::to_string(i)), planned[i].tool);
+    }
+    const fs::path broken = dir / "tree" / "s2" / "IM00002.dcm";
+    fs::resize_file(broken, fs::file_size(broken) - 30);
+    fs::create_directories(dir / "out");
+    const auto run = runProgram(
+        kConvert, {"--batch", "--mode", "volume", (dir / "tree").string(), (dir / "out").string()});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string manifest = test::readFile(dir / "out" / "pelorin-manifest.jsonl");
+    std::map<std::string, std::string> lines;
+    std::size_t at = 0;
+    while (at < manifest.size()) {
+        const std::size_t end = manifest.find('\n', at);
+        const std::string line = manifest.substr(at, end - at);
+        for (const Planned& p : planned) {
+            if (line.find("\"series_uid\":\"" + p.uid + "\"") != std::string::npos) {
+                lines[p.uid] = line;
+            }
+        }
+        at = end == std::string::npos ? manifest.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 3u) << manifest;
+    // The lossless series' volume is the original's.
+    const std::string& lossless = lines["2.25.701"];
+    EXPECT_NE(lossless.find("\"status\":\"converted\""), std::string::npos) << lossless;
+    EXPECT_NE(lossless.find("\"warnings\":[]"), std::string::npos) << lossless;
+    const auto path = lossless.find("\"path\":\"");
+    ASSERT_NE(path, std::string::npos) << lossless;
+    const std::string volume = lossless.substr(path + 8, lossless.find('"', path + 8) - path - 8);
+    ASSERT_TRUE(volume.ends_with(".vol")) << lossless;
+    EXPECT_EQ(test::readFile(dir / "out" / volume),
+              convert(dir / "original0", dir / "single", {"--mode", "volume"}).at("scan.vol"));
+    const std::string& lossy = lines["2.25.702"];
+    EXPECT_NE(lossy.find("\"status\":\"converted\""), std::string::npos) << lossy;
+    EXPECT_NE(lossy.find("pixel data of a lossy compression"), std::string::npos) << lossy;
+    const std::string& failed = lines["2.25.703"];
+    EXPECT_NE(failed.find("\"files\":[],\"status\":\"failed\",\"reason\":\"cannot read slice "
+                          "file: " +
+                          broken.string() + " (a fragment of "),
+              std::string::npos)
+        << failed;
+    EXPECT_NE(run.err.find("pelorin-convert: failed: "), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace pelorin

@@ -531,7 +531,7 @@ TEST(SkippedEntries, InfoTellsWhyPerReason) {
     // The listing order of the notes is the system's: only the count and the form are sure.
     const auto at = info.out.find("entries skipped: 8\n");
     ASSERT_NE(at, std::string::npos) << info.out;
-    const std::string told = info.out.substr(at, info.out.find("rows x columns") - at);
+    const std::string told = info.out.substr(at, info.out.find("transfer syntax: ") - at);
     EXPECT_EQ(linesOf(told).size(), linesOf(expected).size()) << told;
     for (const auto& line : linesOf(expected)) {
         if (line.find("note") == std::string::npos) {

@@ -99,7 +99,8 @@ TEST(MultiFrameFiles, WhoseFrameCountLiesFail) {
     }
     test::TempDir dir;
     const fs::path file = multiFrameFile(dir.path(), {"dcmcjpeg", "+e1"});
-    ASSERT_EQ(test::runProgram("dcmodify", {"-nb", "-m", "(0028,0008)=4", file.string()}).status, 0);
+    ASSERT_EQ(test::runProgram("dcmodify", {"-nb", "-m", "(0028,0008)=4", file.string()}).status,
+              0);
     SliceHeader header(file);
     ASSERT_TRUE(header.parseDicomFile());
     try {

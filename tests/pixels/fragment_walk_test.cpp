@@ -33,7 +33,9 @@ std::string table(const std::vector<std::uint32_t>& offsets) {
 }
 
 // A fragment of a JPEG stream: "\xFF\xD8" begins a frame; any other first byte continues one.
-const std::string kStart = "\xFF\xD8" "ab";
+const std::string kStart =
+    "\xFF\xD8"
+    "ab";
 const std::string kMore = "cdef";
 
 bool startsWithSoi(std::string_view fragment) {
@@ -112,11 +114,23 @@ const WalkCase kWalks[] = {
      {},
      {{fragment(0), {8 + 12 + 8, 0}}},
      nullptr},
-    {"a value without its end", table({}) + item(kStart), 1, {}, {},
+    {"a value without its end",
+     table({}) + item(kStart),
+     1,
+     {},
+     {},
      "the Pixel Data value ends without its Sequence Delimitation (FFFE,E0DD)"},
-    {"a value cut inside an item header", table({}) + item(kStart) + "\xFE\xFF", 1, {}, {},
+    {"a value cut inside an item header",
+     table({}) + item(kStart) + "\xFE\xFF",
+     1,
+     {},
+     {},
      "the Pixel Data value is cut short inside an item's header at offset 20"},
-    {"a fragment past the end", table({}) + item(kStart).substr(0, 10), 1, {}, {},
+    {"a fragment past the end",
+     table({}) + item(kStart).substr(0, 10),
+     1,
+     {},
+     {},
      "a fragment of 4 bytes runs past the end of the file at offset 8"},
     {"a fragment length of nearly 4 GiB",
      table({}) + std::string("\xFE\xFF\x00\xE0", 4) + u32(0xFFFFFFF0u) + kStart + kEnd,
@@ -138,7 +152,11 @@ const WalkCase kWalks[] = {
      {},
      {},
      "the Basic Offset Table lists 1 frames, not the 2 frames of Number of Frames (0028,0008)"},
-    {"a table of a part of an offset", item("abcdef") + item(kStart) + kEnd, 1, {}, {},
+    {"a table of a part of an offset",
+     item("abcdef") + item(kStart) + kEnd,
+     1,
+     {},
+     {},
      "the Basic Offset Table lists 1 frames and a part"},
     {"a table offset where no fragment begins",
      table({0, 5}) + item(kStart) + item(kStart) + kEnd,
@@ -146,9 +164,17 @@ const WalkCase kWalks[] = {
      {},
      {},
      "the Basic Offset Table gives frame 2 an offset of 5, where no fragment begins"},
-    {"a first table offset other than 0", table({12}) + item(kStart) + kEnd, 1, {}, {},
+    {"a first table offset other than 0",
+     table({12}) + item(kStart) + kEnd,
+     1,
+     {},
+     {},
      "the Basic Offset Table gives frame 1 an offset of 12"},
-    {"fewer fragments than frames", table({}) + item(kStart) + item(kStart) + kEnd, 3, {}, {},
+    {"fewer fragments than frames",
+     table({}) + item(kStart) + item(kStart) + kEnd,
+     3,
+     {},
+     {},
      "the Pixel Data value holds 2 fragments, too few for the 3 frames"},
     {"start markers that make other than the frames",
      table({}) + item(kStart) + item(kMore) + item(kMore) + kEnd,

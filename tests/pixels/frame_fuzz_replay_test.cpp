@@ -67,8 +67,7 @@ TEST(FrameFuzzInputReplay, EveryInputDecodesWholeOrFails) {
         } catch (const FrameFailure&) {
         }
         try {
-            EXPECT_EQ(decodeFrame(codec, stream, layout).bytes.size(), layout.frameBytes())
-                << file;
+            EXPECT_EQ(decodeFrame(codec, stream, layout).bytes.size(), layout.frameBytes()) << file;
         } catch (const FrameFailure&) {
         }
     }

@@ -34,13 +34,12 @@ std::string jpeg(int marker, int bits, int rows, int columns, int components) {
 
 // SOC and SIZ of an image at an offset of 2 x 3 in its grid.
 std::string jpeg2000(int bits, int rows, int columns, int components) {
-    std::string siz = be16(0) + be32(columns + 2) + be32(rows + 3) + be32(2) + be32(3) +
-                      be32(64) + be32(64) + be32(0) + be32(0) + be16(components);
+    std::string siz = be16(0) + be32(columns + 2) + be32(rows + 3) + be32(2) + be32(3) + be32(64) +
+                      be32(64) + be32(0) + be32(0) + be16(components);
     for (int c = 0; c < components; ++c) {
         siz += std::string(1, static_cast<char>(bits - 1)) + "\x01\x01";
     }
-    return "\xFF\x4F\xFF\x51" + be16(static_cast<std::uint32_t>(siz.size() + 2)) + siz +
-           "\xFF\xD9";
+    return "\xFF\x4F\xFF\x51" + be16(static_cast<std::uint32_t>(siz.size() + 2)) + siz + "\xFF\xD9";
 }
 
 FrameLayout frame(std::uint16_t rows, std::uint16_t columns, std::uint16_t bits,
