@@ -5,7 +5,10 @@
 #include "cli/failure_message.h"
 #include "cli/fill_block_check.h"
 #include "cli/finding_lines.h"
+#include "output/copy_workers.h"
+#include "output/volume_blocks.h"
 #include "pixels/decoded_slice.h"
+#include "platform/usable_cores.h"
 #include "series/position_order.h"
 #include "series/series_loading.h"
 #include "series/slice_runs.h"
@@ -36,6 +39,23 @@ SeriesFindings checkedFindings(const DicomSeries& series, const SeriesSettings& 
     }
     checked.isRefused = std::any_of(checked.findings.begin(), checked.findings.end(), isRefusal);
     return checked;
+}
+
+// Decoding takes a core per thread, where a copy waits on the disk: the copy of a compressed
+// series runs a thread per core, as far as their decoders' memory (about six frames each, the
+// stream, the codec's own buffers and the decoded frame) stays within a budget.
+std::optional<std::size_t> decodingWorkers(const DicomSeries& series) {
+    constexpr std::uint64_t kDecodingBudget = std::uint64_t{16} << 20;
+    constexpr std::size_t kAtLeast = 4;  // the copy's own threads
+    const bool isDecoded = std::any_of(series.slices.begin(), series.slices.end(),
+                                       [](const auto& slice) { return decodesFrames(*slice); });
+    if (!isDecoded) {
+        return std::nullopt;
+    }
+    const std::uint64_t perWorker = std::max<std::uint64_t>(6 * seriesBlockBytes(series), 1);
+    const auto affordable =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kDecodingBudget / perWorker, 1024));
+    return std::min(usableCores(), std::max(kAtLeast, affordable));
 }
 
 // The detached headers beside the data files, unless the blocks hold compressed bytes
@@ -101,6 +121,7 @@ SeriesOutcome convertOneSeries(const SeriesSettings& settings, DicomSeries& seri
         return outcome;
     }
     const ThreadCopyPath copying(settings.copyPath);
+    const ThreadCopyWorkers decoding(decodingWorkers(series));
     CollectedFailures failures;
     outcome.isComplete =
         convertSeries(settings.mode, series, outputBase, progress, failures, outcome.written,
