@@ -1,5 +1,8 @@
 # zlib inflates deflated data sets in dicom/: Debian's zlib1g-dev natively, libz-mingw-w64-dev
-# for the Windows build.
+# for the Windows build, linked statically there (the programs take no DLL beyond Windows' own).
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
 find_package(ZLIB REQUIRED)
 
 # The codec libraries that decode compressed (encapsulated) pixel data, as one target,
