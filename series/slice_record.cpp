@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "dicom/value_padding.h"
 #include "platform/path_bytes.h"
 #include "series/uid_hash.h"
 
@@ -30,13 +31,6 @@ constexpr std::uint64_t kFactsBits =
     bitsOf({bit::kSeriesNumber, bit::kSpecificCharacterSet, bit::kStudyDate, bit::kModality,
             bit::kPatientId, bit::kStudyInstanceUid, bit::kSeriesInstanceUid,
             bit::kPhotometricInterpretation, bit::kSeriesDescription, bit::kTransferSyntaxUid});
-
-std::string_view unpadded(std::string_view uid) {
-    while (!uid.empty() && (uid.back() == '\0' || uid.back() == ' ')) {
-        uid.remove_suffix(1);
-    }
-    return uid;
-}
 
 // A hash as 13 letters and digits (5 bits each): short enough to be kept in the text itself.
 std::string shortTextOf(std::uint64_t hash) {
@@ -132,7 +126,7 @@ SeriesFacts seriesFactsOf(const SliceHeader& header) {
 }
 
 std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& relativeFolder) {
-    const std::string_view uid = unpadded(facts.seriesInstanceUid);
+    const std::string_view uid = withoutPaddingView(facts.seriesInstanceUid);
     return uid.empty() ? "no UID in " + pathBytes(relativeFolder) : std::string(uid);
 }
 
@@ -141,12 +135,12 @@ std::string seriesKeyOf(const SeriesFacts& facts, const SliceRecord& record) {
 }
 
 std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& record) {
-    const std::string_view uid = unpadded(seriesInstanceUid);
+    const std::string_view uid = withoutPaddingView(seriesInstanceUid);
     return uid.empty() ? "no UID in " + pathBytes(record.folder()) : std::string(uid);
 }
 
 bool hasUidKey(std::string_view seriesInstanceUid, const std::string& key) {
-    const std::string_view uid = unpadded(seriesInstanceUid);
+    const std::string_view uid = withoutPaddingView(seriesInstanceUid);
     return !uid.empty() && key == uid;
 }
 
