@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "cli/utf8_text.h"
+#include "platform/utf8_text.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
-std::string utf8Text(const NativeText& text) {
+std::string utf8Text(NativeTextView text) {
     // Without WC_ERR_INVALID_CHARS the system puts U+FFFD for what it cannot convert. The texts
     // are arguments and paths, which Windows holds to 32767 units, far below the count's limit.
     if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
@@ -22,4 +22,4 @@ std::string utf8Text(const NativeText& text) {
     return utf8;
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin
