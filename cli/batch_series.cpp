@@ -10,12 +10,12 @@
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
 #include "cli/file_claims.h"
-#include "cli/name_list.h"
 #include "cli/old_files.h"
-#include "cli/utf8_text.h"
 #include "dicom/text_decoding.h"
+#include "job/file_names_text.h"
 #include "output/output_failure.h"
 #include "platform/path_bytes.h"
+#include "platform/utf8_text.h"
 #include "series/lent_series.h"
 #include "series/series_selection.h"
 #include "series/uid_hash.h"
@@ -244,8 +244,7 @@ class BatchSeries {
                         job_.catalogue.origin());
         const NativeText partialBase =
             (tree().pathOf(partial) / namePath(leafOf(outcome_.name))).native();
-        return convertOneSeries(job_.settings, lent.series(), partialBase, progress_,
-                                beforeWriting);
+        return runSeriesJob(job_.settings, lent.series(), partialBase, progress_, beforeWriting);
     }
 
     // The conversion made ahead, as if made here: its findings heard before its files are

@@ -10,6 +10,6 @@ namespace pelorin {
 // Never throws: on Windows a UTF-16 unit that is no character (a lone surrogate, which NTFS names
 // may hold) becomes U+FFFD, so that a message is text a console shows; elsewhere the native bytes
 // are kept as they are, as the terminal shows them.
-std::string utf8Text(NativeTextView text);
+std::string utf8Text(const NativeText& text);
 
 }  // namespace pelorin

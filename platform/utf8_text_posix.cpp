@@ -2,8 +2,8 @@
 
 namespace pelorin {
 
-std::string utf8Text(NativeTextView text) {
-    return std::string(text);
+std::string utf8Text(const NativeText& text) {
+    return text;
 }
 
 }  // namespace pelorin

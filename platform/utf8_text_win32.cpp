@@ -6,7 +6,7 @@
 
 namespace pelorin {
 
-std::string utf8Text(NativeTextView text) {
+std::string utf8Text(const NativeText& text) {
     // Without WC_ERR_INVALID_CHARS the system puts U+FFFD for what it cannot convert. The texts
     // are arguments and paths, which Windows holds to 32767 units, far below the count's limit.
     if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
