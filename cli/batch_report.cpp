@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cli/conversion_summary.h"
-#include "cli/fixed_point.h"
+#include "cli/decimal_text.h"
 #include "job/file_names_text.h"
 #include "platform/replace_file.h"
 
@@ -44,7 +44,7 @@ std::string batchSummary(const BatchTally& tally, std::size_t series, std::uint6
     return text + ", " + std::to_string(tally.failed) + " failed; " +
            counted(slices, "slice", "slices") + "; wrote " + counted(tally.files, "file", "files") +
            " (" + std::to_string(tally.bytes) + " bytes, " + readableSize(tally.bytes) + ") in " +
-           fixedPoint(seconds, 3) + " s";
+           decimalText(seconds, 3) + " s";
 }
 
 std::vector<std::string> manifestLines(const std::vector<BatchOutcome>& outcomes) {

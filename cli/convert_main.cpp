@@ -14,10 +14,10 @@
 #include "cli/failure_message.h"
 #include "cli/series_info.h"
 #include "cli/terminal_progress.h"
-#include "cli/terminal_test.h"
 #include "job/finding_lines.h"
 #include "job/series_checks.h"
 #include "job/series_job.h"
+#include "platform/is_terminal.h"
 
 namespace {
 
