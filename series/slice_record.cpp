@@ -5,6 +5,7 @@
 
 #include "dicom/value_padding.h"
 #include "platform/path_bytes.h"
+#include "series/kept_fields.h"
 #include "series/uid_hash.h"
 
 namespace pelorin {
@@ -78,49 +79,17 @@ SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
 SliceRecord sliceRecordOf(const SliceFields& header, NativeText relativePath,
                           std::int64_t modifiedNanoseconds, std::uint64_t sopInstanceUidHash) {
     SliceRecord record;
+    kept_fields::takeFields<kept_fields::RecordFields>(header, record);
     record.relativePath = std::move(relativePath);
-    record.imagePosition = header.imagePosition;
-    record.imageOrientation = header.imageOrientation;
-    record.pixelSpacing = header.pixelSpacing;
-    record.sliceThickness = header.sliceThickness;
-    record.spacingBetweenSlices = header.spacingBetweenSlices;
-    record.sliceLocation = header.sliceLocation;
-    record.rescaleIntercept = static_cast<double>(header.rescaleIntercept);
-    record.rescaleSlope = static_cast<double>(header.rescaleSlope);
-    record.pixelDataOffset = header.pixelDataOffset;
-    record.fileSize = header.fileSize;
     record.modifiedNanoseconds = modifiedNanoseconds;
     record.presentFlags = presenceWord(header) & kRecordBits;
-    record.instanceNumber = header.instanceNumber;
-    record.numberOfFrames = header.numberOfFrames;
-    record.planarConfiguration = header.planarConfiguration;
     record.sopInstanceUidHash = sopInstanceUidHash;
-    record.decodeWarnings = header.decodeWarnings;
-    record.pixelDataLength = header.pixelDataLength;
-    record.rows = header.rows;
-    record.columns = header.columns;
-    record.bitsAllocated = header.bitsAllocated;
-    record.bytesPerPixel = header.bytesPerPixel;
-    record.bitsStored = header.bitsStored;
-    record.highBit = header.highBit;
-    record.pixelRepresentation = header.pixelRepresentation;
-    record.samplesPerPixel = header.samplesPerPixel;
-    record.isPixelDataEncapsulated = header.isPixelDataEncapsulated;
     return record;
 }
 
 SeriesFacts seriesFactsOf(const SliceHeader& header) {
     SeriesFacts facts;
-    facts.seriesInstanceUid = header.seriesInstanceUid;
-    facts.studyInstanceUid = header.studyInstanceUid;
-    facts.patientId = header.patientId;
-    facts.studyDate = header.studyDate;
-    facts.modality = header.modality;
-    facts.seriesDescription = header.seriesDescription;
-    facts.specificCharacterSet = header.specificCharacterSet;
-    facts.photometricInterpretation = header.photometricInterpretation;
-    facts.transferSyntaxUid = header.transferSyntaxUid;
-    facts.seriesNumber = header.seriesNumber;
+    kept_fields::takeFields<kept_fields::FactsFields>(header, facts);
     facts.presentFlags = presenceWord(header) & kFactsBits;
     return facts;
 }
@@ -150,32 +119,8 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
 }
 
 void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceFields& h) {
-    h.imagePosition = record.imagePosition;
-    h.imageOrientation = record.imageOrientation;
-    h.pixelSpacing = record.pixelSpacing;
-    h.sliceThickness = record.sliceThickness;
-    h.spacingBetweenSlices = record.spacingBetweenSlices;
-    h.sliceLocation = record.sliceLocation;
-    h.rescaleIntercept = static_cast<decltype(h.rescaleIntercept)>(record.rescaleIntercept);
-    h.rescaleSlope = static_cast<decltype(h.rescaleSlope)>(record.rescaleSlope);
-    h.pixelDataOffset = record.pixelDataOffset;
-    h.fileSize = record.fileSize;
-    h.modifiedNanoseconds = record.modifiedNanoseconds;
-    h.instanceNumber = record.instanceNumber;
-    h.numberOfFrames = record.numberOfFrames;
-    h.planarConfiguration = record.planarConfiguration;
-    h.decodeWarnings = record.decodeWarnings;
-    h.pixelDataLength = record.pixelDataLength;
-    h.rows = record.rows;
-    h.columns = record.columns;
-    h.bitsAllocated = record.bitsAllocated;
-    h.bytesPerPixel = record.bytesPerPixel;
-    h.bitsStored = record.bitsStored;
-    h.highBit = record.highBit;
-    h.pixelRepresentation = record.pixelRepresentation;
-    h.samplesPerPixel = record.samplesPerPixel;
-    h.isPixelDataEncapsulated = record.isPixelDataEncapsulated;
-    h.seriesNumber = facts.seriesNumber;
+    kept_fields::giveFields<kept_fields::RecordFields>(record, h);
+    kept_fields::giveFields<kept_fields::FactsFields>(facts, h);
     const std::uint64_t present =
         (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);
     for (std::size_t i = 0; i < h.presentFlags.size(); ++i) {
@@ -193,15 +138,7 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     if (record.isPresent(bit::kSopInstanceUid)) {
         h.sopInstanceUid = shortTextOf(record.sopInstanceUidHash);
     }
-    h.seriesInstanceUid = facts.seriesInstanceUid;
-    h.studyInstanceUid = facts.studyInstanceUid;
-    h.patientId = facts.patientId;
-    h.studyDate = facts.studyDate;
-    h.modality = facts.modality;
-    h.seriesDescription = facts.seriesDescription;
-    h.specificCharacterSet = facts.specificCharacterSet;
-    h.photometricInterpretation = facts.photometricInterpretation;
-    h.transferSyntaxUid = facts.transferSyntaxUid;
+    kept_fields::giveFields<kept_fields::FactsFields>(facts, h);
     return header;
 }
 

@@ -48,6 +48,9 @@ CASES = [
         "void f(std::string& line) {\n    int formatFailure = 0;\n    line.append(\"x\");\n"
         "    const char* text = \"BatchResult\";\n}\n",
     }, None),
+    ("a template parameter shares a higher type's name", {
+        "dicom/decoder.h": "template <int SliceFields::*JobOutcome>\nint read();\n",
+    }, None),
     ("a name declared low and high alike is the lower one's", {
         "platform/outcome.h": "struct JobOutcome {};\n",
         "series/user.cpp": '#include "platform/outcome.h"\nJobOutcome outcome;\n',
