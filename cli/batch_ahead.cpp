@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <system_error>
 
 #include "cli/ahead_marks.h"
 #include "cli/batch_names.h"
@@ -70,7 +69,7 @@ AheadConversions::~AheadConversions() {
         tasks_.clear();
     }
     changed_.notify_all();
-    threads_.clear();  // joins them
+    threads_.join();
     // The conversions not taken, and what a failed one left.
     if (isPrepared_) {
         records_.tree().removeAll(records_.aheadFolder());
@@ -177,15 +176,10 @@ void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index)
     {
         const std::lock_guard lock(mutex_);
         if (threads_.empty()) {
-            try {
-                for (std::size_t t = 0; t < conversionThreads_; ++t) {
-                    threads_.emplace_back([this, t] { serve(t); });
-                }
-            } catch (const std::system_error&) {
-                if (threads_.empty()) {
-                    isOff_ = true;
-                    return;
-                }
+            threads_.start(conversionThreads_, [this](std::size_t thread) { serve(thread); });
+            if (threads_.empty()) {
+                isOff_ = true;
+                return;
             }
         }
         ++underWay_;

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "cli/name_pattern.h"
 #include "cli/name_record.h"
 #include "cli/series_conversion.h"
+#include "platform/worker_pool.h"
 #include "series/file_bytes_pool.h"
 #include "series/series_catalogue.h"
 
@@ -156,7 +156,7 @@ class AheadConversions {
     std::uint64_t underWayBytes_ = 0;
     bool isStopping_ = false;
     std::unordered_map<std::size_t, Made> made_;
-    std::vector<std::jthread> threads_;  // last: gone before what they use
+    WorkerPool threads_;  // last: gone before what they use
 };
 
 }  // namespace pelorin::cli

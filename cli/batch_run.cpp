@@ -7,8 +7,6 @@
 #include <iostream>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "cli/ahead_marks.h"
@@ -25,6 +23,7 @@
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/usable_cores.h"
+#include "platform/worker_pool.h"
 #include "series/uid_hash.h"
 
 namespace pelorin::cli {
@@ -131,20 +130,11 @@ std::vector<std::size_t> workOrder(const SeriesCatalogue& catalogue) {
 void runPool(const std::vector<std::size_t>& order, std::size_t workers,
              const std::function<void(std::size_t index)>& convertOne) {
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    runOnWorkers(workers, [&](std::size_t) {
         for (std::size_t k = next++; k < order.size(); k = next++) {
             convertOne(order[k]);
         }
-    };
-    std::vector<std::jthread> threads;
-    try {
-        for (std::size_t w = 1; w < workers; ++w) {
-            threads.emplace_back(work);
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads: this one converts what the others do not.
-    }
-    work();
+    });
 }
 
 std::optional<BatchSource> sourceOf(const ConvertCommand& command, const fs::path& root,
