@@ -6,9 +6,9 @@
 
 #include "cli/ahead_marks.h"
 #include "cli/batch_names.h"
-#include "cli/batch_series.h"
 #include "cli/file_claims.h"
 #include "cli/name_pattern.h"
+#include "cli/output_folder.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/usable_cores.h"

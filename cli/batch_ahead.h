@@ -15,6 +15,7 @@
 
 #include "cli/batch_console.h"
 #include "cli/batch_names.h"
+#include "cli/batch_source.h"
 #include "cli/name_pattern.h"
 #include "cli/name_record.h"
 #include "cli/series_conversion.h"
@@ -60,7 +61,7 @@ struct AheadConversion {
 //
 // A series whose name holds a record of its conversion that looks up to date, or a record of
 // another series, is passed over (unless --force): the batch will most likely skip it or fail it.
-class AheadConversions {
+class AheadConversions final : public WalkVisitor {
   public:
     explicit AheadConversions(AheadSettings settings);
     // Waits for the conversions under way, and removes the files of those not taken.
@@ -72,14 +73,12 @@ class AheadConversions {
     // done before the first is sent where not before.
     void prepare();
 
-    // For the scan: the memory in which it keeps whole files, and how many threads parse.
-    const FileBytesSource& keep() const { return keep_; }
-    std::size_t parseThreads() const { return parseThreads_; }
-
-    // On the walk's thread: series `index` of `catalogue` got its last slice, whose parsed
-    // header this is. Where the kept files fill the budget, converts series whose folders the
-    // walk has left, and waits for those under way.
-    void sliceAdded(const SeriesCatalogue& catalogue, std::size_t index, const SliceHeader& header);
+    const FileBytesSource& fileMemory() const override { return keep_; }
+    std::size_t parseThreads() const override { return parseThreads_; }
+    // Where the kept files fill the budget, converts series whose folders the walk has left, and
+    // waits for those under way.
+    void sliceAdded(const SeriesCatalogue& catalogue, std::size_t index,
+                    const SliceHeader& header) override;
 
     // The walk is over: waits for the conversions under way to end; the memory of the files
     // still kept goes as each comes back.

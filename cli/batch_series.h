@@ -48,29 +48,6 @@ struct BatchOutcome {
     std::uint64_t bytesWritten = 0;
 };
 
-// The settings as a name's record keeps them, so that a later run with other settings converts
-// again: "mode volume; headers nrrd mhd; values stored; order instance; refusals kept".
-std::string settingsText(const SeriesSettings& settings);
-
-// Of the series' slices: a hash of their paths, sizes and last writes, in their order.
-std::string slicesFingerprint(const CataloguedSeries& series);
-
-// The last write of the series' newest slice.
-std::int64_t newestSliceOf(const CataloguedSeries& series);
-
-// The record names the files of a conversion of these slices (by their fingerprint) with these
-// settings, and they are all there in the output tree, regular files (no links) of their sizes,
-// none older than the newest slice.
-bool isUpToDate(const NameRecord& record, const std::string& settings,
-                const std::string& fingerprint, std::int64_t newestSlice, const OutputTree& tree);
-
-// Moves the files of a complete conversion from the folder `from` of the output tree, where they
-// were written, to their places under the output name `name` (its folders made as needed, none
-// through a link); placedFilesOf() tells them as the manifest and the name's record list them.
-// Throws OutputWriteError (OutputTreeRefusal where a folder of the name is a link or no folder).
-void putFilesInPlace(const OutputTree& tree, const WrittenFiles& written, std::string_view from,
-                     const std::string& name);
-
 // "1 file in the series' folder cannot be opened or read: a/b.dcm; it is left out of the
 // series", the files by their paths below the root, the first few or all.
 std::string unreadableWarning(const std::vector<std::filesystem::path>& files,

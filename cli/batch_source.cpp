@@ -4,7 +4,6 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "cli/batch_ahead.h"
 #include "platform/folder_listing.h"
 #include "platform/path_bytes.h"
 
@@ -58,7 +57,7 @@ std::filesystem::path indexRootOf(const std::filesystem::path& root) {
 }
 
 BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share,
-                            AheadConversions* ahead) {
+                            WalkVisitor* visitor) {
     BatchSource source(root);
     // A series read again after the walk is read as the walk found it; its files are opened as
     // the walk opened them.
@@ -85,13 +84,13 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
             ++series.slices;
             if (!share || share(series.key)) {
                 const std::size_t index = source.catalogue.add(std::move(record), series.facts);
-                if (ahead != nullptr) {
-                    ahead->sliceAdded(source.catalogue, index, header);
+                if (visitor != nullptr) {
+                    visitor->sliceAdded(source.catalogue, index, header);
                 }
             }
         },
-        ahead != nullptr ? ahead->keep() : FileBytesSource(),
-        ahead != nullptr ? ahead->parseThreads() : 0,
+        visitor != nullptr ? visitor->fileMemory() : FileBytesSource(),
+        visitor != nullptr ? visitor->parseThreads() : 0,
         [&](const std::filesystem::path& relative, bool isFolder) {
             (isFolder ? source.unreadable.folders : source.unreadable.files).push_back(relative);
         });

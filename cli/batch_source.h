@@ -33,14 +33,25 @@ struct BatchSource {
 // Which series a run converts, by key.
 using SeriesShare = std::function<bool(const std::string& key)>;
 
-class AheadConversions;
+// What the walk hands each slice of the run to, as it comes, and where it reads whole files.
+class WalkVisitor {
+  public:
+    virtual ~WalkVisitor() = default;
+    // The memory in which the walk keeps whole files, and how many threads parse.
+    virtual const FileBytesSource& fileMemory() const = 0;
+    virtual std::size_t parseThreads() const = 0;
+    // On the walk's thread: series `index` of `catalogue` got its last slice, whose parsed header
+    // this is.
+    virtual void sliceAdded(const SeriesCatalogue& catalogue, std::size_t index,
+                            const SliceHeader& header) = 0;
+};
 
 // Walks `root` and parses every file (scanTree), keeping the records of the series `share`
-// takes; with `ahead`, each file is read whole where it has the memory for it, and `ahead` is
-// told of each slice kept. A file that cannot be read belongs to every series of the run with
-// slices in its folder. Throws what the scan throws.
+// takes; with a `visitor`, each file is read whole where it has the memory for it, and the
+// visitor gets each slice kept. A file that cannot be read belongs to every series of the run
+// with slices in its folder. Throws what the scan throws.
 BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare& share,
-                            AheadConversions* ahead = nullptr);
+                            WalkVisitor* visitor = nullptr);
 
 // Reads the series `share` takes from the index `file` of the tree at `root`: no slice file is
 // parsed; what the walk could not read is attributed as a walk attributes it. Throws IndexFileError

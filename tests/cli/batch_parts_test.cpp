@@ -10,6 +10,7 @@
 #include "cli/batch_series.h"
 #include "cli/listed_file.h"
 #include "cli/name_record.h"
+#include "cli/output_folder.h"
 #include "cli/tree_summary.h"
 #include "series/tree_scan.h"
 
