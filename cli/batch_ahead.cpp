@@ -289,7 +289,7 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
         DicomSeries dicom = dicomSeriesOf(series, settings_.root, task.files, task.origin);
         task.files.clear();
         AheadProgress progress(settings_.onSlice);
-        SeriesOutcome outcome = convertOneSeries(
+        SeriesOutcome outcome = runSeriesJob(
             settings_.settings, dicom,
             (records_.tree().pathOf(folder) / namePath(leafOf(name))).native(), progress,
             [](const SeriesFindings& findings) { return !findings.isRefused; });

@@ -18,7 +18,7 @@
 #include "cli/batch_source.h"
 #include "cli/name_pattern.h"
 #include "cli/name_record.h"
-#include "cli/series_conversion.h"
+#include "job/series_job.h"
 #include "platform/worker_pool.h"
 #include "series/file_bytes_pool.h"
 #include "series/series_catalogue.h"

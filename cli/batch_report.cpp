@@ -4,7 +4,7 @@
 
 #include "cli/conversion_summary.h"
 #include "cli/fixed_point.h"
-#include "cli/name_list.h"
+#include "job/file_names_text.h"
 #include "platform/replace_file.h"
 
 namespace pelorin::cli {

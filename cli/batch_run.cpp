@@ -18,11 +18,11 @@
 #include "cli/control_escapes.h"
 #include "cli/terminal_test.h"
 #include "cli/tree_summary.h"
-#include "cli/utf8_text.h"
 #include "platform/folder_listing.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/usable_cores.h"
+#include "platform/utf8_text.h"
 #include "platform/worker_pool.h"
 #include "series/uid_hash.h"
 

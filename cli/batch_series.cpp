@@ -6,15 +6,15 @@
 
 #include "cli/batch_ahead.h"
 #include "cli/convert_options.h"
-#include "cli/failure_message.h"
 #include "cli/file_claims.h"
-#include "cli/name_list.h"
 #include "cli/old_files.h"
 #include "cli/output_folder.h"
-#include "cli/utf8_text.h"
 #include "dicom/text_decoding.h"
+#include "job/failure_text.h"
+#include "job/file_names_text.h"
 #include "output/output_failure.h"
 #include "platform/path_bytes.h"
+#include "platform/utf8_text.h"
 #include "series/lent_series.h"
 #include "series/series_selection.h"
 #include "series/uid_hash.h"
@@ -49,13 +49,6 @@ std::string joined(const std::vector<std::string>& texts, const char* separator)
         text += (text.empty() ? "" : separator) + part;
     }
     return text;
-}
-
-// The text of a failure for the manifest: the converter's message without its lead.
-std::string reasonOf(const ConversionFailure& failure, const NativeText& folder) {
-    const std::string message = failureMessage(failure, folder);
-    const std::string lead = std::string(kConvertProgram) + ": ";
-    return message.starts_with(lead) ? message.substr(lead.size()) : message;
 }
 
 // A series' way through the batch, step by step; each step that ends it says how.
@@ -171,7 +164,7 @@ class BatchSeries {
             std::vector<std::string> reasons;
             const NativeText folder = (job_.catalogue.root() / series_.folders.front()).native();
             for (const ConversionFailure& failure : converted.failures) {
-                reasons.push_back(reasonOf(failure, folder));
+                reasons.push_back(failureText(failure, folder));
             }
             fail(reasons.empty() ? std::string("the conversion did not complete")
                                  : joined(reasons, " / "));
@@ -224,8 +217,7 @@ class BatchSeries {
                         job_.catalogue.origin());
         const NativeText partialBase =
             (tree().pathOf(partial) / namePath(leafOf(outcome_.name))).native();
-        return convertOneSeries(job_.settings, lent.series(), partialBase, progress_,
-                                beforeWriting);
+        return runSeriesJob(job_.settings, lent.series(), partialBase, progress_, beforeWriting);
     }
 
     // The conversion made ahead, as if made here: its findings heard before its files are

@@ -12,7 +12,7 @@
 #include "cli/batch_names.h"
 #include "cli/manifest_line.h"
 #include "cli/name_record.h"
-#include "cli/series_conversion.h"
+#include "job/series_job.h"
 #include "series/series_catalogue.h"
 
 namespace pelorin::cli {

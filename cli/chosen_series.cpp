@@ -3,8 +3,8 @@
 #include "cli/control_escapes.h"
 #include "cli/convert_options.h"
 #include "cli/failure_message.h"
-#include "cli/utf8_text.h"
 #include "job/conversion_job.h"
+#include "platform/utf8_text.h"
 #include "series/series_selection.h"
 
 namespace pelorin::cli {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cli/fixed_point.h"
-#include "cli/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace pelorin::cli {
 

@@ -12,12 +12,12 @@
 #include "cli/convert_options.h"
 #include "cli/convert_program.h"
 #include "cli/failure_message.h"
-#include "cli/finding_lines.h"
-#include "cli/series_checks.h"
-#include "cli/series_conversion.h"
 #include "cli/series_info.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_test.h"
+#include "job/finding_lines.h"
+#include "job/series_checks.h"
+#include "job/series_job.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ int convertFolder(const ConvertCommand& command) {
         return kExitFailure;
     }
     const SeriesOutcome outcome =
-        convertOneSeries(seriesSettingsOf(command), series, command.outputBase, progress,
-                         [&](const SeriesFindings& findings) {
-                             tellFindings(command, findings);
-                             return true;
-                         });
+        runSeriesJob(seriesSettingsOf(command), series, command.outputBase, progress,
+                     [&](const SeriesFindings& findings) {
+                         tellFindings(command, findings);
+                         return true;
+                     });
     if (outcome.isRefused()) {
         return kExitFailure;
     }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
-#include "cli/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace pelorin::cli {
 

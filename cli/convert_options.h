@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cli/name_pattern.h"
-#include "cli/series_conversion.h"
-#include "cli/slice_order.h"
 #include "job/conversion_job.h"
+#include "job/series_job.h"
 #include "output/detached_header.h"
 #include "output/output_path.h"
+#include "series/slice_order.h"
 
 namespace pelorin::cli {
 

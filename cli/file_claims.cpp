@@ -7,8 +7,8 @@
 
 #include "cli/batch_names.h"
 #include "cli/name_pattern.h"
-#include "cli/utf8_text.h"
 #include "platform/path_bytes.h"
+#include "platform/utf8_text.h"
 
 namespace pelorin::cli {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "cli/utf8_text.h"
 #include "dicom/text_decoding.h"
+#include "platform/utf8_text.h"
 
 namespace pelorin::cli {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/name_record.h"
-#include "cli/series_conversion.h"
+#include "job/series_job.h"
 #include "series/series_catalogue.h"
 
 namespace pelorin::cli {

@@ -5,12 +5,13 @@
 #include "cli/chosen_series.h"
 #include "cli/control_escapes.h"
 #include "cli/convert_options.h"
-#include "cli/fill_block_check.h"
-#include "cli/finding_lines.h"
-#include "cli/series_checks.h"
-#include "cli/skip_reasons.h"
-#include "cli/utf8_text.h"
+#include "job/file_names_text.h"
+#include "job/fill_block_check.h"
+#include "job/finding_lines.h"
+#include "job/series_checks.h"
+#include "job/skip_reasons.h"
 #include "output/volume_descriptor.h"
+#include "platform/utf8_text.h"
 #include "series/position_order.h"
 #include "series/series_selection.h"
 #include "series/slice_geometry.h"
@@ -73,6 +74,24 @@ void printGaps(const DicomSeries& series, const SeriesGeometry& geometry, const 
         out << "  after instance " << series.slices[last]->instanceNumber << " (position "
             << number(geometry.positions[last]) << "): step " << number(geometry.stepAfter(last))
             << ", " << run.missing << " absent slice" << (run.missing == 1 ? "" : "s") << "\n";
+    }
+}
+
+// What --info prints of the skipped entries: one line per reason with its count and the first
+// names (all of them with `verbose`), each name with where its file failed where that tells
+// more: "  1 file is cut short inside an element: a.dcm (at offset 4711 in element (0028,0010))".
+void printSkippedEntries(const DicomSeries& series, bool verbose, std::ostream& out) {
+    for (const SkipReasonGroup& group : groupSkippedEntries(series)) {
+        const std::size_t named =
+            verbose ? group.entries.size() : std::min(group.entries.size(), kNamedFirst);
+        out << "  " << skipReasonCount(group) << ":";
+        for (std::size_t i = 0; i < named; ++i) {
+            out << (i == 0 ? " " : ", ") << escapeControls(skippedEntryText(*group.entries[i]));
+        }
+        if (named < group.entries.size()) {
+            out << " and " << group.entries.size() - named << " more";
+        }
+        out << "\n";
     }
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cli/name_list.h"
+#include "job/file_names_text.h"
 
 namespace pelorin::cli {
 

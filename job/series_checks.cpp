@@ -1,4 +1,4 @@
-#include "cli/series_checks.h"
+#include "job/series_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "cli/name_list.h"
-#include "cli/tag_text.h"
+#include "dicom/tag_text.h"
 #include "dicom/transfer_syntax.h"
+#include "job/file_names_text.h"
 #include "output/volume_descriptor.h"
 #include "series/series_selection.h"
 #include "series/slice_geometry.h"
 #include "series/slice_runs.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 namespace {
 
@@ -395,4 +395,4 @@ std::vector<CheckedFinding> checkSeries(const DicomSeries& series, const SliceRu
     return findings;
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

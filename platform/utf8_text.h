@@ -4,7 +4,7 @@
 
 #include "platform/native_text.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 // A path or argument in native form as UTF-8, for messages and for the option parser. Never
 // throws: on Windows a UTF-16 unit that is no character (a lone surrogate, which NTFS names may
@@ -12,4 +12,4 @@ namespace pelorin::cli {
 // them.
 std::string utf8Text(const NativeText& text);
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

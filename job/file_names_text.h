@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace pelorin::cli {
+namespace pelorin {
 
 // Of a long list of files, the converter names this many unless asked for all.
 inline constexpr std::size_t kNamedFirst = 3;
@@ -20,4 +20,4 @@ std::string pathList(const std::vector<std::filesystem::path>& paths, bool all);
 // "1 slice" or "7 slices".
 std::string counted(std::size_t count, const char* one, const char* many);
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

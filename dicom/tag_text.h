@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace pelorin::cli {
+namespace pelorin {
 
 // A tag as the converter shows it: "(0028,0010)", group and element in four hexadecimal digits.
 std::string tagText(std::uint16_t group, std::uint16_t element);
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

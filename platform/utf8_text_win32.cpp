@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "cli/utf8_text.h"
+#include "platform/utf8_text.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 std::string utf8Text(const NativeText& text) {
     // Without WC_ERR_INVALID_CHARS the system puts U+FFFD for what it cannot convert. The texts
@@ -22,4 +22,4 @@ std::string utf8Text(const NativeText& text) {
     return utf8;
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

@@ -1,16 +1,15 @@
-#include "cli/skip_reasons.h"
+#include "job/skip_reasons.h"
 
 #include <algorithm>
 #include <array>
 
-#include "cli/control_escapes.h"
-#include "cli/name_list.h"
-#include "cli/tag_text.h"
-#include "cli/utf8_text.h"
 #include "dicom/dicom_parser.h"
+#include "dicom/tag_text.h"
 #include "dicom/transfer_syntax.h"
+#include "job/file_names_text.h"
+#include "platform/utf8_text.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 namespace {
 
@@ -105,24 +104,12 @@ std::string skipReasonCount(const SkipReasonGroup& group) {
     return text;
 }
 
-void printSkippedEntries(const DicomSeries& series, bool verbose, std::ostream& out) {
-    for (const SkipReasonGroup& group : groupSkippedEntries(series)) {
-        const bool namesWhere = wordingOf(group.kind).namesWhere;
-        const std::size_t named =
-            verbose ? group.entries.size() : std::min(group.entries.size(), kNamedFirst);
-        out << "  " << skipReasonCount(group) << ":";
-        for (std::size_t i = 0; i < named; ++i) {
-            const SkippedEntry& entry = *group.entries[i];
-            out << (i == 0 ? " " : ", ") << escapeControls(nameOf(entry));
-            if (namesWhere) {
-                out << " (" << whereOf(entry.reason) << ")";
-            }
-        }
-        if (named < group.entries.size()) {
-            out << " and " << group.entries.size() - named << " more";
-        }
-        out << "\n";
+std::string skippedEntryText(const SkippedEntry& entry) {
+    std::string text = nameOf(entry);
+    if (wordingOf(entry.reason.kind).namesWhere) {
+        text += " (" + whereOf(entry.reason) + ")";
     }
+    return text;
 }
 
 std::string noSliceReason(const DicomSeries& series) {
@@ -142,4 +129,4 @@ std::string noSliceReason(const DicomSeries& series) {
     return text + ")";
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

@@ -1,8 +1,8 @@
-#include "cli/tag_text.h"
+#include "dicom/tag_text.h"
 
 #include <array>
 
-namespace pelorin::cli {
+namespace pelorin {
 
 namespace {
 
@@ -25,4 +25,4 @@ std::string tagText(std::uint16_t group, std::uint16_t element) {
     return text;
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

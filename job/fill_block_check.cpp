@@ -1,12 +1,12 @@
-#include "cli/fill_block_check.h"
+#include "job/fill_block_check.h"
 
 #include <algorithm>
 #include <string>
 
-#include "cli/name_list.h"
-#include "cli/utf8_text.h"
+#include "job/file_names_text.h"
+#include "platform/utf8_text.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::optional<CheckedFinding> checkFillBlocks(const DicomSeries& series, const S
         kOtherModes, true};
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

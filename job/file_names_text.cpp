@@ -1,10 +1,10 @@
-#include "cli/name_list.h"
+#include "job/file_names_text.h"
 
 #include <algorithm>
 
-#include "cli/utf8_text.h"
+#include "platform/utf8_text.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 std::string nameList(const std::vector<std::filesystem::path>& files, bool all) {
     const std::size_t named = all ? files.size() : std::min(files.size(), kNamedFirst);
@@ -34,4 +34,4 @@ std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/series_checks.h"
+#include "job/series_checks.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 // The lines a warning gives, without their lead ("warning: "): its fact, the files it counts and
 // its consequence, "FACT: a.dcm, b.dcm, c.dcm and 4 more; CONSEQUENCE" (all the files with
@@ -16,4 +16,4 @@ std::vector<std::string> warningLines(const SeriesFinding& finding, bool verbose
 // Why a conversion refuses the series and what to do: "FACT: a.dcm, b.dcm; ADVICE".
 std::string refusalText(const CheckedFinding& checked, bool verbose);
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

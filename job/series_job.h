@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/series_checks.h"
-#include "cli/slice_order.h"
 #include "job/conversion_job.h"
+#include "job/series_checks.h"
 #include "output/slice_copier.h"
+#include "series/slice_order.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 // How one series is converted, by the single-folder command and by each series of a batch alike.
 struct SeriesSettings {
@@ -56,8 +56,8 @@ using FindingsHeard = std::function<bool(const SeriesFindings& findings)>;
 // and, unless a refusal stands or `beforeWriting` says no, converts it into files named after
 // `outputBase` and writes the detached headers beside them: the single-folder rules, for one
 // series of any origin.
-SeriesOutcome convertOneSeries(const SeriesSettings& settings, DicomSeries& series,
-                               const NativeText& outputBase, ProgressSink& progress,
-                               const FindingsHeard& beforeWriting = {});
+SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
+                           const NativeText& outputBase, ProgressSink& progress,
+                           const FindingsHeard& beforeWriting = {});
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

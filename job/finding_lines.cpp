@@ -1,9 +1,9 @@
-#include "cli/finding_lines.h"
+#include "job/finding_lines.h"
 
-#include "cli/name_list.h"
-#include "cli/utf8_text.h"
+#include "job/file_names_text.h"
+#include "platform/utf8_text.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 namespace {
 
@@ -31,4 +31,4 @@ std::string refusalText(const CheckedFinding& checked, bool verbose) {
     return factWithFiles(checked.finding, verbose) + "; " + checked.refusalAdvice;
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

@@ -1,15 +1,15 @@
-#include "cli/series_conversion.h"
+#include "job/series_job.h"
 
 #include <algorithm>
 
-#include "cli/failure_message.h"
-#include "cli/fill_block_check.h"
-#include "cli/finding_lines.h"
+#include "job/failure_text.h"
+#include "job/fill_block_check.h"
+#include "job/finding_lines.h"
 #include "series/position_order.h"
 #include "series/series_loading.h"
 #include "series/slice_runs.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 namespace {
 
@@ -81,9 +81,9 @@ std::vector<std::string> SeriesFindings::refusalTexts(bool verbose) const {
     return texts;
 }
 
-SeriesOutcome convertOneSeries(const SeriesSettings& settings, DicomSeries& series,
-                               const NativeText& outputBase, ProgressSink& progress,
-                               const FindingsHeard& beforeWriting) {
+SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
+                           const NativeText& outputBase, ProgressSink& progress,
+                           const FindingsHeard& beforeWriting) {
     orderSeries(series);
     if (settings.order == SliceOrder::Position) {
         orderByPosition(series);
@@ -105,4 +105,4 @@ SeriesOutcome convertOneSeries(const SeriesSettings& settings, DicomSeries& seri
     return outcome;
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

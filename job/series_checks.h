@@ -8,7 +8,7 @@
 #include "series/dicom_series.h"
 #include "series/slice_run.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 // One thing that would make a conversion of the ordered series surprising: a fact and what the
 // conversion makes of it, and the slice files it counts.
@@ -46,4 +46,4 @@ struct CheckedFinding {
 // for a check with advice, refuses the series.
 std::vector<CheckedFinding> checkSeries(const DicomSeries& series, const SliceRuns& runs);
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

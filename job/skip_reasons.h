@@ -1,12 +1,11 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "series/dicom_series.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 // The entries of a folder that did not become slices, by why.
 struct SkipReasonGroup {
@@ -21,14 +20,13 @@ std::vector<SkipReasonGroup> groupSkippedEntries(const DicomSeries& series);
 // "12 files are big-endian DICOM (transfer syntax 1.2.840.10008.1.2.2), which is not supported"
 std::string skipReasonCount(const SkipReasonGroup& group);
 
-// What --info prints of the skipped entries: one line per reason with its count and the first
-// names (all of them with `verbose`), each name with where its file failed where that tells
-// more: "  1 file is cut short inside an element: a.dcm (at offset 4711 in element (0028,0010))".
-void printSkippedEntries(const DicomSeries& series, bool verbose, std::ostream& out);
+// An entry's name, with where its file failed where that tells more:
+// "a.dcm (at offset 4711 in element (0028,0010))".
+std::string skippedEntryText(const SkippedEntry& entry);
 
 // Why a folder gave no slice, for the end of the no-slice message: "(the folder is empty)",
 // "(12 files are big-endian DICOM ..., which is not supported)", with a word on the rest where
 // entries were skipped for other reasons too.
 std::string noSliceReason(const DicomSeries& series);
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/series_checks.h"
+#include "job/series_checks.h"
 #include "series/slice_runs.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 // Mode filled's own check of the ordered series and its runs: its gaps would take more fill
 // blocks than the most a filled volume holds (mostFillBlocks), which one stray position can make
@@ -14,4 +14,4 @@ namespace pelorin::cli {
 // --as-stored does not lift, naming the largest gap by the files on either side of it.
 std::optional<CheckedFinding> checkFillBlocks(const DicomSeries& series, const SliceRuns& runs);
 
-}  // namespace pelorin::cli
+}  // namespace pelorin
