@@ -30,20 +30,21 @@ constexpr std::uint64_t waitAt(std::uint64_t budget) {
     return budget - budget / 8;
 }
 
-// The writers' progress of a series converted ahead: only the batch's hook hears of it.
-class AheadProgress final : public ProgressSink {
+// The writers' progress of a series converted during the walk: the batch's listener hears of
+// each slice copied, and the batch's progress counts the series once the batch comes to it.
+class SlicesCopied final : public ProgressSink {
   public:
-    explicit AheadProgress(const SliceHeard& onSlice) : onSlice_(onSlice) {}
+    explicit SlicesCopied(BatchListener* listener) : listener_(listener) {}
     void setProgressRange(std::uint32_t) override {}
     void advanceProgress() override {
-        if (onSlice_) {
-            onSlice_();
+        if (listener_ != nullptr) {
+            listener_->sliceCopied();
         }
     }
     void resetProgress() override {}
 
   private:
-    const SliceHeard& onSlice_;
+    BatchListener* listener_;
 };
 
 }  // namespace
@@ -288,7 +289,7 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
         }
         DicomSeries dicom = dicomSeriesOf(series, settings_.root, task.files, task.origin);
         task.files.clear();
-        AheadProgress progress(settings_.onSlice);
+        SlicesCopied progress(settings_.listener);
         SeriesOutcome outcome = runSeriesJob(
             settings_.settings, dicom,
             (records_.tree().pathOf(folder) / namePath(leafOf(name))).native(), progress,

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/batch_console.h"
+#include "cli/batch_listener.h"
 #include "cli/batch_names.h"
 #include "cli/batch_source.h"
 #include "cli/name_pattern.h"
@@ -32,7 +32,7 @@ struct AheadSettings {
     std::filesystem::path root;
     std::shared_ptr<const OutputTree> tree;  // of the output folder
     bool force = false;
-    SliceHeard onSlice;  // told of every slice the writers copy, as the batch's are
+    BatchListener* listener = nullptr;  // hears of every slice the writers copy
     // The memory for whole slice files, and the largest file kept.
     std::uint64_t budget = std::uint64_t{12} << 20;
     std::uint64_t largestFile = std::uint64_t{256} << 10;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/convert_options.h"
+#include "cli/shard.h"
 #include "platform/file_lock.h"
 
 namespace pelorin::cli {

@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <iostream>
 #include <new>
 #include <optional>
-#include <unordered_set>
+#include <system_error>
 
 #include "cli/ahead_marks.h"
 #include "cli/batch_ahead.h"
 #include "cli/batch_lock.h"
-#include "cli/batch_report.h"
-#include "cli/batch_series.h"
+#include "cli/batch_manifest.h"
 #include "cli/batch_source.h"
-#include "cli/control_escapes.h"
-#include "cli/terminal_test.h"
-#include "cli/tree_summary.h"
 #include "platform/folder_listing.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
@@ -32,71 +25,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Clock = std::chrono::steady_clock;
-
-void printError(const std::string& text) {
-    std::cerr << kConvertProgram << ": " << escapeControls(text) << "\n" << std::flush;
-}
-
-// Why `root` cannot be walked, where it cannot: as the single-folder command words a folder.
-std::optional<std::string> rootProblem(const fs::path& root) {
-    if (folderIdentity(root)) {
-        return std::nullopt;
-    }
-    std::error_code error;
-    const auto status = fs::status(root, error);
-    const std::string text = utf8Text(root.native());
-    if (status.type() == fs::file_type::not_found) {
-        return "no such folder: " + text;
-    }
-    if (status.type() != fs::file_type::none && status.type() != fs::file_type::directory) {
-        return "not a folder: " + text;
-    }
-    return "cannot list folder: " + text + (error ? " (" + error.message() + ")" : "");
-}
-
-// A folder that could not be entered, or a file that could not be read: the run left it out.
-bool isAnythingUnreadable(const TreeScanCounts& counts) {
-    return counts.walkSkips[static_cast<std::size_t>(TreeSkip::kUnreadableFolder)] != 0 ||
-           counts.notSlices[static_cast<std::size_t>(ReadFailureKind::kCannotOpen)] != 0;
+std::string cannotWriteFolder(const fs::path& folder, const std::string& reason) {
+    return "cannot write output folder: " + pathMessageText(folder) + " (" + reason + ")";
 }
 
 // The output folder opened, and the batch's working folders in it there (no links), or the
-// batch stops.
-std::shared_ptr<const OutputTree> preparedTree(const fs::path& outputFolder) {
-    const auto cannotWrite = [](const fs::path& folder, const std::string& reason) {
-        printError("cannot write output folder: " + pathMessageText(folder) + " (" + reason + ")");
-        return nullptr;
-    };
+// batch stops, `stopped` saying why.
+std::shared_ptr<const OutputTree> preparedTree(const fs::path& outputFolder,
+                                               std::optional<std::string>& stopped) {
     std::shared_ptr<const OutputTree> tree;
     try {
         tree = std::make_shared<const OutputTree>(outputFolder);
     } catch (const OutputWriteError& failure) {
         // Named as the first working folder that cannot be made in it.
-        return cannotWrite(outputFolder / kNamesFolder, failure.reason());
+        stopped = cannotWriteFolder(outputFolder / kNamesFolder, failure.reason());
+        return nullptr;
     }
     try {
         NameRecords(tree).prepare();
         return tree;
     } catch (const OutputWriteError& failure) {
-        return cannotWrite(failure.file(), failure.reason());
+        stopped = cannotWriteFolder(failure.file(), failure.reason());
+        return nullptr;
     }
 }
 
 // This run's locks on the output folder, or the batch stops: another run converts the same
 // series into it.
-std::optional<BatchLocks> lockedFolder(const ConvertCommand& command,
-                                       const fs::path& outputFolder) {
+std::optional<BatchLocks> lockedFolder(const BatchOptions& options,
+                                       std::optional<std::string>& stopped) {
     try {
         std::string busy;
-        std::optional<BatchLocks> locks = lockOutputFolder(outputFolder, command.shard, busy);
+        std::optional<BatchLocks> locks =
+            lockOutputFolder(options.outputFolder, options.shard, busy);
         if (!locks) {
-            printError(busy);
+            stopped = busy;
         }
         return locks;
     } catch (const OutputWriteError& failure) {
-        printError("cannot write output folder: " + pathMessageText(failure.file()) + " (" +
-                   failure.reason() + ")");
+        stopped = cannotWriteFolder(failure.file(), failure.reason());
         return std::nullopt;
     }
 }
@@ -126,54 +93,51 @@ std::vector<std::size_t> workOrder(const SeriesCatalogue& catalogue) {
     return order;
 }
 
-// Runs `convertOne` on every index of `order`, `workers` at once.
-void runPool(const std::vector<std::size_t>& order, std::size_t workers,
-             const std::function<void(std::size_t index)>& convertOne) {
-    std::atomic<std::size_t> next{0};
-    runOnWorkers(workers, [&](std::size_t) {
-        for (std::size_t k = next++; k < order.size(); k = next++) {
-            convertOne(order[k]);
-        }
-    });
-}
-
-std::optional<BatchSource> sourceOf(const ConvertCommand& command, const fs::path& root,
-                                    AheadConversions* ahead) {
-    const SeriesShare share = shareOf(command.shard);
+// The run's series, from the index or from a walk that converts series ahead, or the batch
+// stops, `stopped` saying why.
+std::optional<BatchSource> sourceOf(const BatchOptions& options, AheadConversions* ahead,
+                                    std::optional<std::string>& stopped) {
+    const fs::path& root = options.root;
+    const SeriesShare share = shareOf(options.shard);
     try {
-        if (command.indexFile) {
-            return readBatchSource(root, *command.indexFile, share);
+        if (options.indexFile) {
+            return readBatchSource(root, *options.indexFile, share);
         }
         BatchSource source = walkBatchSource(root, share, ahead);
         if (ahead != nullptr) {
             ahead->walkDone();
         }
         if (source.counts.folders == 0) {
-            printError("cannot list folder: " + utf8Text(root.native()));
+            stopped = "cannot list folder: " + utf8Text(root.native());
             return std::nullopt;
         }
         return source;
     } catch (const IndexFileError& failure) {
-        printError(failure.what());
+        stopped = failure.what();
     } catch (const std::bad_alloc&) {
-        printError("not enough memory for the slices of the tree: " + utf8Text(root.native()));
+        stopped = "not enough memory for the slices of the tree: " + utf8Text(root.native());
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-int runBatch(const ConvertCommand& command, const BatchTuning& tuning) {
-    const auto start = Clock::now();
-    const fs::path root(command.root);
-    const fs::path outputFolder(command.outputFolder);
-    if (const auto problem = rootProblem(root)) {
-        printError(*problem);
-        return kExitFailure;
+bool BatchResult::isAnythingUnreadable() const {
+    return counts.walkSkips[static_cast<std::size_t>(TreeSkip::kUnreadableFolder)] != 0 ||
+           counts.notSlices[static_cast<std::size_t>(ReadFailureKind::kCannotOpen)] != 0;
+}
+
+BatchResult runBatch(const BatchOptions& options) {
+    BatchListener silent;
+    BatchListener& listener = options.listener != nullptr ? *options.listener : silent;
+    BatchResult result;
+    const fs::path& root = options.root;
+    if (auto problem = treeRootProblem(root)) {
+        result.stopped = std::move(problem);
+        return result;
     }
     std::string patternError;
-    const auto pattern = NamePattern::parse(command.namePattern, patternError);
-    const SliceHeard& onSlice = tuning.onSlice;
+    const auto pattern = NamePattern::parse(options.namePattern, patternError);
     // A walk finds the batch's working folders made, so that one over an output folder inside the
     // tree meets them whether or not series are converted while it goes on. The working folders
     // are made and the run's locks held before anything in them is touched; from an index, once
@@ -181,57 +145,57 @@ int runBatch(const ConvertCommand& command, const BatchTuning& tuning) {
     std::shared_ptr<const OutputTree> tree;
     std::optional<BatchLocks> locks;
     const auto prepareAndLock = [&] {
-        tree = preparedTree(outputFolder);
+        tree = preparedTree(options.outputFolder, result.stopped);
         if (tree) {
-            locks = lockedFolder(command, outputFolder);
+            locks = lockedFolder(options, result.stopped);
         }
         return locks.has_value();
     };
-    if (!command.indexFile && !prepareAndLock()) {
-        return kExitFailure;
+    if (!options.indexFile && !prepareAndLock()) {
+        return result;
     }
     // A walk converts series ahead, from the files it read whole, but for a shard of the tree,
     // whose walk reads every file of the others too.
     std::optional<AheadConversions> ahead;
-    if (!command.indexFile && !(command.shard && command.shard->count > 1)) {
-        ahead.emplace(AheadSettings{.settings = seriesSettingsOf(command),
+    if (!options.indexFile && !(options.shard && options.shard->count > 1)) {
+        ahead.emplace(AheadSettings{.settings = options.settings,
                                     .pattern = &*pattern,
                                     .root = root,
                                     .tree = tree,
-                                    .force = command.force,
-                                    .onSlice = onSlice,
-                                    .budget = tuning.keptBytes});
+                                    .force = options.force,
+                                    .listener = &listener,
+                                    .budget = options.keptBytes});
     }
     if (ahead) {
         ahead->prepare();
     }
-    std::optional<BatchSource> source = sourceOf(command, root, ahead ? &*ahead : nullptr);
+    std::optional<BatchSource> source =
+        sourceOf(options, ahead ? &*ahead : nullptr, result.stopped);
     if (!source) {
-        return kExitFailure;
+        return result;
     }
-    if (command.indexFile && !prepareAndLock()) {
-        return kExitFailure;
+    if (options.indexFile && !prepareAndLock()) {
+        return result;
     }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
     // What conversions made ahead put in place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
     const std::vector<std::string> ignored =
         ahead ? ahead->withdraw(names) : takeBackAheadClaims(NameRecords(tree), names);
-    for (const std::string& text : command.quiet ? std::vector<std::string>() : ignored) {
-        printError("warning: " + text);
+    for (const std::string& text : ignored) {
+        listener.treeWarning(text);
     }
 
     BatchJob job{.catalogue = source->catalogue,
                  .names = names,
-                 .settings = seriesSettingsOf(command),
-                 .force = command.force,
-                 .verbose = command.verbose,
-                 .quiet = command.quiet,
+                 .settings = options.settings,
+                 .force = options.force,
+                 .listener = listener,
                  .records = NameRecords(tree),
                  .ahead = ahead ? &*ahead : nullptr,
                  .unreadable = &source->unreadableBySeries};
-    if (source->counts.slices == 0 && !command.quiet) {
-        printError("warning: no DICOM slice found in tree: " + utf8Text(root.native()));
+    if (source->counts.slices == 0) {
+        listener.treeWarning("no DICOM slice found in tree: " + utf8Text(root.native()));
     }
 
     const SeriesCatalogue& catalogue = source->catalogue;
@@ -242,94 +206,26 @@ int runBatch(const ConvertCommand& command, const BatchTuning& tuning) {
     if (workers > 1) {
         job.settings.copyPath = CopyPath::Portable;
     }
-    BatchConsole console(stderr, !command.quiet && isTerminal(stderr), catalogue.sliceCount());
-    std::vector<BatchOutcome> outcomes(order.size());
-    runPool(order, workers, [&](std::size_t index) {
-        SeriesProgress progress(console, onSlice);
-        outcomes[index] = convertBatchSeries(job, index, progress, console);
+    listener.started(catalogue.sliceCount());
+    result.outcomes.resize(order.size());
+    std::atomic<std::size_t> next{0};
+    runOnWorkers(workers, [&](std::size_t) {
+        for (std::size_t k = next++; k < order.size(); k = next++) {
+            result.outcomes[order[k]] = convertBatchSeries(job, order[k]);
+        }
     });
-    console.finish();
 
-    const std::vector<std::string> lines = manifestLines(outcomes);
-    bool isManifestWritten = true;
     try {
-        writeManifest(*tree, batchManifestName(command.shard), lines);
+        writeManifest(*tree, batchManifestName(options.shard), manifestLines(result.outcomes));
     } catch (const OutputWriteError& failure) {
-        printError("cannot write output file: " + pathMessageText(failure.file()) + " (" +
-                   failure.reason() + ")");
-        isManifestWritten = false;
+        result.manifestFailure = "cannot write output file: " + pathMessageText(failure.file()) +
+                                 " (" + failure.reason() + ")";
     }
-    for (const std::string& line : failureLines(outcomes)) {
-        std::cerr << escapeControls(line) << "\n";
-    }
-    std::cerr.flush();
-    const BatchTally tally = tallyOf(outcomes);
-    if (!command.quiet) {
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        // The line names the folders and files the walk could not read.
-        std::cout << "tree: "
-                  << escapeControls(treeSummary(source->counts, source->allSeries.size(),
-                                                source->unreadable, command.verbose))
-                  << "\n"
-                  << batchSummary(tally, outcomes.size(), catalogue.sliceCount(), command.shard,
-                                  seconds)
-                  << "\n"
-                  << std::flush;
-    }
-    if (tally.failed != 0 || !isManifestWritten) {
-        return kExitFailure;
-    }
-    return tally.refused != 0 || isAnythingUnreadable(source->counts) ? kExitLeftOut : kExitSuccess;
-}
-
-int runIndex(const ConvertCommand& command) {
-    const fs::path root(command.root);
-    if (const auto problem = rootProblem(root)) {
-        printError(*problem);
-        return kExitFailure;
-    }
-    const fs::path& file = *command.indexFile;
-    try {
-        IndexWriter writer(file, indexRootOf(root));
-        std::unordered_set<std::string> keys;
-        UnreadableEntries unreadable;
-        const TreeScanCounts counts = scanTree(
-            root,
-            [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
-                const SeriesFacts facts = seriesFactsOf(header);
-                const SliceRecord record = sliceRecordOf(header, relative, modified);
-                keys.insert(seriesKeyOf(facts, record));
-                writer.add(record, facts);
-            },
-            {}, 0,
-            [&](const fs::path& relative, bool isFolder) {
-                (isFolder ? unreadable.folders : unreadable.files).push_back(relative);
-                writer.addUnreadable(isFolder, relative);
-            });
-        if (counts.folders == 0) {
-            printError("cannot list folder: " + utf8Text(root.native()));
-            return kExitFailure;
-        }
-        for (const IndexCount& count : indexCountsOf(counts)) {
-            writer.addCount(count.name, count.value);
-        }
-        writer.finish();
-        if (!command.quiet) {
-            std::cout << "index: "
-                      << escapeControls(
-                             treeSummary(counts, keys.size(), unreadable, command.verbose) +
-                             "; written to " + pathMessageText(file))
-                      << "\n"
-                      << std::flush;
-        }
-        return kExitSuccess;
-    } catch (const OutputWriteError& failure) {
-        printError("cannot write index file: " + pathMessageText(failure.file()) + " (" +
-                   failure.reason() + ")");
-    } catch (const std::bad_alloc&) {
-        printError("not enough memory for the index of the tree: " + utf8Text(root.native()));
-    }
-    return kExitFailure;
+    result.counts = source->counts;
+    result.treeSeries = source->allSeries.size();
+    result.slices = catalogue.sliceCount();
+    result.unreadable = std::move(source->unreadable);
+    return result;
 }
 
 }  // namespace pelorin::cli

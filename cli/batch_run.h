@@ -1,29 +1,54 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "cli/batch_console.h"
-#include "cli/convert_options.h"
+#include "cli/batch_listener.h"
+#include "cli/batch_series.h"
+#include "cli/shard.h"
+#include "cli/unreadable_entries.h"
+#include "job/series_job.h"
+#include "series/tree_scan.h"
 
 namespace pelorin::cli {
 
-// What a host may set of a batch beyond its options: the memory in which the walk keeps whole
-// slice files for the conversions made while it goes on, and who is told of every slice the
-// writers copy (a test that stops a batch part way ends the process there).
-struct BatchTuning {
+// A batch: every series of a tree (of a shard of it) into its own files below an output folder.
+struct BatchOptions {
+    std::filesystem::path root;
+    std::filesystem::path outputFolder;
+    std::string namePattern;  // as --name gives it, already checked
+    SeriesSettings settings;  // each series'
+    std::optional<Shard> shard;
+    // The tree's slices as an index lists them, rather than as a walk finds them.
+    std::optional<std::filesystem::path> indexFile;
+    bool force = false;  // convert also what is up to date
+    // The memory in which the walk keeps whole slice files for the conversions made during it.
     std::uint64_t keptBytes = std::uint64_t{12} << 20;
-    SliceHeard onSlice;
+    BatchListener* listener = nullptr;  // hears of the batch's progress and findings
 };
 
-// pelorin-convert --batch: every series of the tree command.root (this shard's, with --shard)
-// into its own files below command.outputFolder, several series at once, then the manifest and
-// the summary. Returns the exit status: 0 when every series was converted or skipped by choice,
-// 1 when any failed or the tree, the index or the output folder could not be had.
-int runBatch(const ConvertCommand& command, const BatchTuning& tuning = {});
+// What became of a batch.
+struct BatchResult {
+    // Why it stopped before converting: the tree, its index or the output folder could not be
+    // had ("no such folder: ROOT", "cannot write output folder: F (REASON)", ...).
+    std::optional<std::string> stopped;
+    std::vector<BatchOutcome> outcomes;  // one a series of the run
+    TreeScanCounts counts;               // what the walk (or the index) met
+    std::size_t treeSeries = 0;          // the series of the whole tree
+    std::uint64_t slices = 0;            // of the run's series
+    UnreadableEntries unreadable;
+    // The manifest could not be written: "cannot write output file: F (REASON)".
+    std::optional<std::string> manifestFailure;
 
-// pelorin-convert --index FILE ROOT: the index of the tree's slices, written whole or not at
-// all, and its summary line. Returns 0, or 1 when the tree cannot be walked or the index not be
-// written.
-int runIndex(const ConvertCommand& command);
+    // A folder that could not be entered, or a file that could not be read: left out.
+    bool isAnythingUnreadable() const;
+};
+
+// Converts every series of the tree options.root (this shard's, with a shard) into its own files
+// below options.outputFolder, several series at once, then writes the manifest. Prints nothing.
+BatchResult runBatch(const BatchOptions& options);
 
 }  // namespace pelorin::cli

@@ -51,16 +51,41 @@ std::string joined(const std::vector<std::string>& texts, const char* separator)
     return text;
 }
 
+// One series' progress within the batch's: each slice the writers copy counts, however they
+// count, and the series makes up at its end for the slices they did not count.
+class SeriesSlices final : public ProgressSink {
+  public:
+    explicit SeriesSlices(BatchListener& listener) : listener_(listener) {}
+
+    void setProgressRange(std::uint32_t) override {}
+    void advanceProgress() override {
+        ++counted_;
+        listener_.progressed(1);
+        listener_.sliceCopied();
+    }
+    void resetProgress() override {}
+
+    // The series is done with its `slices`: the progress counts those not yet counted.
+    void finish(std::uint64_t slices) {
+        if (slices > counted_) {
+            listener_.progressed(slices - counted_);
+            counted_ = slices;
+        }
+    }
+
+  private:
+    BatchListener& listener_;
+    std::uint64_t counted_ = 0;
+};
+
 // A series' way through the batch, step by step; each step that ends it says how.
 class BatchSeries {
   public:
-    BatchSeries(const BatchJob& job, std::size_t index, SeriesProgress& progress,
-                BatchConsole& console)
+    BatchSeries(const BatchJob& job, std::size_t index)
         : job_(job),
           series_(job.catalogue.series().at(index)),
           index_(index),
-          progress_(progress),
-          console_(console) {
+          progress_(job.listener) {
         outcome_.entry = entryOf(series_);
         outcome_.name = job.names.at(series_.key).name;
     }
@@ -74,9 +99,7 @@ class BatchSeries {
             fail(refusal.what());
         } catch (const IgnoredRecordError& failure) {
             // Never acted on: the series fails as it does over a record that cannot be read.
-            if (!job_.quiet) {
-                console_.say(std::string(kConvertProgram) + ": warning: " + failure.what());
-            }
+            job_.listener.treeWarning(failure.what());
             fail(failure.what());
         } catch (const OutputWriteError& failure) {
             fail("cannot write output file: " + pathMessageText(failure.file()) + " (" +
@@ -108,7 +131,7 @@ class BatchSeries {
         if (ahead && ahead->placed) {
             // Claimed, put in place and recorded while the walk went on.
             outcome_.entry.warnings = ahead->outcome.findings.warningTexts(false);
-            tellWarnings(ahead->outcome.findings);
+            tellFindings(ahead->outcome.findings);
             tellNotes(ahead->outcome.notes);
             tellPlaced(std::move(*ahead->placed));
             outcome_.entry.status = ManifestStatus::kConverted;
@@ -121,13 +144,13 @@ class BatchSeries {
         const FindingsHeard mayWrite = [&](const SeriesFindings& findings) {
             outcome_.entry.warnings = findings.warningTexts(false);
             if (findings.isRefused) {
-                tellRefusals(findings);
+                tellFindings(findings);
                 return false;
             }
             if (!claim(settings, fingerprint)) {
                 return false;
             }
-            tellWarnings(findings);
+            tellFindings(findings);
             return true;
         };
         if (ahead) {
@@ -289,28 +312,12 @@ class BatchSeries {
     void tellNotes(const std::vector<std::string>& notes) {
         for (const std::string& note : notes) {
             outcome_.entry.warnings.push_back(note);
-            if (!job_.quiet) {
-                console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
-                             note);
-            }
+            job_.listener.seriesNote(outcome_.name, note);
         }
     }
 
-    void tellRefusals(const SeriesFindings& findings) {
-        for (const std::string& text : findings.refusalTexts(job_.verbose)) {
-            console_.say(std::string(kConvertProgram) + ": not converted: " + outcome_.name + ": " +
-                         text);
-        }
-    }
-
-    void tellWarnings(const SeriesFindings& findings) {
-        if (job_.quiet) {
-            return;
-        }
-        for (const std::string& text : findings.warningTexts(job_.verbose)) {
-            console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
-                         text);
-        }
+    void tellFindings(const SeriesFindings& findings) {
+        job_.listener.seriesChecked(outcome_.name, findings);
     }
 
     // The files in the series' folders that could not be read, whatever became of the series.
@@ -324,10 +331,7 @@ class BatchSeries {
         }
         const std::size_t folders = series_.folders.size();
         outcome_.entry.warnings.push_back(unreadableWarning(found->second, folders, false));
-        if (!job_.quiet) {
-            console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
-                         unreadableWarning(found->second, folders, job_.verbose));
-        }
+        job_.listener.seriesUnreadable(outcome_.name, found->second, folders);
     }
 
     void fail(const std::string& reason) {
@@ -341,8 +345,7 @@ class BatchSeries {
     const BatchJob& job_;
     const CataloguedSeries& series_;
     std::size_t index_;
-    SeriesProgress& progress_;
-    BatchConsole& console_;
+    SeriesSlices progress_;
     BatchOutcome outcome_;
     bool isStopped_ = false;
     std::vector<ManifestFile> oldFiles_;  // what the name's record listed before this conversion
@@ -359,9 +362,8 @@ std::string unreadableWarning(const std::vector<fs::path>& files, std::size_t se
            (isOne ? "; it is" : "; they are") + " left out of the series";
 }
 
-BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index, SeriesProgress& progress,
-                                BatchConsole& console) {
-    return BatchSeries(job, index, progress, console).run();
+BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index) {
+    return BatchSeries(job, index).run();
 }
 
 }  // namespace pelorin::cli

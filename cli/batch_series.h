@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cli/batch_console.h"
+#include "cli/batch_listener.h"
 #include "cli/batch_names.h"
 #include "cli/manifest_line.h"
 #include "cli/name_record.h"
@@ -25,10 +25,9 @@ struct BatchJob {
     SeriesCatalogue& catalogue;
     const std::unordered_map<std::string, BatchName>& names;  // of every series of the tree
     SeriesSettings settings;
-    bool force = false;    // convert also what is up to date
-    bool verbose = false;  // name every file in the warnings on standard error
-    bool quiet = false;    // no warnings on standard error
-    NameRecords records;   // and the output folder they lie in
+    bool force = false;       // convert also what is up to date
+    BatchListener& listener;  // hears of the series' progress and findings
+    NameRecords records;      // and the output folder they lie in
     // The conversions made ahead while the walk went on, and the files it kept; none from an
     // index.
     AheadConversions* ahead = nullptr;
@@ -62,7 +61,6 @@ std::string unreadableWarning(const std::vector<std::filesystem::path>& files,
 // the series' slices is taken instead of converting them: as it was put in place while the walk
 // went on, or else with its files moved into place from the series' ahead folder once the name
 // is claimed. Never throws: every failure is the series' own.
-BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index, SeriesProgress& progress,
-                                BatchConsole& console);
+BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index);
 
 }  // namespace pelorin::cli

@@ -6,6 +6,7 @@
 
 #include "platform/folder_listing.h"
 #include "platform/path_bytes.h"
+#include "platform/utf8_text.h"
 
 namespace pelorin::cli {
 
@@ -42,6 +43,23 @@ void attributeUnreadable(BatchSource& source) {
 }
 
 }  // namespace
+
+std::optional<std::string> treeRootProblem(const std::filesystem::path& root) {
+    if (folderIdentity(root)) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const auto status = std::filesystem::status(root, error);
+    const std::string text = utf8Text(root.native());
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return "no such folder: " + text;
+    }
+    if (status.type() != std::filesystem::file_type::none &&
+        status.type() != std::filesystem::file_type::directory) {
+        return "not a folder: " + text;
+    }
+    return "cannot list folder: " + text + (error ? " (" + error.message() + ")" : "");
+}
 
 std::filesystem::path indexRootOf(const std::filesystem::path& root) {
     std::error_code ignored;

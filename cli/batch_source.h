@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cli/tree_summary.h"
+#include "cli/unreadable_entries.h"
 #include "series/index_file.h"
 #include "series/series_catalogue.h"
 #include "series/tree_scan.h"
@@ -59,6 +59,10 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
 // by the folders' identities, so that another spelling of the same folder is the same tree).
 BatchSource readBatchSource(const std::filesystem::path& root, const std::filesystem::path& file,
                             const SeriesShare& share);
+
+// Why `root` cannot be walked, where it cannot, as the single-folder command words a folder:
+// "no such folder: ROOT", "not a folder: ROOT", "cannot list folder: ROOT (REASON)".
+std::optional<std::string> treeRootProblem(const std::filesystem::path& root);
 
 // The root as an index names it: absolute, without "." and "..", without a trailing separator.
 std::filesystem::path indexRootOf(const std::filesystem::path& root);
