@@ -5,9 +5,9 @@
 #include <new>
 #include <unordered_set>
 
+#include "batch/batch_source.h"
 #include "cli/batch_console.h"
 #include "cli/batch_report.h"
-#include "cli/batch_source.h"
 #include "cli/control_escapes.h"
 #include "cli/terminal_test.h"
 #include "cli/tree_summary.h"
@@ -65,8 +65,8 @@ int runBatchCommand(const ConvertCommand& command, const BatchOptions& host) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The line names the folders and files the walk could not read.
         std::cout << "tree: "
-                  << escapeControls(treeSummary(result.counts, result.treeSeries,
-                                                result.unreadable, command.verbose))
+                  << escapeControls(treeSummary(result.counts, result.treeSeries, result.unreadable,
+                                                command.verbose))
                   << "\n"
                   << batchSummary(tally, result.outcomes.size(), result.slices, command.shard,
                                   seconds)

@@ -1,6 +1,6 @@
 #include "cli/batch_console.h"
 
-#include "cli/batch_series.h"
+#include "batch/batch_series.h"
 #include "cli/convert_options.h"
 
 namespace pelorin::cli {

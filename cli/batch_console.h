@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_listener.h"
+#include "batch/batch_listener.h"
 #include "cli/progress_bar.h"
 
 namespace pelorin::cli {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_series.h"
+#include "batch/batch_series.h"
 #include "cli/convert_options.h"
 
 namespace pelorin::cli {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/name_pattern.h"
-#include "cli/shard.h"
+#include "batch/name_pattern.h"
+#include "batch/shard.h"
 #include "job/conversion_job.h"
 #include "job/series_job.h"
 #include "output/detached_header.h"

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "cli/batch_run.h"
+#include "batch/batch_run.h"
 #include "platform/native_text.h"
 
 namespace pelorin::cli {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/unreadable_entries.h"
+#include "batch/unreadable_entries.h"
 #include "series/tree_scan.h"
 
 namespace pelorin::cli {

@@ -31,7 +31,7 @@ std::uint64_t numberIn(const char* variable, std::uint64_t otherwise) {
 }
 
 // Ends the process at the Nth slice copied, as a kill would.
-class KillAfterSlices final : public pelorin::cli::BatchListener {
+class KillAfterSlices final : public pelorin::BatchListener {
   public:
     explicit KillAfterSlices(std::uint64_t limit) : limit_(limit) {}
     void sliceCopied() override {
@@ -48,7 +48,7 @@ class KillAfterSlices final : public pelorin::cli::BatchListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-    pelorin::cli::BatchOptions host;
+    pelorin::BatchOptions host;
     host.keptBytes = numberIn("PELORIN_TEST_KEPT_BYTES", host.keptBytes);
     const std::uint64_t limit = numberIn("PELORIN_TEST_KILL_AFTER_SLICES", 0);
     KillAfterSlices killer(limit);
