@@ -29,7 +29,7 @@ void takeBack(const NameRecords& records, const NameRecord& mark,
 
 }  // namespace
 
-std::vector<std::string> takeBackAheadClaims(
+std::vector<std::string> undoAheadClaimsOfOthers(
     const NameRecords& records, const std::unordered_map<std::string, BatchName>& names) {
     std::vector<std::string> ignored;
     for (const NameRecord& mark : records.aheadMarks(ignored)) {

@@ -138,7 +138,7 @@ void AheadConversions::makeRoom(const SeriesCatalogue& catalogue) {
         const Kept& kept = kept_[index];
         if (kept.lastRun == run && !kept.isSent && kept.bytes > 0) {
             lock.unlock();
-            send(catalogue, index);
+            startConversion(catalogue, index);
             lock.lock();
         }
     }
@@ -163,7 +163,7 @@ void AheadConversions::prepare() {
     }
 }
 
-void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index) {
+void AheadConversions::startConversion(const SeriesCatalogue& catalogue, std::size_t index) {
     Kept& kept = kept_[index];
     kept.isSent = true;
     Task task{index, catalogue.series()[index], std::move(kept.files), kept.bytes,
@@ -177,7 +177,8 @@ void AheadConversions::send(const SeriesCatalogue& catalogue, std::size_t index)
     {
         const std::lock_guard lock(mutex_);
         if (threads_.empty()) {
-            threads_.start(conversionThreads_, [this](std::size_t thread) { serve(thread); });
+            threads_.start(conversionThreads_,
+                           [this](std::size_t thread) { convertQueued(thread); });
             if (threads_.empty()) {
                 isOff_ = true;
                 return;
@@ -197,7 +198,7 @@ void AheadConversions::walkDone() {
     pool_.stopKeeping();
 }
 
-std::vector<std::string> AheadConversions::withdraw(
+std::vector<std::string> AheadConversions::undoClaimsOfOthers(
     const std::unordered_map<std::string, BatchName>& names) {
     const std::lock_guard lock(mutex_);
     for (auto& [index, made] : made_) {
@@ -211,10 +212,11 @@ std::vector<std::string> AheadConversions::withdraw(
             made.conversion.placed.reset();
         }
     }
-    return takeBackAheadClaims(records_, names);
+    return undoAheadClaimsOfOthers(records_, names);
 }
 
-std::optional<AheadConversion> AheadConversions::take(std::size_t index, std::size_t slices) {
+std::optional<AheadConversion> AheadConversions::takeConversion(std::size_t index,
+                                                                std::size_t slices) {
     const std::lock_guard lock(mutex_);
     const auto found = made_.find(index);
     if (found == made_.end()) {
@@ -228,7 +230,7 @@ std::optional<AheadConversion> AheadConversions::take(std::size_t index, std::si
     return conversion;
 }
 
-std::vector<std::shared_ptr<const FileBytes>> AheadConversions::takeKept(std::size_t index) {
+std::vector<std::shared_ptr<const FileBytes>> AheadConversions::giveUpHeldFiles(std::size_t index) {
     if (index >= kept_.size()) {
         return {};
     }
@@ -236,7 +238,7 @@ std::vector<std::shared_ptr<const FileBytes>> AheadConversions::takeKept(std::si
     return std::move(kept_[index].files);
 }
 
-void AheadConversions::serve(std::size_t thread) {
+void AheadConversions::convertQueued(std::size_t thread) {
     // A folder of the thread's own, made once, in which it converts one series after the other:
     // no folder is made and removed for each.
     const std::string folder = records_.aheadFolder() + "/" + std::to_string(thread);
@@ -295,7 +297,7 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
             (records_.tree().pathOf(folder) / namePath(leafOf(name))).native(), progress,
             [](const SeriesFindings& findings) { return !findings.isRefused; });
         if (outcome.isComplete && !outcome.isRefused()) {
-            auto placed = place(series, folder, name, fingerprint, outcome);
+            auto placed = placeAndRecord(series, folder, name, fingerprint, outcome);
             if (!placed) {
                 // To wait for the batch's turn in a folder of the series' own.
                 keepForLater(series.key, folder, outcome.written);
@@ -331,12 +333,13 @@ void AheadConversions::keepForLater(const std::string& key, const std::string& f
 
 // As the batch puts a complete conversion in place, only sooner: the name claimed, the files
 // moved, then the record listing them. Only under a name that held no conversion before, so that
-// taking it back from a series that turns out not to keep the name (withdraw) takes back only
-// what this run put there; otherwise the batch does it in its turn.
-std::optional<std::vector<ManifestFile>> AheadConversions::place(
+// taking it back from a series that turns out not to keep the name (undoClaimsOfOthers) takes back
+// only what this run put there; otherwise the batch does it in its turn.
+std::optional<std::vector<ManifestFile>> AheadConversions::placeAndRecord(
     const CataloguedSeries& series, const std::string& from, const std::string& name,
     const std::string& fingerprint, const SeriesOutcome& outcome) const {
-    // Marked first: a run stopped before withdraw() leaves the next the mark to take it back by.
+    // Marked first: a run stopped before undoClaimsOfOthers() leaves the next the mark to take it
+    // back by.
     records_.markAhead(name, series.key);
     const NameRecord record = records_.claim(name, series.key);
     if (record.key != series.key || record.converted) {

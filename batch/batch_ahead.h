@@ -38,26 +38,26 @@ struct AheadSettings {
     std::uint64_t largestFile = std::uint64_t{256} << 10;
 };
 
-// A series' conversion made ahead, as the batch takes it: its files put in place and listed in
-// its name's record already, or still in its ahead folder.
+// A series' conversion made during the walk, as the batch takes it over: its files moved into
+// place and listed in its name's record already, or still in its ahead folder.
 struct AheadConversion {
     SeriesOutcome outcome;
     std::optional<std::vector<ManifestFile>> placed;  // as the manifest lists them
 };
 
 // The series of a batch converted while its walk goes on, from the slice files as the walk read
-// them whole with their headers, so that each of those files is read once. The walk keeps a
+// them whole with their headers, so that each of those files is read once. The walk holds a
 // series' files in memory (within the budget) until other folders have come after its last
 // slice and the memory is wanted: then the series is converted, on threads of its own, in the
-// ahead folder (NameRecords::aheadFolder), its name taken from its own fields. Where that name
+// ahead folder (NameRecords::aheadFolder), its name made from its own fields. Where that name
 // held no conversion before, it is claimed (marked first, NameRecords::markAhead), and the files
-// are put in place and recorded then; otherwise they wait in a folder of the series' own.
-// Nothing is told. Once the walk is over and every series' name and owner are known, what was
-// put in place under a name that another series keeps is taken back (withdraw), and the batch
-// takes a series' conversion in place of converting it, where the series holds exactly the
-// slices it was converted with (none came after, in a later folder) and the conversion
-// completed; every other series, and every series whose files are still kept at the walk's end
-// (from those bytes), the batch converts as it would have.
+// are moved into place and recorded then; otherwise they wait in a folder of the series' own.
+// Nothing is reported. Once the walk is over and every series' name and owner are known, what
+// was moved into place under a name that another series keeps is undone (undoClaimsOfOthers),
+// and the batch takes over a series' conversion instead of converting it, where the series holds
+// exactly the slices it was converted with (none came after, in a later folder) and the
+// conversion completed; every other series, and every series whose files are still held at the
+// walk's end (from those bytes), the batch converts as it would have.
 //
 // A series whose name holds a record of its conversion that looks up to date, or a record of
 // another series, is passed over (unless --force): the batch will most likely skip it or fail it.
@@ -70,31 +70,32 @@ class AheadConversions final : public WalkVisitor {
     AheadConversions& operator=(const AheadConversions&) = delete;
 
     // Makes the folder the conversions are written in, emptied of what a stopped run left there;
-    // done before the first is sent where not before.
+    // done before the first is started where not before.
     void prepare();
 
     const FileBytesSource& fileMemory() const override { return keep_; }
     std::size_t parseThreads() const override { return parseThreads_; }
-    // Where the kept files fill the budget, converts series whose folders the walk has left, and
+    // Where the held files fill the budget, converts series whose folders the walk has left, and
     // waits for those under way.
     void sliceAdded(const SeriesCatalogue& catalogue, std::size_t index,
                     const SliceHeader& header) override;
 
     // The walk is over: waits for the conversions under way to end; the memory of the files
-    // still kept goes as each comes back.
+    // still held goes as each comes back.
     void walkDone();
 
-    // Once the names are known: takes back what was put in place ahead under a name that
-    // another series keeps, the record first, in this run or in one stopped on the way
-    // (takeBackAheadClaims), and returns the warnings about what it ignored.
-    std::vector<std::string> withdraw(const std::unordered_map<std::string, BatchName>& names);
+    // Once the names are known: undoes what was moved into place during the walk under a name
+    // that another series keeps, the record first, in this run or in one stopped on the way
+    // (undoAheadClaimsOfOthers), and returns the warnings about what it ignored.
+    std::vector<std::string> undoClaimsOfOthers(
+        const std::unordered_map<std::string, BatchName>& names);
 
     // The conversion of series `index` made ahead, once: where it converted `slices` slices and
-    // completed. From any thread, once the walk is done and withdraw() has run.
-    std::optional<AheadConversion> take(std::size_t index, std::size_t slices);
-    // The whole files kept of series `index`, slice by slice (null where one was not), given up
-    // to the caller. From one thread a series, once the walk is done.
-    std::vector<std::shared_ptr<const FileBytes>> takeKept(std::size_t index);
+    // completed. From any thread, once the walk is done and undoClaimsOfOthers() has run.
+    std::optional<AheadConversion> takeConversion(std::size_t index, std::size_t slices);
+    // The whole files held of series `index`, slice by slice (null where one was not), handed
+    // over to the caller. From one thread a series, once the walk is done.
+    std::vector<std::shared_ptr<const FileBytes>> giveUpHeldFiles(std::size_t index);
 
   private:
     struct Kept {
@@ -119,15 +120,16 @@ class AheadConversions final : public WalkVisitor {
     static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
     void makeRoom(const SeriesCatalogue& catalogue);
-    void send(const SeriesCatalogue& catalogue, std::size_t index);
-    void serve(std::size_t thread);
+    void startConversion(const SeriesCatalogue& catalogue, std::size_t index);
+    void convertQueued(std::size_t thread);
     std::shared_ptr<FileBytes> keepFile(std::uint64_t size);
     std::optional<Made> convert(Task& task, const std::string& folder) const;
     void keepForLater(const std::string& key, const std::string& from, WrittenFiles& written) const;
-    std::optional<std::vector<ManifestFile>> place(const CataloguedSeries& series,
-                                                   const std::string& from, const std::string& name,
-                                                   const std::string& fingerprint,
-                                                   const SeriesOutcome& outcome) const;
+    std::optional<std::vector<ManifestFile>> placeAndRecord(const CataloguedSeries& series,
+                                                            const std::string& from,
+                                                            const std::string& name,
+                                                            const std::string& fingerprint,
+                                                            const SeriesOutcome& outcome) const;
     bool isPassedOver(const std::string& name, const CataloguedSeries& series,
                       const std::string& fingerprint) const;
 

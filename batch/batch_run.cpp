@@ -181,7 +181,8 @@ BatchResult runBatch(const BatchOptions& options) {
     // What conversions made ahead put in place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
     const std::vector<std::string> ignored =
-        ahead ? ahead->withdraw(names) : takeBackAheadClaims(NameRecords(tree), names);
+        ahead ? ahead->undoClaimsOfOthers(names)
+              : undoAheadClaimsOfOthers(NameRecords(tree), names);
     for (const std::string& text : ignored) {
         listener.treeWarning(text);
     }

@@ -109,7 +109,7 @@ class BatchSeries {
         if (outcome_.entry.status != ManifestStatus::kConverted) {
             outcome_.filesWritten = outcome_.bytesWritten = 0;
         }
-        tellUnreadable();
+        reportUnreadable();
         progress_.finish(series_.slices.size());
         return std::move(outcome_);
     }
@@ -122,55 +122,21 @@ class BatchSeries {
                  ", which keeps it; a --name pattern with {series_uid_hash} tells them apart");
             return;
         }
-        // Where the files lie until they are put in place: the partial folder of the name, or
-        // the ahead folder of a conversion made while the walk went on.
-        std::string partial = job_.records.partialFolder(outcome_.name);
         std::optional<AheadConversion> ahead =
-            job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
+            job_.ahead != nullptr ? job_.ahead->takeConversion(index_, series_.slices.size())
+                                  : std::nullopt;
         if (ahead && ahead->placed) {
-            // Claimed, put in place and recorded while the walk went on.
-            outcome_.entry.warnings = ahead->outcome.findings.warningTexts(false);
-            tellFindings(ahead->outcome.findings);
-            tellNotes(ahead->outcome.notes);
-            tellPlaced(std::move(*ahead->placed));
-            outcome_.entry.status = ManifestStatus::kConverted;
+            acceptPlaced(*ahead);
             return;
         }
-        const std::string settings = settingsText(job_.settings);
-        const std::string fingerprint = slicesFingerprint(series_);
-        // Before anything is written: the refusals told, or the name claimed and the warnings
-        // told.
-        const FindingsHeard mayWrite = [&](const SeriesFindings& findings) {
-            outcome_.entry.warnings = findings.warningTexts(false);
-            if (findings.isRefused) {
-                tellFindings(findings);
-                return false;
-            }
-            if (!claim(settings, fingerprint)) {
-                return false;
-            }
-            tellFindings(findings);
-            return true;
-        };
-        if (ahead) {
-            partial = job_.records.aheadFolder(series_.key);
-        }
+        settings_ = settingsText(job_.settings);
+        fingerprint_ = slicesFingerprint(series_);
+        // Where the files lie until they are moved into place: the partial folder of the name,
+        // or the ahead folder of a conversion made while the walk went on.
+        const std::string staging = ahead ? job_.records.aheadFolder(series_.key)
+                                          : job_.records.partialFolder(outcome_.name);
         SeriesOutcome converted =
-            ahead ? adopted(std::move(ahead->outcome),
-                            [&](const SeriesFindings& findings) {
-                                // What a run stopped on the way left in the name's partial
-                                // folder goes; the files come from the ahead folder.
-                                if (!mayWrite(findings)) {
-                                    return false;
-                                }
-                                tree().removeAll(job_.records.partialFolder(outcome_.name));
-                                return true;
-                            })
-                  : convertHere(
-                        [&](const SeriesFindings& findings) {
-                            return mayWrite(findings) && clearFolder(partial);
-                        },
-                        partial);
+            ahead ? adoptAhead(std::move(ahead->outcome)) : convertHere(staging);
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -180,72 +146,104 @@ class BatchSeries {
         if (isStopped_) {
             return;
         }
-        tellNotes(converted.notes);
+        reportNotes(converted.notes);
         if (!converted.isComplete) {
-            tree().removeAll(partial);
-            std::vector<std::string> reasons;
-            const NativeText folder = (job_.catalogue.root() / series_.folders.front()).native();
-            for (const ConversionFailure& failure : converted.failures) {
-                reasons.push_back(failureText(failure, folder));
-            }
-            fail(reasons.empty() ? std::string("the conversion did not complete")
-                                 : joined(reasons, " / "));
+            tree().removeAll(staging);
+            failIncomplete(converted);
             return;
         }
-        std::vector<ManifestFile> placed = placedFilesOf(converted.written, outcome_.name);
+        moveIntoPlace(converted.written, staging);
+    }
+
+    // Claimed, moved into place and recorded while the walk went on.
+    void acceptPlaced(AheadConversion& ahead) {
+        outcome_.entry.warnings = ahead.outcome.findings.warningTexts(false);
+        reportFindings(ahead.outcome.findings);
+        reportNotes(ahead.outcome.notes);
+        listFiles(std::move(*ahead.placed));
+        outcome_.entry.status = ManifestStatus::kConverted;
+    }
+
+    void failIncomplete(const SeriesOutcome& converted) {
+        std::vector<std::string> reasons;
+        const NativeText folder = (job_.catalogue.root() / series_.folders.front()).native();
+        for (const ConversionFailure& failure : converted.failures) {
+            reasons.push_back(failureText(failure, folder));
+        }
+        fail(reasons.empty() ? std::string("the conversion did not complete")
+                             : joined(reasons, " / "));
+    }
+
+    // The files of the complete conversion from `staging` to their places, their claims made
+    // first and the name's record listing them after; then what the last conversion wrote and
+    // this one did not goes.
+    void moveIntoPlace(WrittenFiles& written, const std::string& staging) {
+        std::vector<ManifestFile> placed = placedFilesOf(written, outcome_.name);
         const std::string taken = claimPlacedFiles(job_.records, placed, oldFiles_, series_.key);
         if (!taken.empty()) {
-            tree().removeAll(partial);
+            tree().removeAll(staging);
             fail(taken);
             return;
         }
         try {
-            placeFiles(converted.written, partial);
+            putFilesInPlace(tree(), written, staging, outcome_.name);
+            tree().removeAll(staging);
         } catch (...) {
             releasePlacedFiles(job_.records, placed, oldFiles_, series_.key);
             throw;
         }
-        converted.written = WrittenFiles{};
+        written = WrittenFiles{};
         // The record holds the list while it is written, the outcome after: one copy at a time.
         NameRecord record{series_.key, outcome_.name,
-                          ConvertedRecord{settings, fingerprint, std::move(placed)}};
+                          ConvertedRecord{settings_, fingerprint_, std::move(placed)}};
         try {
             job_.records.write(record);
         } catch (...) {
-            tellPlaced(std::move(record.converted->files));
+            listFiles(std::move(record.converted->files));
             throw;
         }
-        tellPlaced(std::move(record.converted->files));
-        // What the last conversion wrote and this one did not goes, once this one is in place.
+        listFiles(std::move(record.converted->files));
         removeOldFiles(job_.records, oldFiles_, outcome_.entry.files, series_.key);
         outcome_.entry.status = ManifestStatus::kConverted;
     }
 
-    // The conversion of the series' slices here and now, from the files kept of them where the
-    // walk kept them. Its records are the conversion's slices meanwhile: series_ holds none
-    // until it returns.
-    SeriesOutcome convertHere(const FindingsHeard& beforeWriting, const std::string& partial) {
-        std::vector<std::shared_ptr<const FileBytes>> kept;
+    // The conversion of the series' slices here and now, into an emptied `staging` folder, from
+    // the files the walk held of them in memory. Its records are the conversion's slices
+    // meanwhile: series_ holds none until it returns.
+    SeriesOutcome convertHere(const std::string& staging) {
+        std::vector<std::shared_ptr<const FileBytes>> held;
         if (job_.ahead != nullptr) {
-            kept = job_.ahead->takeKept(index_);
+            held = job_.ahead->giveUpHeldFiles(index_);
         }
-        // A series larger than the memory for whole files was kept only in part: its files are
+        // A series larger than the memory for whole files was held only in part: its files are
         // read again, so that the memory goes before its slices are made.
-        if (std::find(kept.begin(), kept.end(), nullptr) != kept.end() ||
-            kept.size() < job_.catalogue.seriesAt(index_).slices.size()) {
-            kept.clear();
+        if (std::find(held.begin(), held.end(), nullptr) != held.end() ||
+            held.size() < job_.catalogue.seriesAt(index_).slices.size()) {
+            held.clear();
         }
-        LentSeries lent(job_.catalogue.seriesAt(index_), job_.catalogue.root(), std::move(kept),
+        LentSeries lent(job_.catalogue.seriesAt(index_), job_.catalogue.root(), std::move(held),
                         job_.catalogue.origin());
-        const NativeText partialBase =
-            (tree().pathOf(partial) / namePath(leafOf(outcome_.name))).native();
-        return runSeriesJob(job_.settings, lent.series(), partialBase, progress_, beforeWriting);
+        const NativeText stagingBase =
+            (tree().pathOf(staging) / namePath(leafOf(outcome_.name))).native();
+        return runSeriesJob(job_.settings, lent.series(), stagingBase, progress_,
+                            [&](const SeriesFindings& findings) {
+                                if (!mayWrite(findings)) {
+                                    return false;
+                                }
+                                // What a run stopped on the way left of the series' files goes.
+                                tree().removeAll(staging);
+                                tree().makeFolders(staging);
+                                return true;
+                            });
     }
 
-    // The conversion made ahead, as if made here: its findings heard before its files are
-    // put in place.
-    static SeriesOutcome adopted(SeriesOutcome made, const FindingsHeard& mayWrite) {
-        if (!mayWrite(made.findings)) {
+    // The conversion made during the walk, as if made here: its findings weighed before its
+    // files are moved into place from the ahead folder.
+    SeriesOutcome adoptAhead(SeriesOutcome made) {
+        if (mayWrite(made.findings)) {
+            // What a run stopped on the way left in the name's partial folder goes.
+            tree().removeAll(job_.records.partialFolder(outcome_.name));
+        } else {
             made.written.clear();
             made.notes.clear();
             made.isComplete = false;
@@ -253,53 +251,67 @@ class BatchSeries {
         return made;
     }
 
-    // The series is up to date and stops here, or holds its name (claimed now or before) with a
-    // record that names no files while they are replaced.
-    bool claim(const std::string& settings, const std::string& fingerprint) {
-        const NameRecord record = job_.records.claim(outcome_.name, series_.key);
+    // Before anything is written: the refusals reported; or the name taken, the series skipped
+    // where it is up to date, and the warnings reported.
+    bool mayWrite(const SeriesFindings& findings) {
+        outcome_.entry.warnings = findings.warningTexts(false);
+        if (findings.isRefused) {
+            reportFindings(findings);
+            return false;
+        }
+        const std::optional<NameRecord> record = takeName();
+        if (!record || skipsAsUpToDate(*record)) {
+            return false;
+        }
+        setAsideOldFiles(*record);
+        reportFindings(findings);
+        return true;
+    }
+
+    // The name's record, claimed now or before by this series; or the series fails, as another
+    // run wrote the name for another series.
+    std::optional<NameRecord> takeName() {
+        NameRecord record = job_.records.claim(outcome_.name, series_.key);
         if (record.key != series_.key) {
             fail("its output name " + outcome_.name + " is taken in the output folder by series " +
                  record.key + " (" +
                  pathMessageText(tree().pathOf(job_.records.recordPath(outcome_.name))) +
                  "), which another run wrote there");
+            return std::nullopt;
+        }
+        return record;
+    }
+
+    // The record names the files of a conversion of these slices with these settings, all
+    // there: the series is skipped (unless --force).
+    bool skipsAsUpToDate(const NameRecord& record) {
+        if (job_.force ||
+            !isUpToDate(record, settings_, fingerprint_, newestSliceOf(series_), tree())) {
             return false;
         }
-        if (!job_.force &&
-            isUpToDate(record, settings, fingerprint, newestSliceOf(series_), tree())) {
-            isStopped_ = true;
-            outcome_.skip = SkipReason::kUpToDate;
-            outcome_.entry.status = ManifestStatus::kSkipped;
-            outcome_.entry.reason = "up to date";
-            outcome_.entry.files = record.converted->files;
-            return false;
-        }
+        isStopped_ = true;
+        outcome_.skip = SkipReason::kUpToDate;
+        outcome_.entry.status = ManifestStatus::kSkipped;
+        outcome_.entry.reason = "up to date";
+        outcome_.entry.files = record.converted->files;
+        return true;
+    }
+
+    // While the files are replaced, the record lists those of the last conversion with no
+    // settings, which no run takes for up to date: they go once the new ones are in place, also
+    // when a run stopped on the way leaves that to the next.
+    void setAsideOldFiles(const NameRecord& record) {
         if (record.converted) {
-            // While the files are replaced, the record lists those of the last conversion with
-            // no settings, which no run takes for up to date: they go once the new ones are in
-            // place, also when a run stopped on the way leaves that to the next.
             oldFiles_ = record.converted->files;
             job_.records.write(
                 NameRecord{series_.key, outcome_.name, ConvertedRecord{{}, {}, oldFiles_}});
         }
-        return true;
-    }
-
-    // An empty partial folder: what a run stopped on the way left of the series' files goes.
-    bool clearFolder(const std::string& partial) const {
-        tree().removeAll(partial);
-        tree().makeFolders(partial);
-        return true;
-    }
-
-    // Every file of the complete conversion from the partial folder to its place.
-    void placeFiles(const WrittenFiles& written, const std::string& partial) {
-        putFilesInPlace(tree(), written, partial, outcome_.name);
-        tree().removeAll(partial);
     }
 
     const OutputTree& tree() const { return job_.records.tree(); }
 
-    void tellPlaced(std::vector<ManifestFile> files) {
+    // The files the manifest lists of the series, as converted.
+    void listFiles(std::vector<ManifestFile> files) {
         for (const ManifestFile& file : files) {
             ++outcome_.filesWritten;
             outcome_.bytesWritten += file.bytes;
@@ -308,19 +320,19 @@ class BatchSeries {
     }
 
     // What the writers left out, after writing.
-    void tellNotes(const std::vector<std::string>& notes) {
+    void reportNotes(const std::vector<std::string>& notes) {
         for (const std::string& note : notes) {
             outcome_.entry.warnings.push_back(note);
             job_.listener.seriesNote(outcome_.name, note);
         }
     }
 
-    void tellFindings(const SeriesFindings& findings) {
+    void reportFindings(const SeriesFindings& findings) {
         job_.listener.seriesChecked(outcome_.name, findings);
     }
 
     // The files in the series' folders that could not be read, whatever became of the series.
-    void tellUnreadable() {
+    void reportUnreadable() {
         if (job_.unreadable == nullptr) {
             return;
         }
@@ -348,6 +360,8 @@ class BatchSeries {
     BatchOutcome outcome_;
     bool isStopped_ = false;
     std::vector<ManifestFile> oldFiles_;  // what the name's record listed before this conversion
+    std::string settings_;                // as the name's record keeps them
+    std::string fingerprint_;             // of the series' slices
 };
 
 }  // namespace
