@@ -5,15 +5,15 @@
 #include <exception>
 #include <iostream>
 
-#include "cli/batch_run.h"
+#include "cli/batch_command.h"
 #include "cli/chosen_series.h"
 #include "cli/control_escapes.h"
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
 #include "cli/convert_program.h"
 #include "cli/failure_message.h"
+#include "cli/progress_bar.h"
 #include "cli/series_info.h"
-#include "cli/terminal_progress.h"
 #include "job/finding_lines.h"
 #include "job/series_checks.h"
 #include "job/series_job.h"
@@ -46,9 +46,10 @@ void tellFindings(const ConvertCommand& command, const SeriesFindings& findings)
 
 int convertFolder(const ConvertCommand& command) {
     SilentProgress silent;
-    TerminalProgress bar(stderr);
+    ProgressBar bar(stderr, true);
+    BarProgress barProgress(bar);
     const bool showsBar = !command.quiet && isTerminal(stderr);
-    ProgressSink& progress = showsBar ? static_cast<ProgressSink&>(bar) : silent;
+    ProgressSink& progress = showsBar ? static_cast<ProgressSink&>(barProgress) : silent;
 
     const auto start = std::chrono::steady_clock::now();
     DicomSeries series;
@@ -92,7 +93,7 @@ int convertFolder(const ConvertCommand& command) {
 
 namespace pelorin::cli {
 
-int runConvertProgram(std::span<const NativeText> arguments, const BatchTuning& tuning) {
+int runConvertProgram(std::span<const NativeText> arguments, const BatchOptions& batchHost) {
     // The user's locale, as the window sets it; no number written depends on it.
     std::setlocale(LC_ALL, "");
     // Texts that may name a path or repeat an argument go through the standard streams, which
@@ -116,9 +117,9 @@ int runConvertProgram(std::span<const NativeText> arguments, const BatchTuning& 
             case ConvertAction::Convert:
                 return convertFolder(command);
             case ConvertAction::Batch:
-                return runBatch(command, tuning);
+                return runBatchCommand(command, batchHost);
             case ConvertAction::Index:
-                return runIndex(command);
+                return runIndexCommand(command);
         }
     } catch (const std::exception& failure) {
         std::cerr << kConvertProgram << ": " << escapeControls(failure.what()) << "\n";

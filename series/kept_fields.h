@@ -67,7 +67,8 @@ using FactsFields = std::tuple<
     KeptField<&SeriesFacts::specificCharacterSet, &SliceHeader::specificCharacterSet>,
     KeptField<&SeriesFacts::photometricInterpretation, &SliceHeader::photometricInterpretation>,
     KeptField<&SeriesFacts::transferSyntaxUid, &SliceHeader::transferSyntaxUid>,
-    KeptField<&SeriesFacts::seriesNumber, &SliceFields::seriesNumber>, Own<&SeriesFacts::presentFlags>>;
+    KeptField<&SeriesFacts::seriesNumber, &SliceFields::seriesNumber>,
+    Own<&SeriesFacts::presentFlags>>;
 
 // Calls `each` with every field of the table, in its order.
 template <class Fields, class Each>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_source.h"
+#include "batch/batch_source.h"
 #include "cli/failure_message.h"
 #include "output/output_failure.h"
 #include "output/slice_block_reader.h"
