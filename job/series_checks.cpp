@@ -24,15 +24,6 @@ namespace {
 using Warning = Finding;
 using SliceTest = std::function<bool(const SliceFields&)>;
 
-const SliceFields& firstOf(const DicomSeries& series) {
-    return *series.slices.front();
-}
-
-// As the .vif writes its pitches; a negative zero is written as 0.
-std::string number(double value) {
-    return formatPitch(value + 0.0);
-}
-
 // The files of the slices that pass `test`, in series order.
 std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const SliceTest& test) {
     std::vector<std::filesystem::path> files;
@@ -326,7 +317,7 @@ Warning sheared(const DicomSeries& series, const SliceRuns&) {
     return SeriesFinding(
         "the slice positions do not lie along the slice normal but lean from it "
         "by " +
-            number(geometry.tiltDegrees) + " degrees (a tilted gantry)",
+            pitchText(geometry.tiltDegrees) + " degrees (a tilted gantry)",
         "the slices are stacked as stored, so the volume is sheared by that "
         "angle");
 }
