@@ -11,6 +11,7 @@
 #include "batch/batch_lock.h"
 #include "batch/batch_manifest.h"
 #include "batch/batch_source.h"
+#include "job/failure_text.h"
 #include "platform/folder_listing.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
@@ -108,7 +109,7 @@ std::optional<BatchSource> sourceOf(const BatchOptions& options, AheadConversion
             ahead->walkDone();
         }
         if (source.counts.folders == 0) {
-            stopped = "cannot list folder: " + utf8Text(root.native());
+            stopped = listingFailureText(ListingFailure::kCannotList, root.native(), {});
             return std::nullopt;
         }
         return source;
@@ -219,8 +220,7 @@ BatchResult runBatch(const BatchOptions& options) {
     try {
         writeManifest(*tree, batchManifestName(options.shard), manifestLines(result.outcomes));
     } catch (const OutputWriteError& failure) {
-        result.manifestFailure = "cannot write output file: " + pathMessageText(failure.file()) +
-                                 " (" + failure.reason() + ")";
+        result.manifestFailure = outputFileFailureText(failure.file(), failure.reason());
     }
     result.counts = source->counts;
     result.treeSeries = source->allSeries.size();

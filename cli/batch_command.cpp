@@ -10,6 +10,7 @@
 #include "cli/batch_report.h"
 #include "cli/control_escapes.h"
 #include "cli/tree_summary.h"
+#include "job/failure_text.h"
 #include "platform/is_terminal.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
@@ -104,7 +105,7 @@ int runIndexCommand(const ConvertCommand& command) {
                 writer.addUnreadable(isFolder, relative);
             });
         if (counts.folders == 0) {
-            printError("cannot list folder: " + utf8Text(root.native()));
+            printError(listingFailureText(ListingFailure::kCannotList, root.native(), {}));
             return kExitFailure;
         }
         for (const IndexCount& count : indexCountsOf(counts)) {
