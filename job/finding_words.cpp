@@ -33,8 +33,7 @@ struct Words {
         for (std::size_t i = 0; i < facts.groups.size(); ++i) {
             const SeriesGroup& group = facts.groups[i];
             text += std::string(i == 0 ? " " : ", ") +
-                    (group.seriesInstanceUid.empty() ? "(none)" : group.seriesInstanceUid) +
-                    " (" +
+                    (group.seriesInstanceUid.empty() ? "(none)" : group.seriesInstanceUid) + " (" +
                     (group.hasSeriesNumber ? "number " + std::to_string(group.seriesNumber) + ", "
                                            : std::string()) +
                     counted(group.sliceCount, "slice", "slices") + ")";
@@ -112,9 +111,8 @@ struct Words {
 
     FindingWords operator()(const OrderAgainstPositions& facts) const {
         return {"the Instance Number order disagrees with the slice positions: they rise at " +
-                    std::to_string(facts.rising) + " and fall at " +
-                    std::to_string(facts.falling) + " of " + std::to_string(facts.steps) +
-                    " steps",
+                    std::to_string(facts.rising) + " and fall at " + std::to_string(facts.falling) +
+                    " of " + std::to_string(facts.steps) + " steps",
                 std::string("steps against the series' direction (") +
                     (facts.isRising ? "rising" : "falling") +
                     ") are never gaps, and --order position orders the slices by position"};
@@ -139,10 +137,10 @@ struct Words {
     }
 
     FindingWords operator()(const TooManyFillBlocks& facts) const {
-        const std::string between = "between " + fileName(facts.beforeLargest) + " and " +
-                                    fileName(facts.afterLargest);
-        std::string fact = facts.gaps == 1 ? "the gap " + between
-                                           : "the " + std::to_string(facts.gaps) + " gaps";
+        const std::string between =
+            "between " + fileName(facts.beforeLargest) + " and " + fileName(facts.afterLargest);
+        std::string fact =
+            facts.gaps == 1 ? "the gap " + between : "the " + std::to_string(facts.gaps) + " gaps";
         fact += " would take " + std::to_string(facts.fillBlocks) + " fill blocks, more than ";
         fact += facts.mostFillBlocks == kMostFillBlocks
                     ? "the " + std::to_string(kMostFillBlocks) + " a filled volume may hold"
