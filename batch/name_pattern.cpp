@@ -198,53 +198,69 @@ bool isReservedDeviceName(std::string_view name) {
 
 std::optional<NamePattern> NamePattern::parse(std::string_view pattern, std::string& error) {
     NamePattern parsed;
-    auto& pieces = parsed.pieces_;
+    error = readPieces(pattern, parsed.pieces_);
+    // Each folder or file name of the pattern, between separators.
+    for (std::size_t from = 0; error.empty() && from <= parsed.pieces_.size();) {
+        std::size_t to = from;
+        while (to < parsed.pieces_.size() && parsed.pieces_[to].kind != Piece::kSeparator) {
+            ++to;
+        }
+        error = componentProblem(pattern, parsed.pieces_, from, to);
+        from = to + 1;
+    }
+    if (!error.empty()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::string NamePattern::readPieces(std::string_view pattern, std::vector<Piece>& pieces) {
     const auto addText = [&](std::string_view text) {
         if (pieces.empty() || pieces.back().kind != Piece::kText) {
             pieces.push_back({Piece::kText, {}, nullptr});
         }
         pieces.back().text += text;
     };
-    for (std::size_t i = 0; i < pattern.size() && error.empty(); ++i) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         const bool isDoubled = i + 1 < pattern.size() && pattern[i + 1] == c;
         if ((c == '{' || c == '}') && isDoubled) {
             addText(pattern.substr(i++, 1));
         } else if (c == '{') {
             const std::size_t close = pattern.find('}', i);
-            const FieldRule* rule = close == std::string_view::npos
-                                        ? nullptr
-                                        : fieldNamed(pattern.substr(i + 1, close - i - 1));
             if (close == std::string_view::npos) {
-                error = "a \"{\" without its \"}\" in the name pattern";
-            } else if (rule == nullptr) {
-                error = "unknown field " + std::string(pattern.substr(i, close - i + 1)) +
-                        " in the name pattern (known: " + knownFields() + ")";
-            } else {
-                pieces.push_back({Piece::kField, {}, rule->field});
-                i = close;
+                return "a \"{\" without its \"}\" in the name pattern";
             }
+            const FieldRule* rule = fieldNamed(pattern.substr(i + 1, close - i - 1));
+            if (rule == nullptr) {
+                return "unknown field " + std::string(pattern.substr(i, close - i + 1)) +
+                       " in the name pattern (known: " + knownFields() + ")";
+            }
+            pieces.push_back({Piece::kField, {}, rule->field});
+            i = close;
         } else if (c == '}') {
-            error = "a \"}\" without its \"{\" in the name pattern";
+            return "a \"}\" without its \"{\" in the name pattern";
         } else if (c == '/') {
             pieces.push_back({Piece::kSeparator, {}, nullptr});
         } else if (c == '\\') {
-            error = "\"\\\" in the name pattern: folders are separated by \"/\"";
+            return "\"\\\" in the name pattern: folders are separated by \"/\"";
         } else if (isControl(static_cast<unsigned char>(c)) ||
                    kWindowsReserved.find(c) != std::string_view::npos) {
-            error = "the name pattern holds a character that file names may not hold: " +
-                    (isControl(static_cast<unsigned char>(c)) ? std::string("a control character")
-                                                              : "\"" + std::string(1, c) + "\"");
+            return "the name pattern holds a character that file names may not hold: " +
+                   (isControl(static_cast<unsigned char>(c)) ? std::string("a control character")
+                                                             : "\"" + std::string(1, c) + "\"");
         } else {
             addText(pattern.substr(i, 1));
         }
     }
-    if (!error.empty()) {
-        return std::nullopt;
-    }
+    return {};
+}
 
-    // A folder or file name of the pattern as written, fields in braces.
-    const auto componentText = [&](std::size_t from, std::size_t to) {
+std::string NamePattern::componentProblem(std::string_view pattern,
+                                          const std::vector<Piece>& pieces, std::size_t from,
+                                          std::size_t to) {
+    // The name as written, fields in braces.
+    const auto componentText = [&] {
         std::string text;
         for (std::size_t p = from; p < to; ++p) {
             text += pieces[p].kind == Piece::kText
@@ -253,57 +269,46 @@ std::optional<NamePattern> NamePattern::parse(std::string_view pattern, std::str
         }
         return text;
     };
-    // Each folder or file name of the pattern: not empty, no "." or "..", no space or dot where
-    // Windows drops them, no device name, none of the batch's own names (makesToolName), and
-    // room for its longest expansion.
-    std::size_t from = 0;
-    while (error.empty() && from <= pieces.size()) {
-        std::size_t to = from;
-        while (to < pieces.size() && pieces[to].kind != Piece::kSeparator) {
-            ++to;
-        }
-        std::size_t longest = 0;
-        for (std::size_t p = from; p < to; ++p) {
-            longest += pieces[p].kind == Piece::kText ? pieces[p].text.size()
-                                                      : maxBytesOf(pieces[p].field);
-        }
-        const bool isText = to == from + 1 && pieces[from].kind == Piece::kText;
-        const std::string_view lead = to > from && pieces[from].kind == Piece::kText
-                                          ? std::string_view(pieces[from].text)
-                                          : std::string_view();
-        const std::string_view tail = to > from && pieces[to - 1].kind == Piece::kText
-                                          ? std::string_view(pieces[to - 1].text)
-                                          : std::string_view();
-        if (to == from) {
-            error = pattern.empty() ? "the name pattern is empty"
-                                    : "the name pattern has an empty folder or file name (\"/\" "
-                                      "at its start or end, or \"//\")";
-        } else if (isText && (pieces[from].text == "." || pieces[from].text == "..")) {
-            error = "the name pattern has a folder named \".\" or \"..\"";
-        } else if ((pieces[from].kind == Piece::kText && pieces[from].text.front() == ' ') ||
-                   (pieces[to - 1].kind == Piece::kText &&
-                    (pieces[to - 1].text.back() == ' ' || pieces[to - 1].text.back() == '.'))) {
-            error =
-                "a folder or file name of the name pattern begins with a space or ends with "
-                "a space or a dot, which Windows drops";
-        } else if (isText && isReservedDeviceName(pieces[from].text)) {
-            error = "the name pattern has a folder or file name that Windows keeps for a device: " +
-                    pieces[from].text;
-        } else if (makesToolName(lead, !isText, isText ? lead : tail)) {
-            error =
-                "the name pattern has a folder or file name that the batch keeps for its own "
-                "files (beginning with \".pelorin-\", or \"pelorin-manifest*.jsonl\"): " +
-                componentText(from, to);
-        } else if (longest >= kNameBytes) {
-            error = "a folder or file name of the name pattern can grow to " +
-                    std::to_string(kNameBytes) + " bytes or more";
-        }
-        from = to + 1;
+    if (to == from) {
+        return pattern.empty() ? "the name pattern is empty"
+                               : "the name pattern has an empty folder or file name (\"/\" "
+                                 "at its start or end, or \"//\")";
     }
-    if (!error.empty()) {
-        return std::nullopt;
+    std::size_t longest = 0;
+    for (std::size_t p = from; p < to; ++p) {
+        longest +=
+            pieces[p].kind == Piece::kText ? pieces[p].text.size() : maxBytesOf(pieces[p].field);
     }
-    return parsed;
+    const bool isText = to == from + 1 && pieces[from].kind == Piece::kText;
+    const std::string_view lead = pieces[from].kind == Piece::kText
+                                      ? std::string_view(pieces[from].text)
+                                      : std::string_view();
+    const std::string_view tail = pieces[to - 1].kind == Piece::kText
+                                      ? std::string_view(pieces[to - 1].text)
+                                      : std::string_view();
+    if (isText && (pieces[from].text == "." || pieces[from].text == "..")) {
+        return "the name pattern has a folder named \".\" or \"..\"";
+    }
+    if ((pieces[from].kind == Piece::kText && pieces[from].text.front() == ' ') ||
+        (pieces[to - 1].kind == Piece::kText &&
+         (pieces[to - 1].text.back() == ' ' || pieces[to - 1].text.back() == '.'))) {
+        return "a folder or file name of the name pattern begins with a space or ends with a "
+               "space or a dot, which Windows drops";
+    }
+    if (isText && isReservedDeviceName(pieces[from].text)) {
+        return "the name pattern has a folder or file name that Windows keeps for a device: " +
+               pieces[from].text;
+    }
+    if (makesToolName(lead, !isText, isText ? lead : tail)) {
+        return "the name pattern has a folder or file name that the batch keeps for its own "
+               "files (beginning with \".pelorin-\", or \"pelorin-manifest*.jsonl\"): " +
+               componentText();
+    }
+    if (longest >= kNameBytes) {
+        return "a folder or file name of the name pattern can grow to " +
+               std::to_string(kNameBytes) + " bytes or more";
+    }
+    return {};
 }
 
 std::string NamePattern::expand(const NameFields& fields) const {

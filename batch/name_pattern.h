@@ -57,6 +57,14 @@ class NamePattern {
         std::string text;                          // kText
         std::string NameFields::*field = nullptr;  // kField
     };
+    // The pattern's pieces, or what is wrong with its characters and braces.
+    static std::string readPieces(std::string_view pattern, std::vector<Piece>& pieces);
+    // What is wrong with the folder or file name of pieces [from, to): empty, "." or "..", a
+    // space or dot where Windows drops them, a device name, one of the batch's own names
+    // (makesToolName), or no room for its longest expansion; nothing when it is right.
+    static std::string componentProblem(std::string_view pattern, const std::vector<Piece>& pieces,
+                                        std::size_t from, std::size_t to);
+
     std::vector<Piece> pieces_;
 };
 
