@@ -6,7 +6,6 @@
 #include <iostream>
 
 #include "cli/batch_command.h"
-#include "cli/chosen_series.h"
 #include "cli/control_escapes.h"
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
@@ -16,7 +15,6 @@
 #include "cli/series_info.h"
 #include "cli/terminal_test.h"
 #include "job/finding_lines.h"
-#include "job/series_checks.h"
 #include "job/series_job.h"
 
 namespace {
@@ -52,17 +50,16 @@ int convertFolder(const ConvertCommand& command) {
     ProgressSink& progress = showsBar ? static_cast<ProgressSink&>(barProgress) : silent;
 
     const auto start = std::chrono::steady_clock::now();
-    DicomSeries series;
-    if (!loadFolderSeries(command.inputFolder, series, std::cerr) ||
-        !chooseSeries(series, command.series, command.inputFolder, std::cerr)) {
-        return kExitFailure;
-    }
     const SeriesOutcome outcome =
-        runSeriesJob(seriesSettingsOf(command), series, command.outputBase, progress,
-                     [&](const SeriesFindings& findings) {
+        runSeriesJob(seriesSettingsOf(command), FolderSource{command.inputFolder, command.series},
+                     command.outputBase, progress, [&](const SeriesFindings& findings) {
                          tellFindings(command, findings);
                          return true;
                      });
+    if (!outcome.folderProblem.empty()) {
+        std::cerr << kConvertProgram << ": " << escapeControls(outcome.folderProblem) << "\n";
+        return kExitFailure;
+    }
     if (outcome.isRefused()) {
         return kExitFailure;
     }

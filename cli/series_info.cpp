@@ -2,19 +2,17 @@
 
 #include <algorithm>
 
-#include "cli/chosen_series.h"
 #include "cli/control_escapes.h"
 #include "cli/convert_options.h"
 #include "job/file_names_text.h"
-#include "job/fill_block_check.h"
 #include "job/finding_lines.h"
-#include "job/series_checks.h"
+#include "job/folder_series.h"
+#include "job/refusal_policy.h"
 #include "job/skip_reasons.h"
 #include "output/volume_descriptor.h"
 #include "platform/utf8_text.h"
-#include "series/position_order.h"
+#include "series/series_plan.h"
 #include "series/series_selection.h"
-#include "series/slice_geometry.h"
 #include "series/slice_runs.h"
 
 namespace pelorin::cli {
@@ -154,11 +152,15 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
 int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& selector,
                     SliceOrder order, bool verbose, std::ostream& out, std::ostream& err) {
     DicomSeries series;
-    if (!loadFolderSeries(folder, series, err)) {
+    if (const std::string problem = loadFolderSeries(folder, series, ListedPaths::CountOnly);
+        !problem.empty()) {
+        err << kConvertProgram << ": " << escapeControls(problem) << "\n";
         return kExitFailure;
     }
     printSeriesList(series, out);
-    if (!chooseSeries(series, selector, folder, err)) {
+    if (const std::string problem = chooseFolderSeries(series, selector, folder);
+        !problem.empty()) {
+        err << kConvertProgram << ": " << escapeControls(problem) << "\n";
         return kExitFailure;
     }
     if (selector) {
@@ -166,24 +168,14 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
             << escapeControls(withoutPadding(series.slices.front()->seriesInstanceUidText()))
             << "\n";
     }
-    if (order == SliceOrder::Position) {
-        orderByPosition(series);
-    }
-    const SeriesGeometry geometry = seriesGeometry(series);
-    SliceRuns runs;
-    findSliceRuns(series, geometry, runs);
-    printSeries(folder, series, geometry, runs, verbose, out);
-    for (const CheckedFinding& checked : checkSeries(series, runs)) {
-        const char* refuses = checked.refusalAdvice != nullptr
+    const SeriesPlan plan = planSeries(series, order);
+    printSeries(folder, series, plan.geometry, plan.runs, verbose, out);
+    for (const SeriesFinding& finding : plan.findings) {
+        const char* refuses = refusalAdviceOf(finding) != nullptr
                                   ? "; a conversion refuses this unless --as-stored is given"
                                   : "";
-        for (const std::string& line : warningLines(checked.finding, verbose)) {
+        for (const std::string& line : warningLines(finding, verbose)) {
             out << "warning: " << escapeControls(line) << refuses << "\n";
-        }
-    }
-    if (const auto fill = checkFillBlocks(series, runs)) {
-        for (const std::string& line : warningLines(fill->finding, verbose)) {
-            out << "warning: " << escapeControls(line) << "\n";
         }
     }
     return kExitSuccess;

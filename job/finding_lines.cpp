@@ -1,6 +1,7 @@
 #include "job/finding_lines.h"
 
 #include "job/file_names_text.h"
+#include "job/finding_words.h"
 #include "platform/utf8_text.h"
 
 namespace pelorin {
@@ -8,27 +9,27 @@ namespace pelorin {
 namespace {
 
 // "FACT: a.dcm, b.dcm and 4 more"
-std::string factWithFiles(const SeriesFinding& finding, bool verbose) {
-    return finding.files.empty() ? finding.fact
-                                 : finding.fact + ": " + nameList(finding.files, verbose);
+std::string factWithFiles(const FindingWords& words, bool verbose) {
+    return words.files.empty() ? words.fact : words.fact + ": " + nameList(words.files, verbose);
 }
 
 }  // namespace
 
 std::vector<std::string> warningLines(const SeriesFinding& finding, bool verbose) {
-    if (!verbose || finding.perSlice.empty()) {
-        const std::string fact = factWithFiles(finding, verbose);
-        return {finding.consequence.empty() ? fact : fact + "; " + finding.consequence};
+    const FindingWords words = findingWords(finding);
+    if (!verbose || words.perSlice.empty()) {
+        const std::string fact = factWithFiles(words, verbose);
+        return {words.consequence.empty() ? fact : fact + "; " + words.consequence};
     }
     std::vector<std::string> lines;
-    for (const auto& file : finding.files) {
-        lines.push_back(utf8Text(file.filename().native()) + ": " + finding.perSlice);
+    for (const auto& file : words.files) {
+        lines.push_back(utf8Text(file.filename().native()) + ": " + words.perSlice);
     }
     return lines;
 }
 
 std::string refusalText(const CheckedFinding& checked, bool verbose) {
-    return factWithFiles(checked.finding, verbose) + "; " + checked.refusalAdvice;
+    return factWithFiles(findingWords(checked.finding), verbose) + "; " + checked.refusalAdvice;
 }
 
 }  // namespace pelorin

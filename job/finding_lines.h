@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "job/series_checks.h"
+#include "job/refusal_policy.h"
+#include "series/series_findings.h"
 
 namespace pelorin {
 

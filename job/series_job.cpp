@@ -3,11 +3,8 @@
 #include <algorithm>
 
 #include "job/failure_text.h"
-#include "job/fill_block_check.h"
 #include "job/finding_lines.h"
-#include "series/position_order.h"
-#include "series/series_loading.h"
-#include "series/slice_runs.h"
+#include "series/series_plan.h"
 
 namespace pelorin {
 
@@ -17,22 +14,15 @@ bool isRefusal(const CheckedFinding& checked) {
     return checked.refusalAdvice != nullptr;
 }
 
-SeriesFindings checkedFindings(const DicomSeries& series, const SeriesSettings& settings) {
+SeriesFindings findingsOf(const SeriesPlan& plan, const SeriesSettings& settings) {
     SeriesFindings checked;
-    SliceRuns runs;
-    findSliceRuns(series, runs);
-    checked.findings = checkSeries(series, runs);
-    if (settings.mode == kFilledVolume) {
-        if (auto fill = checkFillBlocks(series, runs)) {
-            checked.findings.push_back(std::move(*fill));
+    if (!settings.refuses) {
+        for (const SeriesFinding& finding : plan.findings) {
+            checked.findings.push_back({finding});
         }
+        return checked;
     }
-    // --as-stored makes the other refusals warnings.
-    for (CheckedFinding& finding : checked.findings) {
-        if (settings.asStored && !finding.isFirm) {
-            finding.refusalAdvice = nullptr;
-        }
-    }
+    checked.findings = checkedFindings(plan.findings, settings.mode, settings.asStored);
     checked.isRefused = std::any_of(checked.findings.begin(), checked.findings.end(), isRefusal);
     return checked;
 }
@@ -84,13 +74,10 @@ std::vector<std::string> SeriesFindings::refusalTexts(bool verbose) const {
 SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
                            const NativeText& outputBase, ProgressSink& progress,
                            const FindingsHeard& beforeWriting) {
-    orderSeries(series);
-    if (settings.order == SliceOrder::Position) {
-        orderByPosition(series);
-    }
+    const SeriesPlan plan = planSeries(series, settings.order);
     SeriesOutcome outcome;
     // Decided before any file is written.
-    outcome.findings = checkedFindings(series, settings);
+    outcome.findings = findingsOf(plan, settings);
     const bool goesOn = !beforeWriting || beforeWriting(outcome.findings);
     if (outcome.findings.isRefused || !goesOn) {
         return outcome;
@@ -98,11 +85,30 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
     const ThreadCopyPath copying(settings.copyPath);
     CollectedFailures failures;
     outcome.isComplete =
-        convertSeries(settings.mode, series, outputBase, progress, failures, outcome.written,
+        convertSeries(settings.mode, series, plan, outputBase, progress, failures, outcome.written,
                       settings.values) == 0 &&
         addHeaders(settings, series, outcome.written, progress, failures, outcome.notes);
     outcome.failures = std::move(failures.failures);
     return outcome;
+}
+
+SeriesOutcome runSeriesJob(const SeriesSettings& settings, const FolderSource& source,
+                           const NativeText& outputBase, ProgressSink& progress,
+                           const FindingsHeard& beforeWriting) {
+    // Everything lives in this frame, so every way out releases it.
+    DicomSeries series;
+    SeriesOutcome outcome;
+    outcome.folderProblem = loadFolderSeries(source.folder, series, source.paths);
+    if (!outcome.folderProblem.empty()) {
+        outcome.failures.push_back(
+            ConversionFailure{FailureKind::NoSlices, std::filesystem::path(source.folder)});
+        return outcome;
+    }
+    outcome.folderProblem = chooseFolderSeries(series, source.selector, source.folder);
+    if (!outcome.folderProblem.empty()) {
+        return outcome;
+    }
+    return runSeriesJob(settings, series, outputBase, progress, beforeWriting);
 }
 
 }  // namespace pelorin

@@ -6,22 +6,11 @@
 #include <vector>
 
 #include "job/conversion_job.h"
-#include "job/series_checks.h"
-#include "output/slice_copier.h"
-#include "series/slice_order.h"
+#include "job/folder_series.h"
+#include "job/refusal_policy.h"
+#include "job/series_settings.h"
 
 namespace pelorin {
-
-// How one series is converted, by the single-folder command and by each series of a batch alike.
-struct SeriesSettings {
-    ConversionMode mode = kMultiRaw;
-    std::vector<HeaderFormat> headers;
-    SliceOrder order = SliceOrder::InstanceNumber;
-    SampleValues values = SampleValues::Stored;
-    bool asStored = false;  // refusals become warnings, all but the cap on fill blocks
-    // The copy path of this conversion's writers; the process's (copyPath) when empty.
-    std::optional<CopyPath> copyPath;
-};
 
 // What the checks found of the ordered series, and whether they refuse it.
 struct SeriesFindings {
@@ -43,6 +32,9 @@ struct SeriesOutcome {
     WrittenFiles written;            // the files finished, in that order (all, when complete)
     std::vector<std::string> notes;  // after writing: the headers left out, and why
     std::vector<ConversionFailure> failures;
+    // Of a folder that leaves no series to convert: why, in the converter's words without its
+    // name (loadFolderSeries); nothing is planned or written then.
+    std::string folderProblem;
     bool isComplete = false;  // not refused, and every writer and header ran to its end
 
     bool isRefused() const { return findings.isRefused; }
@@ -52,11 +44,25 @@ struct SeriesOutcome {
 // to be written after all (the host has its own reason).
 using FindingsHeard = std::function<bool(const SeriesFindings& findings)>;
 
-// Orders the series (by Instance Number, then by position where `settings` says so), checks it
-// and, unless a refusal stands or `beforeWriting` says no, converts it into files named after
-// `outputBase` and writes the detached headers beside them: the single-folder rules, for one
-// series of any origin.
+// Plans the series (planSeries: ordered by Instance Number, then by position where `settings`
+// says so, measured once, checked) and, unless a refusal stands or `beforeWriting` says no,
+// converts it into files named after `outputBase` and writes the detached headers beside them:
+// the single-folder rules, for one series of any origin.
 SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
+                           const NativeText& outputBase, ProgressSink& progress,
+                           const FindingsHeard& beforeWriting = {});
+
+// A folder to convert: its slices, listed as `paths` says, and of them the series `selector`
+// names (all without one).
+struct FolderSource {
+    NativeText folder;
+    std::optional<std::string> selector;
+    ListedPaths paths = ListedPaths::CountOnly;
+};
+
+// The same of the series a folder gives. A folder that yields no slice also reports NoSlices
+// among the failures.
+SeriesOutcome runSeriesJob(const SeriesSettings& settings, const FolderSource& source,
                            const NativeText& outputBase, ProgressSink& progress,
                            const FindingsHeard& beforeWriting = {});
 

@@ -22,29 +22,70 @@ struct ReasonWording {
     const char* one;
     const char* many;
     bool namesWhere;
+    SkipReasonWords brief;
 };
 
 constexpr std::array<ReasonWording, 12> kReasons = {{
-    {Kind::kNotRegularFile, "entry is not a regular file (a folder, pipe or device)",
-     "entries are not regular files (folders, pipes or devices)", false},
-    {Kind::kCannotOpen, "file cannot be opened or read", "files cannot be opened or read", false},
-    {Kind::kNotDicom, "file is not DICOM", "files are not DICOM", false},
-    {Kind::kBigEndian, "file is big-endian DICOM", "files are big-endian DICOM", false},
-    {Kind::kDeflated, "file is deflated DICOM", "files are deflated DICOM", false},
-    {Kind::kNoPixelData, "file is DICOM without Pixel Data (7FE0,0010), such as a report",
-     "files are DICOM without Pixel Data (7FE0,0010), such as reports", false},
-    {Kind::kTruncated, "file is cut short inside an element",
-     "files are cut short inside an element", true},
-    {Kind::kLengthPastEnd, "file has a value length that runs past its end",
-     "files have a value length that runs past their end", true},
-    {Kind::kSequenceDelimiter, "file has a Sequence Delimitation (FFFE,E0DD) of non-zero length",
-     "files have a Sequence Delimitation (FFFE,E0DD) of non-zero length", true},
-    {Kind::kItemDelimiter, "file has an Item Delimitation (FFFE,E00D) of non-zero length",
-     "files have an Item Delimitation (FFFE,E00D) of non-zero length", true},
-    {Kind::kTooDeep, "file nests sequences deeper than the reader follows",
-     "files nest sequences deeper than the reader follows", true},
-    {Kind::kTagReadError, "file has a broken element structure",
-     "files have a broken element structure", true},
+    {Kind::kNotRegularFile,
+     "entry is not a regular file (a folder, pipe or device)",
+     "entries are not regular files (folders, pipes or devices)",
+     false,
+     {"not a regular file", "not regular files"}},
+    {Kind::kCannotOpen,
+     "file cannot be opened or read",
+     "files cannot be opened or read",
+     false,
+     {"unreadable file", "unreadable files"}},
+    {Kind::kNotDicom,
+     "file is not DICOM",
+     "files are not DICOM",
+     false,
+     {"not DICOM", "not DICOM"}},
+    {Kind::kBigEndian,
+     "file is big-endian DICOM",
+     "files are big-endian DICOM",
+     false,
+     {"big-endian", "big-endian"}},
+    {Kind::kDeflated,
+     "file is deflated DICOM",
+     "files are deflated DICOM",
+     false,
+     {"deflated", "deflated"}},
+    {Kind::kNoPixelData,
+     "file is DICOM without Pixel Data (7FE0,0010), such as a report",
+     "files are DICOM without Pixel Data (7FE0,0010), such as reports",
+     false,
+     {"DICOM without pixel data", "DICOM without pixel data"}},
+    {Kind::kTruncated,
+     "file is cut short inside an element",
+     "files are cut short inside an element",
+     true,
+     {"cut short", "cut short"}},
+    {Kind::kLengthPastEnd,
+     "file has a value length that runs past its end",
+     "files have a value length that runs past their end",
+     true,
+     {"with a length past its end", "with a length past their end"}},
+    {Kind::kSequenceDelimiter,
+     "file has a Sequence Delimitation (FFFE,E0DD) of non-zero length",
+     "files have a Sequence Delimitation (FFFE,E0DD) of non-zero length",
+     true,
+     {"with a broken Sequence Delimitation", "with a broken Sequence Delimitation"}},
+    {Kind::kItemDelimiter,
+     "file has an Item Delimitation (FFFE,E00D) of non-zero length",
+     "files have an Item Delimitation (FFFE,E00D) of non-zero length",
+     true,
+     {"with a broken Item Delimitation", "with a broken Item Delimitation"}},
+    {Kind::kTooDeep,
+     "file nests sequences deeper than the reader follows",
+     "files nest sequences deeper than the reader follows",
+     true,
+     {"nested too deep", "nested too deep"}},
+    {Kind::kTagReadError,
+     "file has a broken element structure",
+     "files have a broken element structure",
+     true,
+     {"with a broken element structure", "with a broken element structure"}},
 }};
 
 const ReasonWording& wordingOf(Kind kind) {
@@ -102,6 +143,10 @@ std::string skipReasonCount(const SkipReasonGroup& group) {
         text += " (" + std::to_string(kMaxSequenceDepth) + " levels)";
     }
     return text;
+}
+
+SkipReasonWords briefSkipReason(ReadFailureKind kind) {
+    return wordingOf(kind).brief;
 }
 
 std::string skippedEntryText(const SkippedEntry& entry) {

@@ -20,6 +20,14 @@ std::vector<SkipReasonGroup> groupSkippedEntries(const DicomSeries& series);
 // "12 files are big-endian DICOM (transfer syntax 1.2.840.10008.1.2.2), which is not supported"
 std::string skipReasonCount(const SkipReasonGroup& group);
 
+// How a tree's summary names the entries left out for one reason, after their count: "1 not a
+// regular file", "3 cut short".
+struct SkipReasonWords {
+    const char* one;
+    const char* many;
+};
+SkipReasonWords briefSkipReason(ReadFailureKind kind);
+
 // An entry's name, with where its file failed where that tells more:
 // "a.dcm (at offset 4711 in element (0028,0010))".
 std::string skippedEntryText(const SkippedEntry& entry);
