@@ -68,9 +68,9 @@ TEST(BatchRun, TellsItsHostEverythingAndPrintsNothing) {
         SkipReason skip;
         std::size_t checks;  // series whose findings the host hears
     };
-    for (const Round& round : {Round{"first run", ManifestStatus::kConverted, SkipReason::kNone, 2},
-                               Round{"second run", ManifestStatus::kSkipped,
-                                     SkipReason::kUpToDate, 0}}) {
+    for (const Round& round :
+         {Round{"first run", ManifestStatus::kConverted, SkipReason::kNone, 2},
+          Round{"second run", ManifestStatus::kSkipped, SkipReason::kUpToDate, 0}}) {
         SCOPED_TRACE(round.name);
         HeardBatch heard;
         testing::internal::CaptureStdout();
@@ -106,10 +106,11 @@ TEST(BatchRun, SaysWhyItStoppedAndStartsNothing) {
         std::optional<fs::path> index;
         std::string stopped;
     };
-    for (const Case& c : {Case{"no tree", dir / "none", {}, "no such folder: " + (dir / "none").string()},
-                          Case{"a file for a tree", aFile, {}, "not a folder: " + aFile.string()},
-                          Case{"no index", dir / "tree", dir / "missing.index",
-                               "cannot read index file: " + (dir / "missing.index").string()}}) {
+    for (const Case& c :
+         {Case{"no tree", dir / "none", {}, "no such folder: " + (dir / "none").string()},
+          Case{"a file for a tree", aFile, {}, "not a folder: " + aFile.string()},
+          Case{"no index", dir / "tree", dir / "missing.index",
+               "cannot read index file: " + (dir / "missing.index").string()}}) {
         SCOPED_TRACE(c.name);
         HeardBatch heard;
         BatchOptions options = optionsFor(c.root, dir / "out", heard);
