@@ -72,7 +72,7 @@ AheadConversions::~AheadConversions() {
     changed_.notify_all();
     threads_.join();
     // The conversions not taken, and what a failed one left.
-    if (isPrepared_) {
+    if (hasAheadFolder_) {
         records_.tree().removeAll(records_.aheadFolder());
     }
 }
@@ -146,8 +146,8 @@ void AheadConversions::makeRoom(const SeriesCatalogue& catalogue) {
                   [&] { return pool_.heldBytes() < waitAt(pool_.budget()) || underWay_ == 0; });
 }
 
-void AheadConversions::prepare() {
-    if (isPrepared_ || isOff_) {
+void AheadConversions::makeAheadFolder() {
+    if (hasAheadFolder_ || isOff_) {
         return;
     }
     // In the working folders the batch made before the walk. What runs stopped on the way left
@@ -155,7 +155,7 @@ void AheadConversions::prepare() {
     // exclusively (batch_lock.h).
     const std::string folder = records_.aheadFolder();
     records_.tree().removeAll(folder);
-    isPrepared_ = true;
+    hasAheadFolder_ = true;
     try {
         records_.tree().makeFolders(folder);
     } catch (const OutputWriteError&) {
@@ -170,7 +170,7 @@ void AheadConversions::startConversion(const SeriesCatalogue& catalogue, std::si
               catalogue.origin()};
     kept.files = {};
     kept.bytes = 0;
-    prepare();
+    makeAheadFolder();
     if (isOff_) {
         return;  // the files kept go: the batch reads the series' files
     }

@@ -71,7 +71,7 @@ class AheadConversions final : public WalkVisitor {
 
     // Makes the folder the conversions are written in, emptied of what a stopped run left there;
     // done before the first is started where not before.
-    void prepare();
+    void makeAheadFolder();
 
     const FileBytesSource& fileMemory() const override { return keep_; }
     std::size_t parseThreads() const override { return parseThreads_; }
@@ -147,7 +147,7 @@ class AheadConversions final : public WalkVisitor {
     NativeText runFolder_;
     std::vector<std::size_t> inRun_;                        // the series of the current run
     std::deque<std::pair<std::size_t, std::size_t>> left_;  // (series, run) in the order left
-    bool isPrepared_ = false;
+    bool hasAheadFolder_ = false;
     bool isOff_ = false;  // the output folder cannot be written: nothing more is sent
 
     std::mutex mutex_;
