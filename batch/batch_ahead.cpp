@@ -154,10 +154,9 @@ void AheadConversions::makeAheadFolder() {
     // there goes: no other run converts into the folder meanwhile, as this one holds its lock
     // exclusively (batch_lock.h).
     const std::string folder = records_.aheadFolder();
-    records_.tree().removeAll(folder);
     hasAheadFolder_ = true;
     try {
-        records_.tree().makeFolders(folder);
+        records_.tree().makeEmptyFolder(folder);
     } catch (const OutputWriteError&) {
         isOff_ = true;
     }
@@ -319,8 +318,7 @@ void AheadConversions::keepForLater(const std::string& key, const std::string& f
                                     WrittenFiles& written) const {
     const OutputTree& tree = records_.tree();
     const std::string folder = records_.aheadFolder(key);
-    tree.removeAll(folder);
-    tree.makeFolders(folder);
+    tree.makeEmptyFolder(folder);
     std::vector<std::string> leaves;
     for (const WrittenFile& file : written) {
         leaves.push_back(pathBytes(file.path.filename()));

@@ -230,8 +230,7 @@ class BatchSeries {
                                     return false;
                                 }
                                 // What a run stopped on the way left of the series' files goes.
-                                tree().removeAll(staging);
-                                tree().makeFolders(staging);
+                                tree().makeEmptyFolder(staging);
                                 return true;
                             });
     }
