@@ -11,6 +11,7 @@
 #include "batch/batch_lock.h"
 #include "batch/batch_manifest.h"
 #include "batch/batch_source.h"
+#include "job/failure_text.h"
 #include "platform/folder_listing.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
@@ -108,7 +109,7 @@ std::optional<BatchSource> sourceOf(const BatchOptions& options, AheadConversion
             ahead->walkDone();
         }
         if (source.counts.folders == 0) {
-            stopped = "cannot list folder: " + utf8Text(root.native());
+            stopped = listingFailureText(ListingFailure::kCannotList, root.native(), {});
             return std::nullopt;
         }
         return source;
@@ -148,8 +149,7 @@ std::optional<std::string> manifestFailure(const OutputTree& tree,
         writeManifest(tree, batchManifestName(shard), manifestLines(outcomes));
         return std::nullopt;
     } catch (const OutputWriteError& failure) {
-        return "cannot write output file: " + pathMessageText(failure.file()) + " (" +
-               failure.reason() + ")";
+        return outputFileFailureText(failure.file(), failure.reason());
     }
 }
 

@@ -101,8 +101,7 @@ class BatchSeries {
             job_.listener.treeWarning(failure.what());
             fail(failure.what());
         } catch (const OutputWriteError& failure) {
-            fail("cannot write output file: " + pathMessageText(failure.file()) + " (" +
-                 failure.reason() + ")");
+            fail(outputFileFailureText(failure.file(), failure.reason()));
         } catch (const std::exception& failure) {
             fail(failure.what());
         }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "batch/batch_source.h"
+#include "job/failure_text.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/utf8_text.h"
@@ -36,7 +37,7 @@ TreeIndexResult writeTreeIndex(const std::filesystem::path& root,
                 writer.addUnreadable(isFolder, relative);
             });
         if (result.counts.folders == 0) {
-            result.stopped = "cannot list folder: " + utf8Text(root.native());
+            result.stopped = listingFailureText(ListingFailure::kCannotList, root.native(), {});
             return result;
         }
         for (const IndexCount& count : indexCountsOf(result.counts)) {

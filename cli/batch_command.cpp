@@ -7,8 +7,8 @@
 #include "cli/batch_console.h"
 #include "cli/batch_report.h"
 #include "cli/control_escapes.h"
-#include "cli/terminal_test.h"
 #include "cli/tree_summary.h"
+#include "platform/is_terminal.h"
 #include "platform/path_bytes.h"
 
 namespace pelorin::cli {

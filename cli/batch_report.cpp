@@ -4,7 +4,7 @@
 
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
-#include "cli/fixed_point.h"
+#include "cli/decimal_text.h"
 #include "job/file_names_text.h"
 
 namespace pelorin::cli {
@@ -44,7 +44,7 @@ std::string batchSummary(const BatchTally& tally, std::size_t series, std::uint6
     return text + ", " + std::to_string(tally.failed) + " failed; " +
            counted(slices, "slice", "slices") + "; wrote " + counted(tally.files, "file", "files") +
            " (" + std::to_string(tally.bytes) + " bytes, " + readableSize(tally.bytes) + ") in " +
-           fixedPoint(seconds, 3) + " s";
+           decimalText(seconds, 3) + " s";
 }
 
 std::vector<std::string> failureLines(const std::vector<BatchOutcome>& outcomes) {

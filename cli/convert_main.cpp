@@ -13,9 +13,9 @@
 #include "cli/failure_message.h"
 #include "cli/progress_bar.h"
 #include "cli/series_info.h"
-#include "cli/terminal_test.h"
 #include "job/finding_lines.h"
 #include "job/series_job.h"
+#include "platform/is_terminal.h"
 
 namespace {
 

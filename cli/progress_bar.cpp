@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "cli/control_escapes.h"
-#include "cli/fixed_point.h"
+#include "cli/decimal_text.h"
 
 namespace pelorin::cli {
 
@@ -28,7 +28,7 @@ std::string renderProgress(std::uint32_t done, std::uint32_t total, double secon
     line += std::to_string(done) + "/" + std::to_string(total) + "  ";
     line += std::to_string(static_cast<int>(share * 100)) + "%";
     if (seconds > 0) {
-        line += "  " + fixedPoint(done / seconds, 1) + " slices/s";
+        line += "  " + decimalText(done / seconds, 1) + " slices/s";
     }
     return line;
 }

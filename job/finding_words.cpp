@@ -120,7 +120,7 @@ struct Words {
 
     FindingWords operator()(const ShearedStack& facts) const {
         return {"the slice positions do not lie along the slice normal but lean from it by " +
-                    number(facts.tiltDegrees) + " degrees (a tilted gantry)",
+                    pitchText(facts.tiltDegrees) + " degrees (a tilted gantry)",
                 "the slices are stacked as stored, so the volume is sheared by that angle"};
     }
 
@@ -151,9 +151,6 @@ struct Words {
         }
         return {fact, "a conversion in mode filled refuses this, even with --as-stored"};
     }
-
-    // As the .vif writes its pitches; a negative zero is written as 0.
-    static std::string number(double value) { return formatPitch(value + 0.0); }
 
     static std::string fileName(const std::filesystem::path& file) {
         return utf8Text(file.filename().native());

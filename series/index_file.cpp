@@ -143,17 +143,7 @@ bool isBelowTheRoot(const std::optional<std::filesystem::path>& path) {
 IndexWriter::IndexWriter(std::filesystem::path file, const std::filesystem::path& root)
     : file_(std::move(file)), partial_(file_) {
     partial_ += ".partial";
-    // Made anew, never through a link: a draft of that name that a stopped run left goes first,
-    // as does a link there (itself, not what it leads to).
-    out_ = OutputFile::createNew(partial_);
-    if (!out_) {
-        std::error_code ignored;
-        std::filesystem::remove(partial_, ignored);
-        out_ = OutputFile::createNew(partial_);
-    }
-    if (!out_) {
-        throw OutputWriteError(partial_, "a file of this name exists already");
-    }
+    out_ = createDraftFile(partial_);
     buffer_ = std::string(kMagic) + "\t" + std::to_string(kIndexVersion) + "\nroot";
     fields::append(buffer_, pathBytes(root));
     buffer_ += '\n';
@@ -211,20 +201,6 @@ void IndexWriter::flushIfFull() {
         out_->write(buffer_.data(), buffer_.size());
         buffer_.clear();
     }
-}
-
-void writeIndexFile(const std::filesystem::path& file, const SeriesCatalogue& catalogue,
-                    const std::vector<IndexCount>& counts) {
-    IndexWriter writer(file, catalogue.root());
-    for (const CataloguedSeries& series : catalogue.series()) {
-        for (const SliceRecord& record : series.slices) {
-            writer.add(record, series.facts);
-        }
-    }
-    for (const IndexCount& count : counts) {
-        writer.addCount(count.name, count.value);
-    }
-    writer.finish();
 }
 
 namespace {

@@ -7,9 +7,9 @@
 #include <iostream>
 #include <string>
 
-#include "cli/console_streams.h"
+#include "platform/console_streams.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 namespace {
 
@@ -134,4 +134,4 @@ ConsoleStreams::~ConsoleStreams() {
     }
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

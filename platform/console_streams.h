@@ -3,7 +3,7 @@
 #include <memory>
 #include <streambuf>
 
-namespace pelorin::cli {
+namespace pelorin {
 
 // A Windows console shows UTF-16 text whole; the bytes of a narrow write it reads in a code
 // page (the C runtime's, or the console's own), which turns the UTF-8 of a Japanese folder name
@@ -30,4 +30,4 @@ class ConsoleStreams {
     std::streambuf* formerErr_ = nullptr;
 };
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

@@ -1,11 +1,11 @@
 #include <io.h>
 
-#include "cli/terminal_test.h"
+#include "platform/is_terminal.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 bool isTerminal(std::FILE* stream) {
     return ::_isatty(::_fileno(stream)) != 0;
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin

@@ -1,11 +1,11 @@
 #include <unistd.h>
 
-#include "cli/terminal_test.h"
+#include "platform/is_terminal.h"
 
-namespace pelorin::cli {
+namespace pelorin {
 
 bool isTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream)) == 1;
 }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin
