@@ -211,7 +211,7 @@ BatchResult runBatch(const BatchOptions& options) {
         return result;
     }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
-    // What conversions made ahead put in place under names other series keep goes: this run's,
+    // What conversions made ahead moved into place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
     const std::vector<std::string> ignored =
         ahead ? ahead->undoClaimsOfOthers(names)

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the manifest tells of a series whatever becomes of it.
+// What the manifest says of a series whatever becomes of it.
 ManifestEntry entryOf(const CataloguedSeries& series) {
     const SeriesFacts& facts = series.facts;
     ManifestEntry entry;
