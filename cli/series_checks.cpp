@@ -13,6 +13,8 @@
 #include "cli/tag_text.h"
 #include "dicom/transfer_syntax.h"
 #include "output/volume_descriptor.h"
+#include "pixels/decoded_slice.h"
+#include "pixels/frame_codec.h"
 #include "series/series_selection.h"
 #include "series/slice_geometry.h"
 #include "series/slice_runs.h"
@@ -116,10 +118,15 @@ std::string syntaxText(const std::string& uid) {
     return syntax != nullptr ? bare + ", " + std::string(syntax->name) : bare;
 }
 
+// Compressed pixel data that no decoder of this build reads: copied, it would be no samples.
+bool isUndecoded(const SliceFields& slice) {
+    return slice.isPixelDataEncapsulated && !decodesFrames(slice);
+}
+
 Warning compressed(const DicomSeries& series, const SliceRuns&) {
     std::vector<std::string> syntaxes;
     for (const auto& slice : series.slices) {
-        if (!slice->isPixelDataEncapsulated) {
+        if (!isUndecoded(*slice)) {
             continue;
         }
         std::string text = syntaxText(slice->transferSyntaxUidText());
@@ -127,18 +134,31 @@ Warning compressed(const DicomSeries& series, const SliceRuns&) {
             syntaxes.push_back(std::move(text));
         }
     }
-    return ifAny(
-        series, [](const SliceFields& s) { return s.isPixelDataEncapsulated; },
-        [&](std::size_t count) {
-            std::string text = slicesThat(count, "holds", "hold") +
-                               " compressed (encapsulated) pixel data (transfer syntax";
-            for (std::size_t i = 0; i < syntaxes.size(); ++i) {
-                text += (i == 0 ? " " : "; ") + syntaxes[i];
-            }
-            return SeriesFinding(text + ")",
-                                 "the output holds the compressed bytes, not samples, each "
-                                 "block cut or padded with zeros to the first slice's size");
-        });
+    return ifAny(series, isUndecoded, [&](std::size_t count) {
+        std::string text = slicesThat(count, "holds", "hold") +
+                           " compressed (encapsulated) pixel data (transfer syntax";
+        for (std::size_t i = 0; i < syntaxes.size(); ++i) {
+            text += (i == 0 ? " " : "; ") + syntaxes[i];
+        }
+        return SeriesFinding(text + ")",
+                             "the output holds the compressed bytes, not samples, each "
+                             "block cut or padded with zeros to the first slice's size");
+    });
+}
+
+// Decoded frames of a lossy process: samples, but not those the scanner measured.
+Warning lossyFrames(const DicomSeries& series, const SliceRuns&) {
+    const auto isLossy = [](const SliceFields& s) {
+        return decodesFrames(s) && (frameSyntaxOf(s.transferSyntaxUidText()).isLossy ||
+                                    s.isPresent(presence::kLossyImageCompression));
+    };
+    return ifAny(series, isLossy, [](std::size_t count) {
+        return SeriesFinding(slicesThat(count, "holds", "hold") +
+                                 " pixel data of a lossy compression (its transfer syntax, or "
+                                 "Lossy Image Compression " +
+                                 tagText(0x0028, 0x2110) + " 01)",
+                             "the decoded values are not the scanner's originals");
+    });
 }
 
 Warning multiFrame(const DicomSeries& series, const SliceRuns&) {
@@ -167,8 +187,11 @@ Warning mostlyPadding(const DicomSeries& series, const SliceRuns&) {
     std::uint64_t read = 0;
     std::uint64_t total = 0;
     for (const auto& slice : series.slices) {
-        read += std::min(slice->storedPixelBytes(), blockBytes);
-        total += blockBytes;
+        // Compressed bytes no decoder reads are refused as such, not as padding.
+        if (!isUndecoded(*slice)) {
+            read += std::min(blockPixelBytes(*slice), blockBytes);
+            total += blockBytes;
+        }
     }
     const std::uint64_t padding = total - read;
     if (padding <= read) {
@@ -206,9 +229,7 @@ Warning shortPixelData(const DicomSeries& series, const SliceRuns&) {
     const std::uint64_t blockBytes = firstOf(series).sliceBytes();
     return ifAny(
         series,
-        [&](const SliceFields& s) {
-            return !s.isPixelDataEncapsulated && s.storedPixelBytes() < blockBytes;
-        },
+        [&](const SliceFields& s) { return !isUndecoded(s) && blockPixelBytes(s) < blockBytes; },
         [&](std::size_t count) {
             return SeriesFinding(slicesThat(count, "holds", "hold") +
                                      " fewer pixel data bytes than a block (" +
@@ -364,10 +385,11 @@ constexpr const char* kCheckFirstSlice =
     "check that the first slice belongs to the series (--info lists the series and their sizes; "
     "--series chooses one), or give --as-stored to write it all the same";
 
-constexpr std::array<SeriesCheck, 16> kChecks = {{
+constexpr std::array<SeriesCheck, 17> kChecks = {{
     {unreadableFiles},
     {severalSeries},
     {compressed, kDecompress},
+    {lossyFrames},
     {multiFrame, kSplitFrames},
     {mostlyPadding, kCheckFirstSlice},
     {otherSize},

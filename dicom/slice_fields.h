@@ -55,6 +55,8 @@ inline constexpr int kPlanarConfiguration = 35;
 inline constexpr int kImageOrientation = 36;
 inline constexpr int kSeriesDescription = 37;
 inline constexpr int kMediaStorageSopClassUid = 38;
+// Set where Lossy Image Compression (0028,2110) is "01": the samples are not the originals.
+inline constexpr int kLossyImageCompression = 39;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,
@@ -126,6 +128,9 @@ class SliceFields {
 
     // Not header attributes: what the walk learnt of the file itself.
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
+    // Set by a conversion that copies what the files store (--as-stored): its blocks take the
+    // stored bytes even where a decoder would read the frames.
+    bool isStoredBytesCopied = false;
     std::uint64_t fileSize = 0;            // size of the file when it was parsed
     std::int64_t modifiedNanoseconds = 0;  // its last write then, in ns since 1970-01-01 UTC
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose

@@ -108,38 +108,45 @@ const FolderCase kFolderCases[] = {
          rewriteEach(in, "dcmcjpeg");
      },
      {},
-     1,
-     {"pelorin-convert: not converted: 5 slices hold compressed (encapsulated) pixel data "
-      "(transfer syntax 1.2.840.10008.1.2.4.70, JPEG Lossless, First-Order Prediction): "
-      "IM00001.dcm, IM00002.dcm, IM00003.dcm and 2 more" +
-      kDecompress},
-     {}},
+     0,
+     {},
+     {{"scan.vol", 5 * 128}, {"scan.vif", -1}}},
     {"rle",
      [](const fs::path& in) {
          writeFiveSlices(in);
          rewriteEach(in, "dcmcrle");
      },
      {"--header", "nrrd"},
-     1,
-     {"pelorin-convert: not converted: 5 slices hold compressed (encapsulated) pixel data "
-      "(transfer syntax 1.2.840.10008.1.2.5, RLE Lossless): IM00001.dcm, IM00002.dcm, "
-      "IM00003.dcm and 2 more" +
-      kDecompress},
-     {}},
+     0,
+     {},
+     {{"scan.vol", 5 * 128}, {"scan.vif", -1}, {"scan.nhdr", -1}}},
     {"jpeg 2000",
      [](const fs::path& in) {
          fs::create_directories(in);
          fs::copy_file(kPydicomFiles / "MR_small_jp2klossless.dcm", in / "mr.dcm");
      },
      {},
-     1,
-     {"pelorin-convert: not converted: 1 slice holds compressed (encapsulated) pixel data "
-      "(transfer syntax 1.2.840.10008.1.2.4.90, JPEG 2000 Lossless): mr.dcm" +
-          kDecompress,
-      // A real MR file, with one window value as MR scanners store it.
-      "pelorin-convert: warning: 1 of 1 slices has fewer than 3 values in Window Center "
+     0,
+     // A real MR file, with one window value as MR scanners store it.
+     {"pelorin-convert: warning: 1 of 1 slices has fewer than 3 values in Window Center "
       "(0028,1050): mr.dcm; it is not read",
       "pelorin-convert: warning: 1 of 1 slices has fewer than 3 values in Window Width"},
+     {{"scan.vol", 64 * 64 * 2}, {"scan.vif", -1}}},
+    // A syntax no decoder reads is refused once: its compressed bytes are not taken for padding.
+    {"undecoded syntax",
+     [](const fs::path& in) {
+         writeFiveSlices(in);
+         rewriteEach(in, "dcmcjpeg");
+         for (const auto& entry : fs::directory_iterator(in)) {
+             pydicomFixture({"relabel", entry.path().string(), "1.2.840.10008.1.2.4.100"});
+         }
+     },
+     {},
+     1,
+     {"pelorin-convert: not converted: 5 slices hold compressed (encapsulated) pixel data "
+      "(transfer syntax 1.2.840.10008.1.2.4.100, MPEG2 Main Profile): "
+      "IM00001.dcm, IM00002.dcm, IM00003.dcm and 2 more" +
+      kDecompress},
      {}},
     {"compressed, as stored",
      [](const fs::path& in) {
@@ -409,8 +416,8 @@ TEST_P(FolderThroughConverter, SaysWhatItFindsAndWritesOnlyWhatIsTrue) {
 INSTANTIATE_TEST_SUITE_P(Folders, FolderThroughConverter, testing::ValuesIn(kFolderCases),
                          test::NamedAfterCase());
 
-// With --as-stored the converter writes what the window writes of the same folder: whatever the
-// files store, in every mode.
+// The converter writes what the window writes of the same folder, in every mode: the decoded
+// frames of a compressed series, and with --as-stored whatever the files store of the others.
 TEST(AsStored, WritesTheWindowsBytes) {
     test::TempDir dir;
     writeFiveSlices(dir / "jpeg");
@@ -423,6 +430,7 @@ TEST(AsStored, WritesTheWindowsBytes) {
     sample::writeSlice(dir / "scout", scout, {0, 1.25, 9});
 
     for (const char* folder : {"jpeg", "frames", "scout"}) {
+        const bool isDecoded = std::string(folder) == "jpeg";
         for (const auto& [mode, code] : {std::pair{"raw", kMultiRaw},
                                          {"volume", kSingleVolume},
                                          {"filled", kFilledVolume},
@@ -432,8 +440,12 @@ TEST(AsStored, WritesTheWindowsBytes) {
             const fs::path window = dir / (std::string(folder) + "_" + mode + "_window");
             fs::create_directories(cli);
             fs::create_directories(window);
-            const auto run = runProgram(kConvert, {"--quiet", "--as-stored", "--mode", mode,
-                                                   (dir / folder).string(), (cli / "s").string()});
+            std::vector<std::string> arguments = {"--quiet", "--mode", mode};
+            if (!isDecoded) {
+                arguments.push_back("--as-stored");
+            }
+            arguments.insert(arguments.end(), {(dir / folder).string(), (cli / "s").string()});
+            const auto run = runProgram(kConvert, arguments);
             ASSERT_EQ(run.status, 0) << run.err;
             SilentProgress progress;
             test::RecordingReporter errors;
