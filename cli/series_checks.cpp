@@ -291,12 +291,12 @@ Warning severalSamples(const DicomSeries& series, const SliceRuns&) {
         return std::nullopt;
     }
     const SliceFields& colour = **first;
-    const std::string photometric = withoutPadding(colour.photometricInterpretationText());
-    const std::string layout = colour.planarConfiguration == 0
+    const std::string photometric = blockPhotometricInterpretation(colour);
+    const std::uint16_t planar = blockPlanarConfiguration(colour);
+    const std::string layout = planar == 0
                                    ? std::string("pixel by pixel")
                                    : "plane by plane, Planar Configuration " +
-                                         tagText(0x0028, 0x0006) + " " +
-                                         std::to_string(colour.planarConfiguration);
+                                         tagText(0x0028, 0x0006) + " " + std::to_string(planar);
     return ifAny(series, isColour, [&](std::size_t count) {
         return SeriesFinding(
             slicesThat(count, "has", "have") + " more than one sample per pixel (" +

@@ -1,3 +1,7 @@
+# zlib inflates deflated data sets in dicom/: Debian's zlib1g-dev natively, libz-mingw-w64-dev
+# for the Windows build.
+find_package(ZLIB REQUIRED)
+
 # The codec libraries that decode compressed (encapsulated) pixel data, as one target,
 # pelorin_codecs, which pixels/ links. PELORIN_HAS_CODECS tells whether it holds decoders: a build
 # without them still builds pixels/, whose compressed series then stay refused.

@@ -1,10 +1,14 @@
 #include "dicom/slice_fields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "dicom/element_failure.h"
+#include "dicom/inflated_data_set.h"
 #include "dicom/read_failure.h"
+#include "dicom/transcoded_file.h"
 #include "platform/input_file.h"
 
 namespace pelorin {
@@ -19,6 +23,34 @@ const char* SliceFields::keptPixelData(std::uint64_t from, std::uint64_t count) 
         return nullptr;
     }
     return keptFile->data() + pixelDataOffset + from;
+}
+
+std::uint64_t SliceFields::readTranscodedPixelData(InputFile& file, ReadFailureKind kind,
+                                                   char* buffer, std::uint64_t count,
+                                                   std::uint64_t from) const {
+    const auto fail = [&] {
+        throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen, 0, 0, pixelDataOffset},
+                             failure_text::kFileOpenFault);
+    };
+    if (file.size() > kMostInflatedBytes) {
+        fail();
+    }
+    std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+    if (file.readAt(0, bytes.data(), bytes.size()) != bytes.size() || file.hasFailed()) {
+        fail();
+    }
+    std::string image;
+    try {
+        image = transcodedFile(bytes, kind);
+    } catch (const ElementFailure&) {
+        fail();  // it read when it was parsed: the file has changed since
+    }
+    if (from >= image.size() || pixelDataOffset >= image.size() - from) {
+        return 0;
+    }
+    const std::uint64_t got = std::min(count, image.size() - pixelDataOffset - from);
+    std::memcpy(buffer, image.data() + pixelDataOffset + from, static_cast<std::size_t>(got));
+    return got;
 }
 
 std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
@@ -51,6 +83,9 @@ std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
     // One look at the open file: what its claim says of it is what its bytes are taken for.
     if (origin && (file.size() != fileSize || file.modifiedNanoseconds() != modifiedNanoseconds)) {
         throw SliceFileChanged(origin->claim);
+    }
+    if (const auto kind = transcodedSyntaxOf(transferSyntaxUidText())) {
+        return readTranscodedPixelData(file, *kind, buffer, count, from);
     }
     if (from >= file.size() || pixelDataOffset >= file.size() - from) {
         return 0;

@@ -10,7 +10,10 @@
 
 #include "dicom/decode_warnings.h"
 #include "dicom/file_bytes.h"
+#include "dicom/read_failure.h"
 #include "dicom/slice_origin.h"
+#include "dicom/transcoded_file.h"
+#include "platform/input_file.h"
 
 namespace pelorin {
 
@@ -90,6 +93,10 @@ class SliceFields {
     // fileSize bytes and last written at modifiedNanoseconds (else SliceFileChanged), and lie in
     // the origin's tree where it has one (else SliceOutsideTree).
     std::uint64_t readPixelData(char* buffer, std::uint64_t count, std::uint64_t from = 0) const;
+    // readPixelData of a file whose data set is deflated or big-endian (`kind`): from the whole
+    // file transcoded.
+    std::uint64_t readTranscodedPixelData(InputFile& file, ReadFailureKind kind, char* buffer,
+                                          std::uint64_t count, std::uint64_t from) const;
     // Where keptFile holds all `count` bytes from pixelDataOffset + `from`: those bytes, to be
     // used without a copy; null where it does not (or the file was not kept).
     const char* keptPixelData(std::uint64_t from, std::uint64_t count) const;
@@ -143,6 +150,9 @@ class SliceFields {
     // the file goes, never what follows it (trailing padding, private elements). An encapsulated
     // value has no length of its own and runs to the end of the file.
     std::uint64_t storedPixelBytes() const {
+        if (transcodedSyntaxOf(transferSyntaxUidText())) {
+            return pixelDataLength;  // as far as the transcoded file went, when it was parsed
+        }
         const std::uint64_t rest = fileSize > pixelDataOffset ? fileSize - pixelDataOffset : 0;
         return isPixelDataEncapsulated ? rest : std::min<std::uint64_t>(rest, pixelDataLength);
     }

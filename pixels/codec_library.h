@@ -20,8 +20,8 @@ struct LibraryFrame {
 bool hasCodecLibrary();
 
 // Decodes one frame's whole stream (its fragments joined) by `codec`, for a frame of `layout`.
-// Throws FrameFailure with the library's reason where it cannot, and where the stream describes
-// an image of other rows, columns or samples than the layout.
+// Throws FrameFailure with the library's reason where it cannot. The stream's own header is
+// checked against the layout before (checkStreamHeader).
 LibraryFrame decodeWithLibrary(FrameCodec codec, std::string_view stream,
                                const FrameLayout& layout);
 

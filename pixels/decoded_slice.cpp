@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "pixels/fragment_walk.h"
 #include "pixels/frame_codec.h"
 #include "pixels/frame_decoder.h"
 #include "pixels/frame_failure.h"
-#include "pixels/fragment_walk.h"
 
 namespace pelorin {
 
@@ -66,6 +66,20 @@ FrameLayout frameLayoutOf(const SliceFields& slice) {
     layout.planarConfiguration = slice.planarConfiguration;
     layout.photometricInterpretation = withoutPadding(slice.photometricInterpretationText());
     return layout;
+}
+
+std::uint16_t blockPlanarConfiguration(const SliceFields& slice) {
+    return decodesFrames(slice) ? std::uint16_t{0} : slice.planarConfiguration;
+}
+
+std::string blockPhotometricInterpretation(const SliceFields& slice) {
+    std::string photometric = withoutPadding(slice.photometricInterpretationText());
+    // The codecs hand colour back as RGB: OpenJPEG and CharLS undo their colour transforms
+    // themselves, and a JPEG's YCbCr is turned into RGB by decodeFrame.
+    if (decodesFrames(slice) && slice.samplesOfPixel() == 3 && photometric.starts_with("YBR_")) {
+        photometric = "RGB";
+    }
+    return photometric;
 }
 
 DecodedFrame decodeSliceFrame(const SliceFields& slice, std::uint32_t frame) {

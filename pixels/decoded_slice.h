@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "dicom/slice_fields.h"
 #include "pixels/frame_layout.h"
@@ -19,6 +20,12 @@ std::uint64_t blockPixelBytes(const SliceFields& slice);
 
 // The frame the slice's header describes.
 FrameLayout frameLayoutOf(const SliceFields& slice);
+
+// How the samples of the slice's blocks lie: its Planar Configuration and Photometric
+// Interpretation (without padding), as stored or, where its frames are decoded, as decoded:
+// pixel by pixel, and a colour codec's YCbCr as RGB.
+std::uint16_t blockPlanarConfiguration(const SliceFields& slice);
+std::string blockPhotometricInterpretation(const SliceFields& slice);
 
 // Frame `frame` (from 0) of the slice, decoded: its fragments found in the file and joined,
 // then decoded (decodeFrame). Throws FrameFailure with the reason where the fragments or the

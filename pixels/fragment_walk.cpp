@@ -147,20 +147,19 @@ FrameFragments walkFragments(std::string_view value, std::uint32_t frames,
                            " fragments, too few for the " + framesOfHeader(frames));
     }
     for (const Item& fragment : fragments) {
-        const bool starts = fragments.size() == frames || found.empty() ||
-                            (isFrameStart != nullptr &&
-                             isFrameStart(value.substr(fragment.tagAt + kItemHeader,
-                                                       fragment.length)));
+        const bool starts =
+            fragments.size() == frames || found.empty() ||
+            (isFrameStart != nullptr &&
+             isFrameStart(value.substr(fragment.tagAt + kItemHeader, fragment.length)));
         if (starts) {
             found.emplace_back();
         }
         found.back().push_back(spanOf(fragment));
     }
     if (found.size() != frames) {
-        throw FrameFailure("the " + std::to_string(fragments.size()) +
-                           " fragments of the Pixel Data value make " +
-                           std::to_string(found.size()) + " frames, not the " +
-                           framesOfHeader(frames));
+        throw FrameFailure(
+            "the " + std::to_string(fragments.size()) + " fragments of the Pixel Data value make " +
+            std::to_string(found.size()) + " frames, not the " + framesOfHeader(frames));
     }
     return found;
 }

@@ -6,6 +6,7 @@
 #include "pixels/frame_failure.h"
 #include "pixels/rle_decoder.h"
 #include "pixels/sample_order.h"
+#include "pixels/stream_header.h"
 
 namespace pelorin {
 
@@ -13,6 +14,19 @@ namespace {
 
 bool isYbrFull(const std::string& photometric) {
     return photometric == "YBR_FULL" || photometric == "YBR_FULL_422";
+}
+
+// JPEG, JPEG-LS and JPEG 2000 streams all end in the marker FF D9 (EOI, or JPEG 2000's EOC),
+// before at most the zero byte that pads a fragment to an even length. A stream without it was
+// cut short, which the codecs would fill in with made-up samples, not refuse.
+void checkStreamEnd(FrameCodec codec, std::string_view stream) {
+    if (!stream.empty() && stream.back() == '\0') {
+        stream.remove_suffix(1);
+    }
+    if (stream.size() < 2 || stream.substr(stream.size() - 2) != "\xFF\xD9") {
+        throw FrameFailure(std::string("its ") + codecName(codec) +
+                           " stream ends without its end marker (FFD9): it is cut short");
+    }
 }
 
 }  // namespace
@@ -24,6 +38,8 @@ DecodedFrame decodeFrame(FrameCodec codec, std::string_view stream, const FrameL
         decoded.bytes = decodeRleFrame(stream, layout);
         decoded.photometricInterpretation = layout.photometricInterpretation;
     } else {
+        checkStreamEnd(codec, stream);
+        checkStreamHeader(codec, stream, layout);
         decoded = decodeWithLibrary(codec, stream, layout);
     }
     const std::uint64_t expected = layout.frameBytes();

@@ -10,7 +10,6 @@
 #include <gdcmRLECodec.h>
 #include <gdcmSequenceOfFragments.h>
 #include <gdcmTrace.h>
-#include <gdcmTransferSyntax.h>
 
 #include <memory>
 #include <mutex>
@@ -65,40 +64,9 @@ void setLayout(gdcm::ImageCodec& codec, const FrameLayout& layout) {
     // Last: the JPEG codec hands the interpretation set before to the decoder of the sample
     // width it picks here.
     const auto bitsStored = layout.bitsStored != 0 ? layout.bitsStored : layout.bitsAllocated;
-    codec.SetPixelFormat(gdcm::PixelFormat(layout.samplesPerPixel, layout.bitsAllocated,
-                                           bitsStored, static_cast<unsigned short>(bitsStored - 1),
+    codec.SetPixelFormat(gdcm::PixelFormat(layout.samplesPerPixel, layout.bitsAllocated, bitsStored,
+                                           static_cast<unsigned short>(bitsStored - 1),
                                            layout.pixelRepresentation));
-}
-
-std::string dimensionsText(unsigned int columns, unsigned int rows) {
-    return std::to_string(rows) + " x " + std::to_string(columns);
-}
-
-// The stream's own account of its image, where the codec reads one: another size than the
-// header's is a frame that does not belong to it, whatever the codec would make of it.
-void checkStreamHeader(FrameCodec kind, std::string_view stream, const FrameLayout& layout) {
-    if (kind == FrameCodec::kRle) {
-        return;  // an RLE header holds segment offsets only; the decoded size is checked later
-    }
-    std::unique_ptr<gdcm::ImageCodec> codec = codecFor(kind);
-    setLayout(*codec, layout);
-    std::istringstream in(std::string(stream), std::ios::binary);
-    gdcm::TransferSyntax syntax;
-    if (!codec->GetHeaderInfo(in, syntax)) {
-        throw FrameFailure(std::string("its ") + codecName(kind) + " stream has no header");
-    }
-    const unsigned int* d = codec->GetDimensions();
-    if (d[0] != layout.columns || d[1] != layout.rows) {
-        throw FrameFailure(std::string("its ") + codecName(kind) + " stream holds an image of " +
-                           dimensionsText(d[0], d[1]) + ", not the " +
-                           dimensionsText(layout.columns, layout.rows) + " of Rows and Columns");
-    }
-    const unsigned short samples = codec->GetPixelFormat().GetSamplesPerPixel();
-    if (samples != layout.samplesPerPixel) {
-        throw FrameFailure(std::string("its ") + codecName(kind) + " stream holds " +
-                           std::to_string(samples) + " samples per pixel, not the " +
-                           std::to_string(layout.samplesPerPixel) + " of Samples per Pixel");
-    }
 }
 
 }  // namespace
@@ -113,7 +81,6 @@ LibraryFrame decodeWithLibrary(FrameCodec kind, std::string_view stream,
     if (stream.size() > UINT32_MAX - 1) {
         throw FrameFailure("its stream is larger than a codec takes");
     }
-    checkStreamHeader(kind, stream, layout);
     std::unique_ptr<gdcm::ImageCodec> codec = codecFor(kind);
     setLayout(*codec, layout);
 

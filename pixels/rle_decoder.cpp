@@ -26,8 +26,8 @@ void unpackSegment(std::string_view segment, std::size_t segmentNumber, std::uin
     std::size_t at = 0;
     const auto fail = [&](const char* what) {
         throw FrameFailure("its RLE segment " + std::to_string(segmentNumber) + " " + what +
-                           " after " + std::to_string(done) + " of its " +
-                           std::to_string(pixels) + " bytes");
+                           " after " + std::to_string(done) + " of its " + std::to_string(pixels) +
+                           " bytes");
     };
     while (done < pixels) {
         if (at >= segment.size()) {

@@ -43,8 +43,8 @@ void signExtend(std::string& bytes, std::uint64_t sampleBytes, std::uint16_t bit
         return;
     }
     const std::uint32_t sign = std::uint32_t{1} << (bitsStored - 1);
-    const std::uint32_t above = sampleBytes == 2 ? (0xFFFFu << bitsStored) & 0xFFFFu
-                                                 : 0xFFFFFFFFu << bitsStored;
+    const std::uint32_t above =
+        sampleBytes == 2 ? (0xFFFFu << bitsStored) & 0xFFFFu : 0xFFFFFFFFu << bitsStored;
     for (std::size_t i = 0; i + sampleBytes <= bytes.size(); i += sampleBytes) {
         std::uint32_t value = 0;
         for (std::size_t b = 0; b < sampleBytes; ++b) {

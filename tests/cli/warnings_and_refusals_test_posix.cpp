@@ -167,10 +167,9 @@ const FolderCase kFolderCases[] = {
          rewriteEach(in, "dcmconv", "+tb");
      },
      {},
-     1,
-     {"pelorin-convert: no DICOM slice found in folder: IN/ (5 files are big-endian DICOM "
-      "(transfer syntax 1.2.840.10008.1.2.2), which is not supported)"},
-     {}},
+     0,
+     {},
+     {{"scan.vol", 5 * 128}, {"scan.vif", -1}}},
     {"deflated",
      [](const fs::path& in) {
          writeFiveSlices(in);
@@ -178,11 +177,9 @@ const FolderCase kFolderCases[] = {
          test::writeFile(in / "notes.txt", "scanned 2024");
      },
      {},
-     1,
-     {"pelorin-convert: no DICOM slice found in folder: IN/ (5 files are deflated DICOM "
-      "(transfer syntax 1.2.840.10008.1.2.1.99), which is not supported; 1 other entry skipped "
-      "for other reasons: --info lists them)"},
-     {}},
+     0,
+     {},
+     {{"scan.vol", 5 * 128}, {"scan.vif", -1}}},
     {"missing folder", [](const fs::path&) {}, {}, 1, {"pelorin-convert: no such folder: IN/"}, {}},
     {"a file as the folder",
      [](const fs::path& in) { test::writeFile(in, "not a folder"); },
@@ -527,14 +524,14 @@ TEST(SkippedEntries, InfoTellsWhyPerReason) {
         "entries skipped: 8\n"
         "  5 files are not DICOM: note1.txt, note2.txt, note3.txt and 2 more\n"
         "  1 entry is not a regular file (a folder, pipe or device): sub\n"
-        "  1 file is big-endian DICOM (transfer syntax 1.2.840.10008.1.2.2), which is not "
-        "supported: be.dcm\n"
+        // A big-endian file is read like any other: this one holds no Pixel Data.
+        "  1 file is DICOM without Pixel Data (7FE0,0010), such as a report: be.dcm\n"
         "  1 file is cut short inside an element: cut.dcm (at offset " +
         std::to_string(rows) + " in element (0028,0010))\n";
     // The listing order of the notes is the system's: only the count and the form are sure.
     const auto at = info.out.find("entries skipped: 8\n");
     ASSERT_NE(at, std::string::npos) << info.out;
-    const std::string told = info.out.substr(at, info.out.find("rows x columns") - at);
+    const std::string told = info.out.substr(at, info.out.find("transfer syntax: ") - at);
     EXPECT_EQ(linesOf(told).size(), linesOf(expected).size()) << told;
     for (const auto& line : linesOf(expected)) {
         if (line.find("note") == std::string::npos) {
