@@ -1,5 +1,9 @@
 # zlib inflates deflated data sets in dicom/: Debian's zlib1g-dev natively, libz-mingw-w64-dev
-# for the Windows build.
+# for the Windows build, whose import library would make the programs need zlib1.dll: there the
+# static libz.a.
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
 find_package(ZLIB REQUIRED)
 
 # The codec libraries that decode compressed (encapsulated) pixel data, as one target,

@@ -14,7 +14,3 @@ endif()
 target_include_directories(pelorin_codecs SYSTEM INTERFACE ${GDCM_INCLUDE_DIRS})
 target_link_libraries(pelorin_codecs INTERFACE gdcmMSFF)
 set(PELORIN_HAS_CODECS ON)
-
-# zlib (the deflated transfer syntax) comes from libz-mingw-w64-dev, whose import library would
-# make the programs need zlib1.dll: find_package(ZLIB) takes its static libz.a.
-set(ZLIB_USE_STATIC_LIBS ON)

@@ -12,8 +12,9 @@ names it instead. The series:
           gap), noise over a ramp so that a JPEG frame takes several fragments of 1 KiB
   rgb8    4 positions of 40 x 30 RGB pixels of 8 bits, pixel by pixel
 The kinds, all lossless: jpeg-lossless (1.2.840.10008.1.2.4.70, fragments of 1 KiB, no offset
-table), jpeg-lossless-p14 (.4.57, an offset table), jpeg-ls (.4.80), jpeg2000 (.4.90) and rle
-(.5). The folder is written anew each run."""
+table), jpeg-lossless-p14 (.4.57, an offset table), jpeg-ls (.4.80), jpeg2000 (.4.90), rle (.5),
+deflated (explicit VR little endian deflated, 1.2.840.10008.1.2.1.99) and big-endian (explicit VR
+big endian, 1.2.840.10008.1.2.2). The folder is written anew each run."""
 import os
 import random
 import shutil
@@ -41,6 +42,8 @@ KINDS = {
     "jpeg-ls": ("dcmcjpls", lambda i, o: ["dcmcjpls", "+el", i, o]),
     "jpeg2000": ("gdcmconv", lambda i, o: ["gdcmconv", "--j2k", i, o]),
     "rle": ("dcmcrle", lambda i, o: ["dcmcrle", i, o]),
+    "deflated": ("dcmconv", lambda i, o: ["dcmconv", "+td", i, o]),
+    "big-endian": ("dcmconv", lambda i, o: ["dcmconv", "+tb", i, o]),
 }
 
 

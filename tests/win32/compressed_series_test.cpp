@@ -1,7 +1,8 @@
-// pelorin-convert.exe on compressed series: each kind converts, in every mode, with --rescale and
-// with a detached header, into exactly the files and messages of its uncompressed original; a
-// frame that does not decode fails the conversion with the file named. The series are made before
-// these tests on the Linux side (tests/support/make_compressed_series.py, with DCMTK and GDCM).
+// pelorin-convert.exe on compressed, deflated and big-endian series: each kind converts, in every
+// mode, with --rescale and with a detached header, into exactly the files and messages of its
+// uncompressed original; a frame that does not decode fails the conversion with the file named. The
+// series are made before these tests on the Linux side (tests/support/make_compressed_series.py,
+// with DCMTK and GDCM).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -70,8 +71,11 @@ TEST_P(CompressedSeries, ConvertsIntoTheFilesOfItsOriginal) {
     ASSERT_TRUE(std::filesystem::is_directory(original)) << original;
 
     std::vector<std::vector<std::wstring>> optionSets = {
-        {L"--mode", L"raw"},    {L"--mode", L"volume"},           {L"--mode", L"filled"},
-        {L"--mode", L"runs"},   {L"--mode", L"volume", L"--header", L"nrrd"},
+        {L"--mode", L"raw"},
+        {L"--mode", L"volume"},
+        {L"--mode", L"filled"},
+        {L"--mode", L"runs"},
+        {L"--mode", L"volume", L"--header", L"nrrd"},
     };
     if (std::string(c.series) == "mono16") {
         optionSets.push_back({L"--mode", L"filled", L"--rescale"});
@@ -112,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CompressedCase{"mono16", "rle"}, CompressedCase{"rgb8", "jpeg-lossless"},
                       CompressedCase{"rgb8", "jpeg-lossless-p14"},
                       CompressedCase{"rgb8", "jpeg-ls"}, CompressedCase{"rgb8", "jpeg2000"},
-                      CompressedCase{"rgb8", "rle"}),
+                      CompressedCase{"rgb8", "rle"}, CompressedCase{"mono16", "deflated"},
+                      CompressedCase{"mono16", "big-endian"}, CompressedCase{"rgb8", "deflated"},
+                      CompressedCase{"rgb8", "big-endian"}),
     [](const ::testing::TestParamInfo<CompressedCase>& info) {
         std::string name = std::string(info.param.series) + "_" + info.param.kind;
         for (char& ch : name) {

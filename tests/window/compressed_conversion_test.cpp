@@ -42,7 +42,8 @@ TEST(CompressedConversion, WritesTheFilesOfTheUncompressedOriginal) {
         std::filesystem::absolute(PELORIN_COMPRESSED_SERIES) / "mono16";
     std::vector<std::string> kinds;
     std::string missing;
-    for (const char* kind : {"jpeg-lossless", "jpeg2000", "jpeg-ls", "rle"}) {
+    for (const char* kind :
+         {"jpeg-lossless", "jpeg2000", "jpeg-ls", "rle", "deflated", "big-endian"}) {
         if (std::filesystem::exists(series / (std::string(kind) + ".missing"))) {
             missing += test::readFile(series / (std::string(kind) + ".missing"));
         } else {
@@ -74,7 +75,8 @@ TEST(CompressedConversion, WritesTheFilesOfTheUncompressedOriginal) {
         ASSERT_FALSE(expected.empty());
         for (const auto& kind : kinds) {
             SCOPED_TRACE(kind);
-            EXPECT_TRUE(convert(kind, mode) == expected) << "the outputs differ from the original's";
+            EXPECT_TRUE(convert(kind, mode) == expected)
+                << "the outputs differ from the original's";
         }
     }
     EXPECT_EQ(pelorin.close(), 0);
