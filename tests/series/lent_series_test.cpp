@@ -47,7 +47,7 @@ TEST(LentSeries, ConvertsAsItsFilesAndGivesItsRecordsBackUnchanged) {
     ASSERT_FALSE(catalogue.series().empty());
     for (std::size_t i = 0; i < catalogue.series().size(); ++i) {
         const std::deque<SliceRecord> before = catalogue.series()[i].slices;
-        DicomSeries fromFiles = catalogue.dicomSeries(i);
+        DicomSeries fromFiles = test::cataloguedSeries(catalogue, i);
         DicomSeries loaded;
         loaded.filePaths = fromFiles.filePaths;
         loadSeries(loaded);

@@ -167,7 +167,7 @@ TEST(SeriesCatalogue, ItsSeriesConvertToTheBytesOfTheSeriesReadFromItsFiles) {
     const auto layout = sample::writeTree(dir / "tree", 5, smallSlices());
     const SeriesCatalogue catalogue = test::catalogueTree(dir / "tree");
     for (std::size_t i = 0; i < catalogue.series().size(); ++i) {
-        DicomSeries fromRecords = catalogue.dicomSeries(i);
+        DicomSeries fromRecords = test::cataloguedSeries(catalogue, i);
         DicomSeries fromFiles;
         fromFiles.filePaths = fromRecords.filePaths;
         loadSeries(fromFiles);
