@@ -17,14 +17,30 @@ if(WIN32)
   # scripts (scripts/build-gdcm-mingw).
   include(${CMAKE_CURRENT_LIST_DIR}/CodecsWin32.cmake)
 else()
-  # Debian's libgdcm-dev: GDCM's codec layer with its bundled IJG code (8, 12 and 16-bit JPEG,
-  # lossless included), CharLS for JPEG-LS and OpenJPEG for JPEG 2000.
-  find_package(GDCM QUIET)
-  if(GDCM_FOUND)
-    target_include_directories(pelorin_codecs SYSTEM INTERFACE ${GDCM_INCLUDE_DIRS})
-    target_link_libraries(pelorin_codecs INTERFACE gdcmMSFF)
+  # Debian's packages: GDCM's bundled IJG libraries (8, 12 and 16-bit JPEG, lossless included;
+  # libgdcm-dev), CharLS (libcharls-dev) and OpenJPEG (libopenjp2-7-dev), linked by themselves:
+  # none of GDCM's DICOM libraries, whose start-up builds a data dictionary in every run.
+  find_path(PELORIN_IJG_INCLUDE_DIR gdcmjpeg/8/jpeglib.h PATH_SUFFIXES gdcm-3.0)
+  find_library(PELORIN_IJG8_LIBRARY gdcmjpeg8)
+  find_library(PELORIN_IJG12_LIBRARY gdcmjpeg12)
+  find_library(PELORIN_IJG16_LIBRARY gdcmjpeg16)
+  find_path(PELORIN_CHARLS_INCLUDE_DIR charls.h PATH_SUFFIXES CharLS)
+  find_library(PELORIN_CHARLS_LIBRARY CharLS charls)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(OPENJPEG QUIET IMPORTED_TARGET libopenjp2)
+  endif()
+  if(PELORIN_IJG_INCLUDE_DIR AND PELORIN_IJG8_LIBRARY AND PELORIN_IJG12_LIBRARY
+     AND PELORIN_IJG16_LIBRARY AND PELORIN_CHARLS_INCLUDE_DIR AND PELORIN_CHARLS_LIBRARY
+     AND OPENJPEG_FOUND)
+    target_include_directories(pelorin_codecs SYSTEM INTERFACE ${PELORIN_IJG_INCLUDE_DIR}
+                                                               ${PELORIN_CHARLS_INCLUDE_DIR})
+    target_link_libraries(pelorin_codecs INTERFACE
+      ${PELORIN_IJG8_LIBRARY} ${PELORIN_IJG12_LIBRARY} ${PELORIN_IJG16_LIBRARY}
+      ${PELORIN_CHARLS_LIBRARY} PkgConfig::OPENJPEG)
     set(PELORIN_HAS_CODECS ON)
   else()
-    message(WARNING "GDCM not found (libgdcm-dev): compressed series will be refused")
+    message(WARNING "the codec libraries were not found (libgdcm-dev, libcharls-dev, "
+                    "libopenjp2-7-dev): compressed series will be refused")
   endif()
 endif()

@@ -123,6 +123,10 @@ std::string sizeText(std::uint32_t rows, std::uint32_t columns) {
 
 }  // namespace
 
+std::uint32_t streamPrecision(FrameCodec codec, std::string_view stream) {
+    return (codec == FrameCodec::kJpeg2000 ? jpeg2000Image(stream) : jpegImage(codec, stream)).bits;
+}
+
 void checkStreamHeader(FrameCodec codec, std::string_view stream, const FrameLayout& layout) {
     const StreamImage image =
         codec == FrameCodec::kJpeg2000 ? jpeg2000Image(stream) : jpegImage(codec, stream);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "pixels/frame_codec.h"
@@ -13,5 +14,9 @@ namespace pelorin {
 // hold. The codec libraries take a stream of another size without a word, so the check is ours;
 // every marker's length is checked against the stream.
 void checkStreamHeader(FrameCodec codec, std::string_view stream, const FrameLayout& layout);
+
+// The bits of the stream's samples as its header gives them (a JPEG stream's precision); throws
+// FrameFailure as checkStreamHeader does where the header cannot be read.
+std::uint32_t streamPrecision(FrameCodec codec, std::string_view stream);
 
 }  // namespace pelorin
