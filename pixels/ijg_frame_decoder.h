@@ -67,8 +67,8 @@ struct Decoding {
     ErrorExit error;
     jpeg_source_mgr source;
     const FrameLayout* layout;
-    bool isRgb;        // the samples come out as RGB (the library converted YCbCr, or was RGB)
-    char* out;         // rows x columns x samples x out width bytes, once planned
+    bool isRgb;  // the samples come out as RGB (the library converted YCbCr, or was RGB)
+    char* out;   // rows x columns x samples x out width bytes, once planned
     std::uint64_t outWidth;
 };
 
@@ -157,13 +157,13 @@ LibraryFrame decodeIjgFrame(std::string_view stream, const FrameLayout& layout) 
     if (d.info.output_width != layout.columns || d.info.output_height != layout.rows ||
         components != layout.samplesPerPixel) {
         failJpeg("it decodes to " + std::to_string(d.info.output_height) + " x " +
-             std::to_string(d.info.output_width) + " pixels of " + std::to_string(components) +
-             " samples, not the frame's");
+                 std::to_string(d.info.output_width) + " pixels of " + std::to_string(components) +
+                 " samples, not the frame's");
     }
     d.outWidth = layout.bytesPerSample();
     if (d.outWidth * 8 < static_cast<std::uint64_t>(d.info.data_precision) || d.outWidth > 4) {
         failJpeg("its samples of " + std::to_string(d.info.data_precision) +
-             " bits do not fit the frame's samples");
+                 " bits do not fit the frame's samples");
     }
     LibraryFrame frame;
     frame.bytes.assign(layout.frameBytes(), '\0');

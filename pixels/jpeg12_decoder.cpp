@@ -3,8 +3,8 @@
 
 namespace pelorin::ijg12 {
 extern "C" {
-#include <gdcmjpeg/12/jpeglib.h>
 #include <gdcmjpeg/12/jerror.h>
+#include <gdcmjpeg/12/jpeglib.h>
 }
 }  // namespace pelorin::ijg12
 

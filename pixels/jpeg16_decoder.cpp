@@ -3,8 +3,8 @@
 
 namespace pelorin::ijg16 {
 extern "C" {
-#include <gdcmjpeg/16/jpeglib.h>
 #include <gdcmjpeg/16/jerror.h>
+#include <gdcmjpeg/16/jpeglib.h>
 }
 }  // namespace pelorin::ijg16
 

@@ -69,8 +69,7 @@ void dropMessage(const char*, void*) {}
 // A JP2 file begins with its signature box; anything else is taken as a bare codestream.
 OPJ_CODEC_FORMAT formatOf(std::string_view stream) {
     constexpr std::string_view kJp2Signature("\0\0\0\x0CjP  \r\n\x87\n", 12);
-    return stream.substr(0, kJp2Signature.size()) == kJp2Signature ? OPJ_CODEC_JP2
-                                                                    : OPJ_CODEC_J2K;
+    return stream.substr(0, kJp2Signature.size()) == kJp2Signature ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K;
 }
 
 struct Handles {
@@ -96,19 +95,21 @@ struct Handles {
 
 void checkImage(const opj_image_t& image, const FrameLayout& layout) {
     if (image.numcomps != layout.samplesPerPixel || image.comps == nullptr) {
-        failJpeg2000("it holds " + std::to_string(image.numcomps) + " components, not the frame's " +
-             std::to_string(layout.samplesPerPixel) + " samples");
+        failJpeg2000("it holds " + std::to_string(image.numcomps) +
+                     " components, not the frame's " + std::to_string(layout.samplesPerPixel) +
+                     " samples");
     }
     for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
         const opj_image_comp_t& comp = image.comps[c];
         if (comp.w != layout.columns || comp.h != layout.rows || comp.data == nullptr) {
             failJpeg2000("its component " + std::to_string(c) + " holds " + std::to_string(comp.h) +
-                 " x " + std::to_string(comp.w) + " samples, not the frame's " +
-                 std::to_string(layout.rows) + " x " + std::to_string(layout.columns));
+                         " x " + std::to_string(comp.w) + " samples, not the frame's " +
+                         std::to_string(layout.rows) + " x " + std::to_string(layout.columns));
         }
         if (comp.prec == 0 || comp.prec > layout.bytesPerSample() * 8 || comp.prec > 31) {
             failJpeg2000("its component " + std::to_string(c) + " has samples of " +
-                 std::to_string(comp.prec) + " bits, which the frame's samples cannot hold");
+                         std::to_string(comp.prec) +
+                         " bits, which the frame's samples cannot hold");
         }
     }
 }

@@ -3,8 +3,8 @@
 
 namespace pelorin::ijg8 {
 extern "C" {
-#include <gdcmjpeg/8/jpeglib.h>
 #include <gdcmjpeg/8/jerror.h>
+#include <gdcmjpeg/8/jpeglib.h>
 }
 }  // namespace pelorin::ijg8
 

@@ -35,21 +35,23 @@ LibraryFrame decodeJpegLs(std::string_view stream, const FrameLayout& layout) {
     }
     if (params.width != int{layout.columns} || params.height != int{layout.rows} ||
         params.components != int{layout.samplesPerPixel}) {
-        failJpegLs("it holds " + std::to_string(params.height) + " x " + std::to_string(params.width) +
-             " pixels of " + std::to_string(params.components) + " samples, not the frame's");
+        failJpegLs("it holds " + std::to_string(params.height) + " x " +
+                   std::to_string(params.width) + " pixels of " +
+                   std::to_string(params.components) + " samples, not the frame's");
     }
     const std::uint64_t width = layout.bytesPerSample();
     if (params.bitsPerSample < 2 || params.bitsPerSample > 16 ||
         static_cast<std::uint64_t>(params.bitsPerSample) > width * 8) {
         failJpegLs("its samples of " + std::to_string(params.bitsPerSample) +
-             " bits do not fit the frame's samples");
+                   " bits do not fit the frame's samples");
     }
     // CharLS gives a byte a sample up to 8 bits, two (in the machine's order) above.
     const std::uint64_t decodedWidth = params.bitsPerSample <= 8 ? 1 : 2;
-    const std::uint64_t samples = std::uint64_t{layout.rows} * layout.columns * layout.samplesPerPixel;
+    const std::uint64_t samples =
+        std::uint64_t{layout.rows} * layout.columns * layout.samplesPerPixel;
     std::string decoded(samples * decodedWidth, '\0');
-    const auto result =
-        JpegLsDecode(decoded.data(), decoded.size(), stream.data(), stream.size(), nullptr, message);
+    const auto result = JpegLsDecode(decoded.data(), decoded.size(), stream.data(), stream.size(),
+                                     nullptr, message);
     if (static_cast<int>(result) != 0) {
         failJpegLs(reasonOf(message, static_cast<int>(result)));
     }
@@ -69,7 +71,8 @@ LibraryFrame decodeJpegLs(std::string_view stream, const FrameLayout& layout) {
         }
     }
     // A stream without interleaving decodes plane by plane.
-    frame.planarConfiguration = layout.samplesPerPixel > 1 && static_cast<int>(params.interleaveMode) == 0 ? 1 : 0;
+    frame.planarConfiguration =
+        layout.samplesPerPixel > 1 && static_cast<int>(params.interleaveMode) == 0 ? 1 : 0;
     frame.photometricInterpretation = layout.photometricInterpretation;
     return frame;
 }
