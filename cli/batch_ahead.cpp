@@ -102,8 +102,11 @@ void AheadConversions::sliceAdded(const SeriesCatalogue& catalogue, std::size_t 
     }
     Kept& kept = kept_[index];
     if (!kept.isSent) {
+        // The images of one file share its bytes, which count once.
+        const bool isSameFile =
+            header.keptFile && !kept.files.empty() && kept.files.back() == header.keptFile;
         kept.files.push_back(header.keptFile);
-        kept.bytes += header.keptFile ? header.keptFile->capacity() : 0;
+        kept.bytes += header.keptFile && !isSameFile ? header.keptFile->capacity() : 0;
     }
     // A run is the slices of one folder that come one after the other: a series whose last run
     // is over has been left by the walk, as a rule for good.

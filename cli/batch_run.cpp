@@ -25,6 +25,7 @@
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/usable_cores.h"
+#include "series/frame_slices.h"
 #include "series/uid_hash.h"
 
 namespace pelorin::cli {
@@ -307,9 +308,10 @@ int runIndex(const ConvertCommand& command) {
             root,
             [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
                 const SeriesFacts facts = seriesFactsOf(header);
-                const SliceRecord record = sliceRecordOf(header, relative, modified);
-                keys.insert(seriesKeyOf(facts, record));
-                writer.add(record, facts);
+                for (const SliceRecord& record : sliceRecordsOf(header, relative, modified)) {
+                    keys.insert(seriesKeyOf(facts, record));
+                    writer.add(record, facts);
+                }
             },
             {}, 0,
             [&](const fs::path& relative, bool isFolder) {

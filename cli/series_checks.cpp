@@ -33,12 +33,19 @@ std::string number(double value) {
     return formatPitch(value + 0.0);
 }
 
-// The files of the slices that pass `test`, in series order.
-std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const SliceTest& test) {
+// The files of the slices that pass `test`, in series order, a file of several images once
+// for the images that follow each other; `count` becomes the number of those slices.
+std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const SliceTest& test,
+                                              std::size_t& count) {
     std::vector<std::filesystem::path> files;
+    count = 0;
     for (const auto& slice : series.slices) {
         if (test(*slice)) {
-            files.push_back(slice->filePath());
+            ++count;
+            std::filesystem::path file = slice->filePath();
+            if (slice->frame.frameNumber <= 1 || files.empty() || files.back() != file) {
+                files.push_back(std::move(file));
+            }
         }
     }
     return files;
@@ -47,11 +54,12 @@ std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const S
 // A finding of the slices that pass `test`, whose fact `describe` words from their count.
 Warning ifAny(const DicomSeries& series, const SliceTest& test,
               const std::function<SeriesFinding(std::size_t count)>& describe) {
-    auto files = filesWhere(series, test);
+    std::size_t count = 0;
+    auto files = filesWhere(series, test, count);
     if (files.empty()) {
         return std::nullopt;
     }
-    SeriesFinding finding = describe(files.size());
+    SeriesFinding finding = describe(count);
     finding.files = std::move(files);
     return finding;
 }
@@ -141,9 +149,62 @@ Warning compressed(const DicomSeries& series, const SliceRuns&) {
         });
 }
 
+// Why the files of several images were left one slice each, in words, the reasons met joined.
+std::string unlistedReasons(const DicomSeries& series, bool isMosaic) {
+    std::vector<UnlistedFrames> met;
+    for (const auto& slice : series.slices) {
+        const UnlistedFrames why = slice->unlistedFrames;
+        const bool isMosaicReason =
+            why == UnlistedFrames::kMosaicNoCount || why == UnlistedFrames::kMosaicTooSmall;
+        if (why != UnlistedFrames::kNone && isMosaicReason == isMosaic &&
+            std::find(met.begin(), met.end(), why) == met.end()) {
+            met.push_back(why);
+        }
+    }
+    std::sort(met.begin(), met.end());
+    std::string text;
+    for (const UnlistedFrames why : met) {
+        text += text.empty() ? " " : ", or ";
+        switch (why) {
+            case UnlistedFrames::kCompressed:
+                text += "of compressed frames";
+                break;
+            case UnlistedFrames::kNoPositions:
+                text +=
+                    "that give no position of each frame (no Per-frame Functional Groups "
+                    "Sequence " +
+                    tagText(0x5200, 0x9230) + ", and no Image Position (Patient) " +
+                    tagText(0x0020, 0x0032) + " and Orientation " + tagText(0x0020, 0x0037) +
+                    " with a Spacing Between Slices " + tagText(0x0018, 0x0088) +
+                    " or a Slice Vector " + tagText(0x0054, 0x0080) + " to step them by)";
+                break;
+            case UnlistedFrames::kGroupsMismatch:
+                text += "whose Per-frame Functional Groups Sequence " + tagText(0x5200, 0x9230) +
+                        " does not hold one item per frame";
+                break;
+            case UnlistedFrames::kFewerStored:
+                text += "whose pixel data hold fewer frames than that";
+                break;
+            case UnlistedFrames::kMosaicNoCount:
+                text += "that do not say how many images they tile (Number Of Images In Mosaic " +
+                        tagText(0x0019, 0x100A) + " of Siemens' private block " +
+                        tagText(0x0019, 0x0010) + ")";
+                break;
+            case UnlistedFrames::kMosaicTooSmall:
+                text += "too small for the number of images they say they tile";
+                break;
+            case UnlistedFrames::kNone:
+                break;
+        }
+    }
+    return text;
+}
+
 Warning multiFrame(const DicomSeries& series, const SliceRuns&) {
+    // Files whose frames became slices each are no longer one slice of several frames.
     const auto isMultiFrame = [](const SliceFields& s) {
-        return s.isPresent(presence::kNumberOfFrames) && s.numberOfFrames > 1;
+        return s.isPresent(presence::kNumberOfFrames) && s.numberOfFrames > 1 &&
+               s.frame.frameNumber == 0;
     };
     std::uint64_t frames = 0;
     for (const auto& slice : series.slices) {
@@ -154,9 +215,25 @@ Warning multiFrame(const DicomSeries& series, const SliceRuns&) {
     return ifAny(series, isMultiFrame, [&](std::size_t count) {
         return SeriesFinding(
             counted(count, "file holds", "files hold") + " several frames (Number of Frames " +
-                tagText(0x0028, 0x0008) + ", " + std::to_string(frames) + " frames in all)",
+                tagText(0x0028, 0x0008) + ", " + std::to_string(frames) + " frames in all)" +
+                unlistedReasons(series, false),
             "only the first frame of each file is converted: " + std::to_string(frames - count) +
                 " frames are lost");
+    });
+}
+
+// Mosaics that could not be cut into their images.
+Warning uncutMosaic(const DicomSeries& series, const SliceRuns&) {
+    const auto isUncut = [](const SliceFields& s) {
+        return s.unlistedFrames == UnlistedFrames::kMosaicNoCount ||
+               s.unlistedFrames == UnlistedFrames::kMosaicTooSmall;
+    };
+    return ifAny(series, isUncut, [&](std::size_t count) {
+        return SeriesFinding(slicesThat(count, "is a mosaic", "are mosaics") + " (Image Type " +
+                                 tagText(0x0008, 0x0008) + " MOSAIC)" +
+                                 unlistedReasons(series, true),
+                             count == 1 ? "it is converted as one image of all its tiles"
+                                        : "each is converted as one image of all its tiles");
     });
 }
 
@@ -360,15 +437,18 @@ constexpr const char* kDecompress =
 constexpr const char* kSplitFrames =
     "split the frames into single-frame files first with a DICOM toolkit, or give --as-stored to "
     "convert the first frame of each file";
+constexpr const char* kCutMosaics =
+    "give --as-stored to convert each mosaic as one image of all its tiles";
 constexpr const char* kCheckFirstSlice =
     "check that the first slice belongs to the series (--info lists the series and their sizes; "
     "--series chooses one), or give --as-stored to write it all the same";
 
-constexpr std::array<SeriesCheck, 16> kChecks = {{
+constexpr std::array<SeriesCheck, 17> kChecks = {{
     {unreadableFiles},
     {severalSeries},
     {compressed, kDecompress},
     {multiFrame, kSplitFrames},
+    {uncutMosaic, kCutMosaics},
     {mostlyPadding, kCheckFirstSlice},
     {otherSize},
     {shortPixelData},

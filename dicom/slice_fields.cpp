@@ -9,8 +9,45 @@
 
 namespace pelorin {
 
+namespace {
+
+// The bytes of one row of a slice, where its rows lie rowStride apart in the file; 0 where they
+// follow each other.
+std::uint64_t stridedRowBytes(const SliceFields& slice) {
+    const std::uint64_t rowBytes =
+        std::uint64_t{slice.columns} * slice.bytesPerPixel * slice.samplesOfPixel();
+    return slice.rowStride != 0 && slice.rowStride != rowBytes && rowBytes != 0 ? rowBytes : 0;
+}
+
+// Reads the slice's bytes [from, from + count) as `readAt` gives the bytes of the pixel data at
+// an offset from its start, row by row where the rows lie apart. Returns how many were read in
+// a row from `from`, up to the first byte that was not there.
+template <class ReadAt>
+std::uint64_t readSliceBytes(const SliceFields& slice, char* buffer, std::uint64_t count,
+                             std::uint64_t from, const ReadAt& readAt) {
+    const std::uint64_t rowBytes = stridedRowBytes(slice);
+    if (rowBytes == 0) {
+        return readAt(from, buffer, count);
+    }
+    std::uint64_t done = 0;
+    while (done < count) {
+        const std::uint64_t at = from + done;
+        const std::uint64_t inRow = at % rowBytes;
+        const std::uint64_t part = std::min(count - done, rowBytes - inRow);
+        const std::uint64_t got =
+            readAt((at / rowBytes) * slice.rowStride + inRow, buffer + done, part);
+        done += got;
+        if (got < part) {
+            break;
+        }
+    }
+    return done;
+}
+
+}  // namespace
+
 const char* SliceFields::keptPixelData(std::uint64_t from, std::uint64_t count) const {
-    if (!keptFile) {
+    if (!keptFile || stridedRowBytes(*this) != 0) {
         return nullptr;
     }
     const std::uint64_t size = keptFile->size();
@@ -25,13 +62,17 @@ std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
                                          std::uint64_t from) const {
     if (keptFile) {
         const std::uint64_t size = keptFile->size();
-        if (from >= size || pixelDataOffset >= size - from) {
-            return 0;
-        }
-        const std::uint64_t got = std::min(count, size - pixelDataOffset - from);
-        std::memcpy(buffer, keptFile->data() + pixelDataOffset + from,
-                    static_cast<std::size_t>(got));
-        return got;
+        return readSliceBytes(*this, buffer, count, from,
+                              [&](std::uint64_t at, char* dst, std::uint64_t n) -> std::uint64_t {
+                                  if (at >= size || pixelDataOffset >= size - at) {
+                                      return 0;
+                                  }
+                                  const std::uint64_t got =
+                                      std::min(n, size - pixelDataOffset - at);
+                                  std::memcpy(dst, keptFile->data() + pixelDataOffset + at,
+                                              static_cast<std::size_t>(got));
+                                  return got;
+                              });
     }
     const SliceOrigin* origin = sliceOrigin();
     std::optional<InputFile> opened;
@@ -52,17 +93,20 @@ std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
     if (origin && (file.size() != fileSize || file.modifiedNanoseconds() != modifiedNanoseconds)) {
         throw SliceFileChanged(origin->claim);
     }
-    if (from >= file.size() || pixelDataOffset >= file.size() - from) {
-        return 0;
-    }
-    const std::size_t got =
-        file.readAt(pixelDataOffset + from, buffer, static_cast<std::size_t>(count));
-    if (file.hasFailed()) {
-        throw ElementFailure(
-            ReadFailure{ReadFailureKind::kCannotOpen, 0, 0, pixelDataOffset + from},
-            failure_text::kFileOpenFault);
-    }
-    return got;
+    return readSliceBytes(*this, buffer, count, from,
+                          [&](std::uint64_t at, char* dst, std::uint64_t n) -> std::uint64_t {
+                              if (at >= file.size() || pixelDataOffset >= file.size() - at) {
+                                  return 0;
+                              }
+                              const std::size_t got = file.readAt(pixelDataOffset + at, dst,
+                                                                  static_cast<std::size_t>(n));
+                              if (file.hasFailed()) {
+                                  throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen, 0,
+                                                                   0, pixelDataOffset + at},
+                                                       failure_text::kFileOpenFault);
+                              }
+                              return got;
+                          });
 }
 
 }  // namespace pelorin

@@ -10,6 +10,7 @@
 
 #include "dicom/decode_warnings.h"
 #include "dicom/file_bytes.h"
+#include "dicom/frame_content.h"
 #include "dicom/slice_origin.h"
 
 namespace pelorin {
@@ -55,6 +56,11 @@ inline constexpr int kPlanarConfiguration = 35;
 inline constexpr int kImageOrientation = 36;
 inline constexpr int kSeriesDescription = 37;
 inline constexpr int kMediaStorageSopClassUid = 38;
+inline constexpr int kImageType = 39;
+inline constexpr int kFrameIncrementPointer = 40;
+inline constexpr int kMosaicImages = 41;
+inline constexpr int kSiemensCreator = 42;
+inline constexpr int kSliceVector = 43;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,
@@ -131,6 +137,13 @@ class SliceFields {
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;
+    // One image of a file of several: which, and what its file says of it.
+    FrameContent frame;
+    // Bytes from the start of one row of the slice to the next in the file: a tile of a mosaic,
+    // whose rows lie between those of the tiles beside it. 0 where the rows follow each other.
+    std::uint32_t rowStride = 0;
+    // Why the file's several images were left one slice, where they were.
+    UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
     // Last, so that a derived slice may keep a number of its own in the space that follows.
     std::uint32_t pixelDataLength = 0;  // the Pixel Data element's declared value length
 

@@ -51,7 +51,7 @@ bool readIntegerValue(std::string_view value, SliceHeader& record) {
 
 // The first two bytes as a little-endian number; further values are ignored. A value of fewer
 // than two bytes gives 0 with the bit clear.
-template <std::uint16_t SliceFields::*Field>
+template <auto Field>
 bool readUShortValue(std::string_view value, SliceHeader& record) {
     const bool isComplete = value.size() >= 2;
     record.*Field =
@@ -84,6 +84,16 @@ bool readTripleValue(std::string_view value, SliceHeader& record) {
 
 // Two backslash-separated decimals; false (field unchanged) without a backslash.
 bool readPairValue(std::string_view value, SliceHeader& record);
+bool readPairDecimalValue(std::string_view value, std::array<double, 2>& field);
+// Exactly six backslash-separated numbers, as Image Orientation (Patient) holds them; any other
+// value leaves the field unchanged and gives false.
+bool readSixDecimalsValue(std::string_view value, std::array<double, 6>& field);
+
+// The first of the tags an AT value holds (group, then element, each 2 bytes); false where it
+// holds none.
+bool readFirstTagValue(std::string_view value, SliceHeader& record);
+// The US values of Slice Vector (0054,0080), each 2 bytes; false where it holds none.
+bool readSliceVectorValue(std::string_view value, SliceHeader& record);
 
 // Image Orientation (Patient): exactly six backslash-separated numbers; any other value (fewer or
 // more parts, a part that holds no number) leaves the field unchanged and gives false.

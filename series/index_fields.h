@@ -27,6 +27,12 @@ inline void append(std::string& line, std::uint16_t value) {
 inline void append(std::string& line, bool value) {
     line += value ? "\t1" : "\t0";
 }
+inline void append(std::string& line, std::uint8_t value) {
+    append(line, std::uint64_t{value});
+}
+inline void append(std::string& line, UnlistedFrames value) {
+    append(line, static_cast<std::uint8_t>(value));
+}
 
 // The fields of a line, between its tabs (one, the whole line, where it holds none).
 std::vector<std::string_view> splitFields(std::string_view line);
@@ -40,6 +46,9 @@ bool parse(std::string_view field, std::int32_t& value);
 bool parse(std::string_view field, std::uint32_t& value);
 bool parse(std::string_view field, std::uint16_t& value);
 bool parse(std::string_view field, bool& value);
+bool parse(std::string_view field, std::uint8_t& value);
+// A reason the reader gives, within the range of the kinds it knows.
+bool parse(std::string_view field, UnlistedFrames& value);
 
 // The fields of a record and of a series' facts in the order of their lines, for the writer
 // and the reader alike: `each` is called on every field (the path first).
@@ -80,6 +89,31 @@ void recordFields(Record& r, Each&& each) {
     each(r.isPixelDataEncapsulated);
     each(r.modifiedNanoseconds);
     each(r.presentFlags);
+}
+
+// Whether a record is of one image of a file of several (or of a file whose images were not
+// listed): its line then ends with frameFields.
+inline bool hasFrameFields(const SliceRecord& r) {
+    return r.frame.frameNumber != 0 || r.rowStride != 0 ||
+           r.unlistedFrames != UnlistedFrames::kNone;
+}
+
+// The fields of a record's image, after its recordFields. Each is taken as the number type it is
+// written in; a value that does not fit its field makes the line broken.
+template <class Record, class Each>
+void frameFields(Record& r, Each&& each) {
+    auto& frame = r.frame;
+    each(frame.frameNumber);
+    each(frame.stackId);
+    each(frame.inStackPosition);
+    each(frame.temporalPositionIndex);
+    for (auto& v : frame.dimensionIndexValues) {
+        each(v);
+    }
+    each(frame.dimensionIndexCount);
+    each(frame.present);
+    each(r.rowStride);
+    each(r.unlistedFrames);
 }
 
 template <class Facts, class Each>

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "series/frame_slices.h"
 #include "series/parallel_parse.h"
 #include "series/series_slice.h"
 
@@ -14,6 +15,8 @@ namespace {
 struct ParsedFile {
     std::unique_ptr<SliceFields> slice;
     std::unique_ptr<SkippedEntry> skipped;
+    // The images after the first of a file of several.
+    std::unique_ptr<std::vector<std::unique_ptr<SeriesSlice>>> more;
 };
 
 template <typename Path>
@@ -30,13 +33,24 @@ void parseFiles(const std::vector<Path>& paths, std::vector<std::unique_ptr<Slic
                 parsed[i].skipped = std::make_unique<SkippedEntry>(
                     SkippedEntry{header.path, *failure, header.decodeWarnings});
             } else {
-                parsed[i].slice = seriesSliceOf(header, texts);
+                auto slices = seriesSlicesOf(header, texts);
+                parsed[i].slice = std::move(slices.front());
+                if (slices.size() > 1) {
+                    slices.erase(slices.begin());
+                    parsed[i].more = std::make_unique<std::vector<std::unique_ptr<SeriesSlice>>>(
+                        std::move(slices));
+                }
             }
         },
         failure);
     for (std::size_t i = 0; i < failedAt; ++i) {
         if (parsed[i].slice) {
             slices.push_back(std::move(parsed[i].slice));
+            if (parsed[i].more) {
+                for (auto& more : *parsed[i].more) {
+                    slices.push_back(std::move(more));
+                }
+            }
         } else {
             skipped.push_back(std::move(*parsed[i].skipped));
         }

@@ -112,6 +112,9 @@ SliceRecord sliceRecordOf(const SliceFields& header, NativeText relativePath,
     record.pixelRepresentation = header.pixelRepresentation;
     record.samplesPerPixel = header.samplesPerPixel;
     record.isPixelDataEncapsulated = header.isPixelDataEncapsulated;
+    record.unlistedFrames = header.unlistedFrames;
+    record.frame = header.frame;
+    record.rowStride = header.rowStride;
     return record;
 }
 
@@ -181,6 +184,9 @@ void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceField
     h.pixelRepresentation = record.pixelRepresentation;
     h.samplesPerPixel = record.samplesPerPixel;
     h.isPixelDataEncapsulated = record.isPixelDataEncapsulated;
+    h.unlistedFrames = record.unlistedFrames;
+    h.frame = record.frame;
+    h.rowStride = record.rowStride;
     h.seriesNumber = facts.seriesNumber;
     const std::uint64_t present =
         (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);

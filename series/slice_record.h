@@ -48,6 +48,10 @@ struct SliceRecord {
     std::uint16_t samplesPerPixel = 0;
     std::uint16_t planarConfiguration = 0;
     bool isPixelDataEncapsulated = false;
+    UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // One image of a file of several, as SliceFields keeps it.
+    FrameContent frame;
+    std::uint32_t rowStride = 0;
 
     bool isPresent(int bit) const { return (presentFlags >> bit) & 1u; }
     std::filesystem::path relative() const { return relativePath; }

@@ -285,10 +285,9 @@ const FolderCase kFolderCases[] = {
          pydicomFixture({"multiframe", (in / "enhanced.dcm").string(), "176", "16", "16"});
      },
      {},
-     1,
-     {"pelorin-convert: not converted: 1 file holds several frames (Number of Frames (0028,0008), "
-      "176 frames in all): enhanced.dcm; split the frames into single-frame files first"},
-     {}},
+     0,
+     {},
+     {{"scan.vol", 176 * 16 * 16 * 2}, {"scan.vif", -1}}},
     {"a multi-frame file, as stored",
      [](const fs::path& in) {
          fs::create_directories(in);
@@ -297,7 +296,10 @@ const FolderCase kFolderCases[] = {
      {"--as-stored"},
      0,
      {"pelorin-convert: warning: 1 file holds several frames (Number of Frames (0028,0008), 15 "
-      "frames in all): rtdose.dcm; only the first frame of each file is converted: 14 frames are "
+      "frames in all) that give no position of each frame (no Per-frame Functional Groups "
+      "Sequence (5200,9230), and no Image Position (Patient) (0020,0032) and Orientation "
+      "(0020,0037) with a Spacing Between Slices (0018,0088) or a Slice Vector (0054,0080) to "
+      "step them by): rtdose.dcm; only the first frame of each file is converted: 14 frames are "
       "lost"},
      {{"scan.vol", 10 * 10 * 4}, {"scan.vif", -1}}},
     {"an RGB series",
