@@ -85,7 +85,8 @@ FrameListing stepFrames(const SliceHeader& header, std::size_t count, const Valu
     const std::uint64_t stored = header.storedPixelBytes();
     // Every frame must begin inside the pixel data the file holds: a count the file does not
     // back is no list of frames (and is never taken for the memory of one).
-    if (frameBytes == 0 || (count - 1) > (stored - std::min(stored, std::uint64_t{1})) / frameBytes) {
+    if (frameBytes == 0 ||
+        (count - 1) > (stored - std::min(stored, std::uint64_t{1})) / frameBytes) {
         listing.unlisted = UnlistedFrames::kFewerStored;
         return listing;
     }
@@ -113,8 +114,7 @@ FrameListing classicFrames(const SliceHeader& header, std::size_t count) {
     const std::uint32_t pointer =
         header.isPresent(presence::kFrameIncrementPointer) ? header.frameIncrementPointer : 0;
     const bool isCine = pointer == kFrameTimeTag || pointer == kFrameTimeVectorTag;
-    const bool bySliceVector =
-        pointer == kSliceVectorTag && header.sliceVector.size() >= count;
+    const bool bySliceVector = pointer == kSliceVectorTag && header.sliceVector.size() >= count;
     const double spacing = base.has(Values::kSpacingBetweenSlices) && base.spacingBetweenSlices != 0
                                ? base.spacingBetweenSlices
                            : bySliceVector && base.has(Values::kSliceThickness)
@@ -134,9 +134,9 @@ FrameListing classicFrames(const SliceHeader& header, std::size_t count) {
             v.present |= Values::kFrameContent;
             return v;
         }
-        const double step =
-            (bySliceVector ? static_cast<double>(header.sliceVector[k]) - 1.0 : static_cast<double>(k)) *
-            spacing;
+        const double step = (bySliceVector ? static_cast<double>(header.sliceVector[k]) - 1.0
+                                           : static_cast<double>(k)) *
+                            spacing;
         for (std::size_t i = 0; i < 3; ++i) {
             v.imagePosition[i] += step * normal[i];
         }
@@ -190,9 +190,9 @@ FrameListing listFrames(const SliceHeader& header) {
         frame.pixelDataLength = header.pixelDataLength;
         frame.rows = header.rows;
         frame.columns = header.columns;
-        frame.values = overlaid(groups.hasPerFrame && !groups.perFrame.empty() ? groups.perFrame[0]
-                                                                               : Values{},
-                                overlaid(groups.shared, headerValues(header)));
+        frame.values =
+            overlaid(groups.hasPerFrame && !groups.perFrame.empty() ? groups.perFrame[0] : Values{},
+                     overlaid(groups.shared, headerValues(header)));
         frame.values.content.frameNumber = 1;
         frame.given = frame.values.present;
         listing.frames.push_back(frame);
@@ -230,8 +230,7 @@ void applyFrame(const FrameOfFile& frame, SliceFields& slice) {
     set(Values::kImageOrientation, presence::kImageOrientation, slice.imageOrientation,
         v.imageOrientation);
     set(Values::kPixelSpacing, presence::kPixelSpacing, slice.pixelSpacing, v.pixelSpacing);
-    set(Values::kSliceThickness, presence::kSliceThickness, slice.sliceThickness,
-        v.sliceThickness);
+    set(Values::kSliceThickness, presence::kSliceThickness, slice.sliceThickness, v.sliceThickness);
     set(Values::kSpacingBetweenSlices, presence::kSpacingBetweenSlices, slice.spacingBetweenSlices,
         v.spacingBetweenSlices);
     set(Values::kRescaleIntercept, presence::kRescaleIntercept, slice.rescaleIntercept,

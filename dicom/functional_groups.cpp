@@ -57,8 +57,8 @@ bool goesOn(const ElementStream& stream, const End& end) {
 
 // The items of a sequence whose header was read, each handed to `onItem` with its end; the
 // stream ends past the sequence.
-void forEachItem(ElementStream& stream, const ElementHeader& sequence, const End& outer,
-                 int depth, const std::function<void(const End&)>& onItem) {
+void forEachItem(ElementStream& stream, const ElementHeader& sequence, const End& outer, int depth,
+                 const std::function<void(const End&)>& onItem) {
     if (depth >= kMaxSequenceDepth) {
         failElement(Kind::kTooDeep, sequence.offset);
     }
@@ -133,11 +133,11 @@ std::uint32_t stackNumberOf(std::string_view text) {
         text.remove_prefix(1);
     }
     std::uint64_t number = 0;
-    const bool isNumber = !text.empty() && text.size() <= 9 &&
-                          std::all_of(text.begin(), text.end(), [&](char c) {
-                              number = number * 10 + static_cast<std::uint64_t>(c - '0');
-                              return c >= '0' && c <= '9';
-                          });
+    const bool isNumber =
+        !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [&](char c) {
+            number = number * 10 + static_cast<std::uint64_t>(c - '0');
+            return c >= '0' && c <= '9';
+        });
     if (isNumber) {
         return static_cast<std::uint32_t>(number);
     }
@@ -158,55 +158,57 @@ void readLeaf(std::uint32_t macro, std::uint32_t tag, std::string_view value, Va
         values.present |= Values::kFrameContent;
     };
     switch (macro) {
-    case kPlanePosition:
-        if (tag == makeTag(0x0020, 0x0032) && readTripleDecimalValue(value, values.imagePosition)) {
-            values.present |= Values::kImagePosition;
-        }
-        return;
-    case kPlaneOrientation:
-        if (tag == makeTag(0x0020, 0x0037) &&
-            readSixDecimalsValue(value, values.imageOrientation)) {
-            values.present |= Values::kImageOrientation;
-        }
-        return;
-    case kPixelMeasures:
-        if (tag == makeTag(0x0028, 0x0030) && readPairDecimalValue(value, values.pixelSpacing)) {
-            values.present |= Values::kPixelSpacing;
-        } else if (tag == makeTag(0x0018, 0x0050)) {
-            decimal(values.sliceThickness, Values::kSliceThickness);
-        } else if (tag == makeTag(0x0018, 0x0088)) {
-            decimal(values.spacingBetweenSlices, Values::kSpacingBetweenSlices);
-        }
-        return;
-    case kPixelValueTransformation:
-        if (tag == makeTag(0x0028, 0x1052)) {
-            decimal(values.rescaleIntercept, Values::kRescaleIntercept);
-        } else if (tag == makeTag(0x0028, 0x1053)) {
-            decimal(values.rescaleSlope, Values::kRescaleSlope);
-        }
-        return;
-    case kFrameContent:
-        if (tag == makeTag(0x0020, 0x9056)) {
-            values.content.stackId = stackNumberOf(value);
-            values.content.present |= FrameContent::kStackId;
-            values.present |= Values::kFrameContent;
-        } else if (tag == makeTag(0x0020, 0x9057)) {
-            whole(values.content.inStackPosition, FrameContent::kInStackPosition);
-        } else if (tag == makeTag(0x0020, 0x9128)) {
-            whole(values.content.temporalPositionIndex, FrameContent::kTemporalPositionIndex);
-        } else if (tag == makeTag(0x0020, 0x9157)) {
-            const std::size_t count = value.size() / 4;
-            auto& kept = values.content.dimensionIndexValues;
-            for (std::size_t k = 0; k < std::min(count, kept.size()); ++k) {
-                kept[k] = u32Of(value, 4 * k);
+        case kPlanePosition:
+            if (tag == makeTag(0x0020, 0x0032) &&
+                readTripleDecimalValue(value, values.imagePosition)) {
+                values.present |= Values::kImagePosition;
             }
-            values.content.dimensionIndexCount =
-                static_cast<std::uint8_t>(std::min<std::size_t>(count, 255));
-            values.present |= Values::kFrameContent;
-        }
-        return;
-    default:
-        return;
+            return;
+        case kPlaneOrientation:
+            if (tag == makeTag(0x0020, 0x0037) &&
+                readSixDecimalsValue(value, values.imageOrientation)) {
+                values.present |= Values::kImageOrientation;
+            }
+            return;
+        case kPixelMeasures:
+            if (tag == makeTag(0x0028, 0x0030) &&
+                readPairDecimalValue(value, values.pixelSpacing)) {
+                values.present |= Values::kPixelSpacing;
+            } else if (tag == makeTag(0x0018, 0x0050)) {
+                decimal(values.sliceThickness, Values::kSliceThickness);
+            } else if (tag == makeTag(0x0018, 0x0088)) {
+                decimal(values.spacingBetweenSlices, Values::kSpacingBetweenSlices);
+            }
+            return;
+        case kPixelValueTransformation:
+            if (tag == makeTag(0x0028, 0x1052)) {
+                decimal(values.rescaleIntercept, Values::kRescaleIntercept);
+            } else if (tag == makeTag(0x0028, 0x1053)) {
+                decimal(values.rescaleSlope, Values::kRescaleSlope);
+            }
+            return;
+        case kFrameContent:
+            if (tag == makeTag(0x0020, 0x9056)) {
+                values.content.stackId = stackNumberOf(value);
+                values.content.present |= FrameContent::kStackId;
+                values.present |= Values::kFrameContent;
+            } else if (tag == makeTag(0x0020, 0x9057)) {
+                whole(values.content.inStackPosition, FrameContent::kInStackPosition);
+            } else if (tag == makeTag(0x0020, 0x9128)) {
+                whole(values.content.temporalPositionIndex, FrameContent::kTemporalPositionIndex);
+            } else if (tag == makeTag(0x0020, 0x9157)) {
+                const std::size_t count = value.size() / 4;
+                auto& kept = values.content.dimensionIndexValues;
+                for (std::size_t k = 0; k < std::min(count, kept.size()); ++k) {
+                    kept[k] = u32Of(value, 4 * k);
+                }
+                values.content.dimensionIndexCount =
+                    static_cast<std::uint8_t>(std::min<std::size_t>(count, 255));
+                values.present |= Values::kFrameContent;
+            }
+            return;
+        default:
+            return;
     }
 }
 

@@ -36,8 +36,7 @@ FrameListing mosaicTiles(const SliceHeader& header, std::uint32_t images) {
         listing.unlisted = UnlistedFrames::kMosaicTooSmall;
         return listing;
     }
-    const std::uint64_t sampleBytes =
-        std::uint64_t{header.bytesPerPixel} * header.samplesOfPixel();
+    const std::uint64_t sampleBytes = std::uint64_t{header.bytesPerPixel} * header.samplesOfPixel();
     const std::uint64_t mosaicRowBytes = header.columns * sampleBytes;
     const std::uint64_t tileRowBytes = tileColumns * sampleBytes;
     const std::uint64_t stored = header.storedPixelBytes();
@@ -60,8 +59,8 @@ FrameListing mosaicTiles(const SliceHeader& header, std::uint32_t images) {
     // columns (along the row direction). A tile's size in this shift is the mosaic's over the
     // tiles per side, whole or not: where a mosaic is no whole multiple of its tiles, the
     // independent converters place it so (a scanner's mosaics always are).
-    const double alongRow =
-        header.pixelSpacing[1] * (header.columns - header.columns / static_cast<double>(side)) / 2.0;
+    const double alongRow = header.pixelSpacing[1] *
+                            (header.columns - header.columns / static_cast<double>(side)) / 2.0;
     const double alongColumn =
         header.pixelSpacing[0] * (header.rows - header.rows / static_cast<double>(side)) / 2.0;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -74,8 +73,8 @@ FrameListing mosaicTiles(const SliceHeader& header, std::uint32_t images) {
         const std::uint64_t from = (std::uint64_t{k / side} * tileRows) * mosaicRowBytes +
                                    std::uint64_t{k % side} * tileRowBytes;
         tile.pixelDataOffset = header.pixelDataOffset + from;
-        tile.rowStride = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            mosaicRowBytes, std::numeric_limits<std::uint32_t>::max()));
+        tile.rowStride = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(mosaicRowBytes, std::numeric_limits<std::uint32_t>::max()));
         tile.rows = tileRows;
         tile.columns = tileColumns;
         // The tile's bytes that the file holds: its whole rows before the first cut short, and
