@@ -60,9 +60,8 @@ struct Made {
 Made makeFixture(const FramesCase& c, const fs::path& dir) {
     fs::create_directories(dir / "in");
     const auto run = runProgram(
-        "/usr/bin/python3",
-        {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_frames_fixture.py", c.kind,
-         (dir / "in").string(), (dir / "ref").string()});
+        "/usr/bin/python3", {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_frames_fixture.py",
+                             c.kind, (dir / "in").string(), (dir / "ref").string()});
     EXPECT_EQ(run.status, 0) << run.err;
     if (!c.rewrite.empty()) {
         const std::string file = (dir / "in" / (std::string(c.kind) + ".dcm")).string();
@@ -155,7 +154,8 @@ TEST_P(FramesThroughEveryMode, AreBlocksOfTheirOwnPlacedAsTheirGroupsSay) {
             for (std::size_t k = 0; k < images; ++k) {
                 char name[32];
                 std::snprintf(name, sizeof name, "scan%04zu.raw", k + 1);
-                EXPECT_EQ(test::readFile(out / name), made.blocks.substr(k * blockBytes, blockBytes))
+                EXPECT_EQ(test::readFile(out / name),
+                          made.blocks.substr(k * blockBytes, blockBytes))
                     << name;
             }
             continue;
@@ -175,11 +175,12 @@ TEST_P(FramesThroughEveryMode, AreBlocksOfTheirOwnPlacedAsTheirGroupsSay) {
     }
 
     // The batch, walking and from an index, makes the same slices of the file.
-    const auto batch = runProgram(kConvert, {"--quiet", "--batch", "--mode", "volume", "--header",
-                                             "nrrd", (dir / "in").string(), (dir / "batch").string()});
+    const auto batch =
+        runProgram(kConvert, {"--quiet", "--batch", "--mode", "volume", "--header", "nrrd",
+                              (dir / "in").string(), (dir / "batch").string()});
     ASSERT_EQ(batch.status, 0) << batch.err;
-    const auto index = runProgram(kConvert, {"--quiet", "--index", (dir / "tree.index").string(),
-                                             (dir / "in").string()});
+    const auto index = runProgram(
+        kConvert, {"--quiet", "--index", (dir / "tree.index").string(), (dir / "in").string()});
     ASSERT_EQ(index.status, 0) << index.err;
     const auto indexed =
         runProgram(kConvert, {"--quiet", "--batch", "--index", (dir / "tree.index").string(),
@@ -196,6 +197,40 @@ TEST_P(FramesThroughEveryMode, AreBlocksOfTheirOwnPlacedAsTheirGroupsSay) {
         ASSERT_EQ(volumes.size(), 1u) << folder;
         fs::path nhdr = volumes[0];
         expectVolume(volumes[0], nhdr.replace_extension(".nhdr"), made, c.isOneStack);
+    }
+}
+
+// A mosaic's tiles lie where dcm2niix, an independent converter, puts them (within 0.01 mm), and
+// hold its samples: pydicom's mosaic of 6 x 6 tiles, and a real Siemens mosaic of nibabel's test
+// files (7 x 7 tiles of 36 in 256 x 256, no whole multiple, so only its positions are compared).
+TEST(MosaicTiles, LieWhereDcm2niixPutsThem) {
+    if (std::system("command -v dcm2niix >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "dcm2niix is not installed (scripts/install-deps adds it)";
+    }
+    test::TempDir dir;
+    makeFixture({"Mosaic6x6", "mosaic", true, {}}, dir / "made");
+    const fs::path real = "/usr/lib/python3/dist-packages/nibabel/tests/data/0.dcm";
+    ASSERT_TRUE(fs::exists(real)) << "scripts/install-deps installs python3-nibabel";
+    fs::create_directories(dir / "real" / "in");
+    fs::copy_file(real, dir / "real" / "in" / "0.dcm");
+    for (const auto& [folder, compared] : {std::pair{"made", ""}, {"real", "positions"}}) {
+        SCOPED_TRACE(folder);
+        const fs::path at = dir / folder;
+        const auto run = runProgram(kConvert, {"--quiet", "--mode", "volume", "--header", "nrrd",
+                                               (at / "in").string(), (at / "scan").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        fs::create_directories(at / "nifti");
+        const auto theirs = runProgram(
+            "dcm2niix", {"-f", "mosaic", "-o", (at / "nifti").string(), (at / "in").string()});
+        ASSERT_EQ(theirs.status, 0) << theirs.out << theirs.err;
+        std::vector<std::string> arguments = {
+            std::string(PELORIN_SOURCE_DIR) + "/tests/cli/dcm2niix_compare.py",
+            (at / "scan.nhdr").string(), (at / "nifti" / "mosaic.nii").string(), "0.01"};
+        if (*compared != '\0') {
+            arguments.push_back(compared);
+        }
+        const auto compare = runProgram("/usr/bin/python3", arguments);
+        EXPECT_EQ(compare.status, 0) << compare.out << compare.err;
     }
 }
 
