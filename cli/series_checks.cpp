@@ -150,7 +150,8 @@ Warning compressed(const DicomSeries& series, const SliceRuns&) {
 }
 
 // Why the files of several images were left one slice each, in words, the reasons met joined.
-std::string unlistedReasons(const DicomSeries& series, bool isMosaic) {
+// A mosaic's reason is worded for one mosaic where `isOne`.
+std::string unlistedReasons(const DicomSeries& series, bool isMosaic, bool isOne = false) {
     std::vector<UnlistedFrames> met;
     for (const auto& slice : series.slices) {
         const UnlistedFrames why = slice->unlistedFrames;
@@ -186,12 +187,14 @@ std::string unlistedReasons(const DicomSeries& series, bool isMosaic) {
                 text += "whose pixel data hold fewer frames than that";
                 break;
             case UnlistedFrames::kMosaicNoCount:
-                text += "that do not say how many images they tile (Number Of Images In Mosaic " +
-                        tagText(0x0019, 0x100A) + " of Siemens' private block " +
-                        tagText(0x0019, 0x0010) + ")";
+                text += std::string(isOne ? "that does not say how many images it tiles"
+                                          : "that do not say how many images they tile") +
+                        " (Number Of Images In Mosaic " + tagText(0x0019, 0x100A) +
+                        " of Siemens' private block " + tagText(0x0019, 0x0010) + ")";
                 break;
             case UnlistedFrames::kMosaicTooSmall:
-                text += "too small for the number of images they say they tile";
+                text += isOne ? "too small for the number of images it says it tiles"
+                              : "too small for the number of images they say they tile";
                 break;
             case UnlistedFrames::kNone:
                 break;
@@ -231,7 +234,7 @@ Warning uncutMosaic(const DicomSeries& series, const SliceRuns&) {
     return ifAny(series, isUncut, [&](std::size_t count) {
         return SeriesFinding(slicesThat(count, "is a mosaic", "are mosaics") + " (Image Type " +
                                  tagText(0x0008, 0x0008) + " MOSAIC)" +
-                                 unlistedReasons(series, true),
+                                 unlistedReasons(series, true, count == 1),
                              count == 1 ? "it is converted as one image of all its tiles"
                                         : "each is converted as one image of all its tiles");
     });

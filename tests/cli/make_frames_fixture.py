@@ -12,7 +12,9 @@ KIND: enhanced-shared  an enhanced CT of one oblique stack of 5 frames, every ma
       classic-spacing  a classic multi-frame CT of 4 frames: the first frame's Image Position,
                        Spacing Between Slices, which its Frame Increment Pointer names
       nm-slice-vector  a classic NM file whose Frame Increment Pointer names its Slice Vector
-      mosaic           a Siemens mosaic of 36 images of 12 x 10 in 6 x 6 tiles"""
+      mosaic           a Siemens mosaic of 36 images of 12 x 10 in 6 x 6 tiles
+      mosaic-no-count  the same without Number Of Images In Mosaic (0019,100A)
+      enhanced-short   enhanced-shared whose Per-frame Functional Groups miss the last frame"""
 import math
 import sys
 
@@ -153,8 +155,10 @@ def mosaic():
 
 
 positions = []
-if kind == "mosaic":
+if kind.startswith("mosaic"):
     ds, images, side, rows, columns = mosaic()
+    if kind == "mosaic-no-count":
+        del ds[0x0019100A]
     data = samples(ds.Rows * ds.Columns, 11).reshape(ds.Rows, ds.Columns)
     tiles = [data[(k // side) * rows:(k // side + 1) * rows,
                   (k % side) * columns:(k % side + 1) * columns] for k in range(images)]
@@ -169,6 +173,9 @@ if kind == "mosaic":
 else:
     if kind == "enhanced-shared":
         ds = enhanced(False)
+    elif kind == "enhanced-short":
+        ds = enhanced(False)
+        del ds.PerFrameFunctionalGroupsSequence[-1]
     elif kind == "enhanced-frames":
         ds = enhanced(True)
     elif kind == "enhanced-mr":
