@@ -82,6 +82,17 @@ Files reslicedCt(const std::filesystem::path& folder) {
     return files;
 }
 
+// An enhanced CT of 5 oblique frames, each macro per frame (tests/cli/make_frames_fixture.py).
+Files enhancedCt(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const auto run = runProgram(
+        "/usr/bin/python3",
+        {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_frames_fixture.py", "enhanced-frames",
+         folder.string(), (folder.parent_path() / "frames").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return {folder / "enhanced-frames.dcm"};
+}
+
 struct ItkCase {
     const char* name;
     Input input;
@@ -108,6 +119,13 @@ const ItkCase kCases[] = {
      {0},
      {"0,0,0", "20,17,3", "35,35,47", "5,30,40"},
      "mosaic_volume.py"},
+    {"EnhancedCt",
+     enhancedCt,
+     "volume",
+     "",
+     {0},
+     {"0,0,0", "3,5,4", "1,2,2"},
+     "enhanced_volume.py"},
     {"ReslicedObliqueVolume",
      reslicedCt,
      "volume",
