@@ -43,7 +43,7 @@ std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const S
         if (test(*slice)) {
             ++count;
             std::filesystem::path file = slice->filePath();
-            if (slice->frame.frameNumber <= 1 || files.empty() || files.back() != file) {
+            if (slice->frame().frameNumber <= 1 || files.empty() || files.back() != file) {
                 files.push_back(std::move(file));
             }
         }
@@ -207,7 +207,7 @@ Warning multiFrame(const DicomSeries& series, const SliceRuns&) {
     // Files whose frames became slices each are no longer one slice of several frames.
     const auto isMultiFrame = [](const SliceFields& s) {
         return s.isPresent(presence::kNumberOfFrames) && s.numberOfFrames > 1 &&
-               s.frame.frameNumber == 0;
+               s.frame().frameNumber == 0;
     };
     std::uint64_t frames = 0;
     for (const auto& slice : series.slices) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace pelorin {
 
@@ -28,6 +29,52 @@ struct FrameContent {
 
     bool has(std::uint8_t bit) const { return (present & bit) != 0; }
     friend bool operator==(const FrameContent&, const FrameContent&) = default;
+};
+
+// What one image of a file of several has that the image of a single-frame file has not.
+struct FrameFields {
+    FrameContent frame;
+    // Bytes from the start of one row of the image to the next in the file: a tile of a mosaic,
+    // whose rows lie between those of the tiles beside it. 0 where the rows follow each other.
+    std::uint32_t rowStride = 0;
+    friend bool operator==(const FrameFields&, const FrameFields&) = default;
+};
+
+// A slice's FrameFields, kept apart where it has any, so that the slices of single-frame files,
+// the many, do without their bytes: a value like any other field (copied whole, equal where the
+// fields are), none where all are as for a single-frame file.
+class FramePart {
+  public:
+    FramePart() = default;
+    FramePart(const FramePart& other)
+        : fields_(other.fields_ ? std::make_unique<FrameFields>(*other.fields_) : nullptr) {}
+    FramePart& operator=(const FramePart& other) {
+        if (this != &other) {
+            fields_ = other.fields_ ? std::make_unique<FrameFields>(*other.fields_) : nullptr;
+        }
+        return *this;
+    }
+    FramePart(FramePart&&) noexcept = default;
+    FramePart& operator=(FramePart&&) noexcept = default;
+    ~FramePart() = default;
+
+    bool has() const { return fields_ != nullptr; }
+    // The fields, those of a single-frame file where there are none.
+    const FrameFields& get() const {
+        static const FrameFields kNone;
+        return fields_ ? *fields_ : kNone;
+    }
+    // The fields to change, made where there were none.
+    FrameFields& set() {
+        if (!fields_) {
+            fields_ = std::make_unique<FrameFields>();
+        }
+        return *fields_;
+    }
+    friend bool operator==(const FramePart& a, const FramePart& b) { return a.get() == b.get(); }
+
+  private:
+    std::unique_ptr<FrameFields> fields_;
 };
 
 // Why a file of several images was left one slice (the first image's), where it was.

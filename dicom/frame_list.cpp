@@ -215,10 +215,11 @@ void applyFrame(const FrameOfFile& frame, SliceFields& slice) {
     const Values& v = frame.values;
     slice.pixelDataOffset = frame.pixelDataOffset;
     slice.pixelDataLength = frame.pixelDataLength;
-    slice.rowStride = frame.rowStride;
     slice.rows = frame.rows;
     slice.columns = frame.columns;
-    slice.frame = v.content;
+    FrameFields& fields = slice.framePart.set();
+    fields.frame = v.content;
+    fields.rowStride = frame.rowStride;
     slice.unlistedFrames = UnlistedFrames::kNone;
     const auto set = [&](std::uint16_t given, int bit, auto& field, const auto& value) {
         if ((frame.given & given) != 0) {

@@ -16,7 +16,8 @@ namespace {
 std::uint64_t stridedRowBytes(const SliceFields& slice) {
     const std::uint64_t rowBytes =
         std::uint64_t{slice.columns} * slice.bytesPerPixel * slice.samplesOfPixel();
-    return slice.rowStride != 0 && slice.rowStride != rowBytes && rowBytes != 0 ? rowBytes : 0;
+    const std::uint32_t stride = slice.rowStride();
+    return stride != 0 && stride != rowBytes && rowBytes != 0 ? rowBytes : 0;
 }
 
 // Reads the slice's bytes [from, from + count) as `readAt` gives the bytes of the pixel data at
@@ -35,7 +36,7 @@ std::uint64_t readSliceBytes(const SliceFields& slice, char* buffer, std::uint64
         const std::uint64_t inRow = at % rowBytes;
         const std::uint64_t part = std::min(count - done, rowBytes - inRow);
         const std::uint64_t got =
-            readAt((at / rowBytes) * slice.rowStride + inRow, buffer + done, part);
+            readAt((at / rowBytes) * slice.rowStride() + inRow, buffer + done, part);
         done += got;
         if (got < part) {
             break;

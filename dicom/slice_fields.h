@@ -132,18 +132,17 @@ class SliceFields {
 
     // Not header attributes: what the walk learnt of the file itself.
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
+    // Why the file's several images were left one slice, where they were.
+    UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
     std::uint64_t fileSize = 0;            // size of the file when it was parsed
     std::int64_t modifiedNanoseconds = 0;  // its last write then, in ns since 1970-01-01 UTC
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;
-    // One image of a file of several: which, and what its file says of it.
-    FrameContent frame;
-    // Bytes from the start of one row of the slice to the next in the file: a tile of a mosaic,
-    // whose rows lie between those of the tiles beside it. 0 where the rows follow each other.
-    std::uint32_t rowStride = 0;
-    // Why the file's several images were left one slice, where they were.
-    UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // One image of a file of several: which, what its file says of it, where its rows lie.
+    FramePart framePart;
+    const FrameContent& frame() const { return framePart.get().frame; }
+    std::uint32_t rowStride() const { return framePart.get().rowStride; }
     // Last, so that a derived slice may keep a number of its own in the space that follows.
     std::uint32_t pixelDataLength = 0;  // the Pixel Data element's declared value length
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "series/slice_record.h"
@@ -94,15 +95,22 @@ void recordFields(Record& r, Each&& each) {
 // Whether a record is of one image of a file of several (or of a file whose images were not
 // listed): its line then ends with frameFields.
 inline bool hasFrameFields(const SliceRecord& r) {
-    return r.frame.frameNumber != 0 || r.rowStride != 0 ||
-           r.unlistedFrames != UnlistedFrames::kNone;
+    return r.framePart.has() || r.unlistedFrames != UnlistedFrames::kNone;
 }
 
 // The fields of a record's image, after its recordFields. Each is taken as the number type it is
 // written in; a value that does not fit its field makes the line broken.
 template <class Record, class Each>
 void frameFields(Record& r, Each&& each) {
-    auto& frame = r.frame;
+    auto& part = [&]() -> auto& {
+        if constexpr (std::is_const_v<Record>) {
+            return r.framePart.get();
+        } else {
+            return r.framePart.set();
+        }
+    }
+    ();
+    auto& frame = part.frame;
     each(frame.frameNumber);
     each(frame.stackId);
     each(frame.inStackPosition);
@@ -112,7 +120,7 @@ void frameFields(Record& r, Each&& each) {
     }
     each(frame.dimensionIndexCount);
     each(frame.present);
-    each(r.rowStride);
+    each(part.rowStride);
     each(r.unlistedFrames);
 }
 

@@ -113,8 +113,7 @@ SliceRecord sliceRecordOf(const SliceFields& header, NativeText relativePath,
     record.samplesPerPixel = header.samplesPerPixel;
     record.isPixelDataEncapsulated = header.isPixelDataEncapsulated;
     record.unlistedFrames = header.unlistedFrames;
-    record.frame = header.frame;
-    record.rowStride = header.rowStride;
+    record.framePart = header.framePart;
     return record;
 }
 
@@ -185,8 +184,7 @@ void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceField
     h.samplesPerPixel = record.samplesPerPixel;
     h.isPixelDataEncapsulated = record.isPixelDataEncapsulated;
     h.unlistedFrames = record.unlistedFrames;
-    h.frame = record.frame;
-    h.rowStride = record.rowStride;
+    h.framePart = record.framePart;
     h.seriesNumber = facts.seriesNumber;
     const std::uint64_t present =
         (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);

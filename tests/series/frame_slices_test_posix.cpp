@@ -50,7 +50,7 @@ void expectImages(const DicomSeries& series, const Reference& reference, const C
     for (std::size_t k = 0; k < series.slices.size(); ++k) {
         SCOPED_TRACE(k);
         const SliceFields& slice = *series.slices[k];
-        EXPECT_EQ(slice.frame.frameNumber, k + 1);
+        EXPECT_EQ(slice.frame().frameNumber, k + 1);
         EXPECT_EQ(slice.sliceBytes(), blockBytes);
         EXPECT_EQ(slice.storedPixelBytes(), blockBytes);
         std::string bytes(blockBytes, '\0');
@@ -82,7 +82,7 @@ TEST(FrameSlices, OfAnEnhancedMrKeepTheirFrameContent) {
     const Reference reference = makeFixture("enhanced-mr", dir.path());
     for (const DicomSeries& series : bothWays(dir / "in")) {
         expectImages(series, reference, [](const SliceFields& slice, std::size_t k) {
-            const FrameContent& content = slice.frame;
+            const FrameContent& content = slice.frame();
             const auto temporal = static_cast<std::uint32_t>(k / 3 + 1);
             const auto inStack = static_cast<std::uint32_t>(k % 3 + 1);
             EXPECT_EQ(content.present, FrameContent::kStackId | FrameContent::kInStackPosition |
