@@ -13,6 +13,8 @@
 #include "cli/tag_text.h"
 #include "dicom/transfer_syntax.h"
 #include "output/volume_descriptor.h"
+#include "pixels/decoded_slice.h"
+#include "pixels/frame_codec.h"
 #include "series/series_selection.h"
 #include "series/slice_geometry.h"
 #include "series/slice_runs.h"
@@ -124,10 +126,15 @@ std::string syntaxText(const std::string& uid) {
     return syntax != nullptr ? bare + ", " + std::string(syntax->name) : bare;
 }
 
+// Compressed pixel data that no decoder of this build reads: copied, it would be no samples.
+bool isUndecoded(const SliceFields& slice) {
+    return slice.isPixelDataEncapsulated && !decodesFrames(slice);
+}
+
 Warning compressed(const DicomSeries& series, const SliceRuns&) {
     std::vector<std::string> syntaxes;
     for (const auto& slice : series.slices) {
-        if (!slice->isPixelDataEncapsulated) {
+        if (!isUndecoded(*slice)) {
             continue;
         }
         std::string text = syntaxText(slice->transferSyntaxUidText());
@@ -135,18 +142,31 @@ Warning compressed(const DicomSeries& series, const SliceRuns&) {
             syntaxes.push_back(std::move(text));
         }
     }
-    return ifAny(
-        series, [](const SliceFields& s) { return s.isPixelDataEncapsulated; },
-        [&](std::size_t count) {
-            std::string text = slicesThat(count, "holds", "hold") +
-                               " compressed (encapsulated) pixel data (transfer syntax";
-            for (std::size_t i = 0; i < syntaxes.size(); ++i) {
-                text += (i == 0 ? " " : "; ") + syntaxes[i];
-            }
-            return SeriesFinding(text + ")",
-                                 "the output holds the compressed bytes, not samples, each "
-                                 "block cut or padded with zeros to the first slice's size");
-        });
+    return ifAny(series, isUndecoded, [&](std::size_t count) {
+        std::string text = slicesThat(count, "holds", "hold") +
+                           " compressed (encapsulated) pixel data (transfer syntax";
+        for (std::size_t i = 0; i < syntaxes.size(); ++i) {
+            text += (i == 0 ? " " : "; ") + syntaxes[i];
+        }
+        return SeriesFinding(text + ")",
+                             "the output holds the compressed bytes, not samples, each "
+                             "block cut or padded with zeros to the first slice's size");
+    });
+}
+
+// Decoded frames of a lossy process: samples, but not those the scanner measured.
+Warning lossyFrames(const DicomSeries& series, const SliceRuns&) {
+    const auto isLossy = [](const SliceFields& s) {
+        return decodesFrames(s) && (frameSyntaxOf(s.transferSyntaxUidText()).isLossy ||
+                                    s.isPresent(presence::kLossyImageCompression));
+    };
+    return ifAny(series, isLossy, [](std::size_t count) {
+        return SeriesFinding(slicesThat(count, "holds", "hold") +
+                                 " pixel data of a lossy compression (its transfer syntax, or "
+                                 "Lossy Image Compression " +
+                                 tagText(0x0028, 0x2110) + " 01)",
+                             "the decoded values are not the scanner's originals");
+    });
 }
 
 // Why the files of several images were left one slice each, in words, the reasons met joined.
@@ -155,8 +175,9 @@ std::string unlistedReasons(const DicomSeries& series, bool isMosaic, bool isOne
     std::vector<UnlistedFrames> met;
     for (const auto& slice : series.slices) {
         const UnlistedFrames why = slice->unlistedFrames;
-        const bool isMosaicReason =
-            why == UnlistedFrames::kMosaicNoCount || why == UnlistedFrames::kMosaicTooSmall;
+        const bool isMosaicReason = why == UnlistedFrames::kMosaicNoCount ||
+                                    why == UnlistedFrames::kMosaicTooSmall ||
+                                    why == UnlistedFrames::kMosaicCompressed;
         if (why != UnlistedFrames::kNone && isMosaicReason == isMosaic &&
             std::find(met.begin(), met.end(), why) == met.end()) {
             met.push_back(why);
@@ -191,6 +212,9 @@ std::string unlistedReasons(const DicomSeries& series, bool isMosaic, bool isOne
                                           : "that do not say how many images they tile") +
                         " (Number Of Images In Mosaic " + tagText(0x0019, 0x100A) +
                         " of Siemens' private block " + tagText(0x0019, 0x0010) + ")";
+                break;
+            case UnlistedFrames::kMosaicCompressed:
+                text += "whose tiles are compressed, which are cut only where decompressed first";
                 break;
             case UnlistedFrames::kMosaicTooSmall:
                 text += isOne ? "too small for the number of images it says it tiles"
@@ -229,7 +253,8 @@ Warning multiFrame(const DicomSeries& series, const SliceRuns&) {
 Warning uncutMosaic(const DicomSeries& series, const SliceRuns&) {
     const auto isUncut = [](const SliceFields& s) {
         return s.unlistedFrames == UnlistedFrames::kMosaicNoCount ||
-               s.unlistedFrames == UnlistedFrames::kMosaicTooSmall;
+               s.unlistedFrames == UnlistedFrames::kMosaicTooSmall ||
+               s.unlistedFrames == UnlistedFrames::kMosaicCompressed;
     };
     return ifAny(series, isUncut, [&](std::size_t count) {
         return SeriesFinding(slicesThat(count, "is a mosaic", "are mosaics") + " (Image Type " +
@@ -247,8 +272,11 @@ Warning mostlyPadding(const DicomSeries& series, const SliceRuns&) {
     std::uint64_t read = 0;
     std::uint64_t total = 0;
     for (const auto& slice : series.slices) {
-        read += std::min(slice->storedPixelBytes(), blockBytes);
-        total += blockBytes;
+        // Compressed bytes no decoder reads are refused as such, not as padding.
+        if (!isUndecoded(*slice)) {
+            read += std::min(blockPixelBytes(*slice), blockBytes);
+            total += blockBytes;
+        }
     }
     const std::uint64_t padding = total - read;
     if (padding <= read) {
@@ -286,9 +314,7 @@ Warning shortPixelData(const DicomSeries& series, const SliceRuns&) {
     const std::uint64_t blockBytes = firstOf(series).sliceBytes();
     return ifAny(
         series,
-        [&](const SliceFields& s) {
-            return !s.isPixelDataEncapsulated && s.storedPixelBytes() < blockBytes;
-        },
+        [&](const SliceFields& s) { return !isUndecoded(s) && blockPixelBytes(s) < blockBytes; },
         [&](std::size_t count) {
             return SeriesFinding(slicesThat(count, "holds", "hold") +
                                      " fewer pixel data bytes than a block (" +
@@ -350,12 +376,12 @@ Warning severalSamples(const DicomSeries& series, const SliceRuns&) {
         return std::nullopt;
     }
     const SliceFields& colour = **first;
-    const std::string photometric = withoutPadding(colour.photometricInterpretationText());
-    const std::string layout = colour.planarConfiguration == 0
+    const std::string photometric = blockPhotometricInterpretation(colour);
+    const std::uint16_t planar = blockPlanarConfiguration(colour);
+    const std::string layout = planar == 0
                                    ? std::string("pixel by pixel")
                                    : "plane by plane, Planar Configuration " +
-                                         tagText(0x0028, 0x0006) + " " +
-                                         std::to_string(colour.planarConfiguration);
+                                         tagText(0x0028, 0x0006) + " " + std::to_string(planar);
     return ifAny(series, isColour, [&](std::size_t count) {
         return SeriesFinding(
             slicesThat(count, "has", "have") + " more than one sample per pixel (" +
@@ -446,10 +472,11 @@ constexpr const char* kCheckFirstSlice =
     "check that the first slice belongs to the series (--info lists the series and their sizes; "
     "--series chooses one), or give --as-stored to write it all the same";
 
-constexpr std::array<SeriesCheck, 17> kChecks = {{
+constexpr std::array<SeriesCheck, 18> kChecks = {{
     {unreadableFiles},
     {severalSeries},
     {compressed, kDecompress},
+    {lossyFrames},
     {multiFrame, kSplitFrames},
     {uncutMosaic, kCutMosaics},
     {mostlyPadding, kCheckFirstSlice},

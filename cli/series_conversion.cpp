@@ -5,6 +5,7 @@
 #include "cli/failure_message.h"
 #include "cli/fill_block_check.h"
 #include "cli/finding_lines.h"
+#include "pixels/decoded_slice.h"
 #include "series/position_order.h"
 #include "series/series_loading.h"
 #include "series/slice_runs.h"
@@ -41,9 +42,9 @@ SeriesFindings checkedFindings(const DicomSeries& series, const SeriesSettings& 
 // (--as-stored), which no header describing raw samples may claim.
 bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, WrittenFiles& written,
                 ProgressSink& progress, ErrorReporter& errors, std::vector<std::string>& notes) {
-    const bool isCompressed =
-        std::any_of(series.slices.begin(), series.slices.end(),
-                    [](const auto& slice) { return slice->isPixelDataEncapsulated; });
+    const bool isCompressed = std::any_of(
+        series.slices.begin(), series.slices.end(),
+        [](const auto& slice) { return slice->isPixelDataEncapsulated && !decodesFrames(*slice); });
     for (const HeaderFormat format : settings.headers) {
         if (isCompressed) {
             notes.push_back(std::string("no ") +
@@ -84,6 +85,10 @@ std::vector<std::string> SeriesFindings::refusalTexts(bool verbose) const {
 SeriesOutcome convertOneSeries(const SeriesSettings& settings, DicomSeries& series,
                                const NativeText& outputBase, ProgressSink& progress,
                                const FindingsHeard& beforeWriting) {
+    // What the files store is copied as it is, compressed frames too.
+    for (auto& slice : series.slices) {
+        slice->isStoredBytesCopied = settings.asStored;
+    }
     orderSeries(series);
     if (settings.order == SliceOrder::Position) {
         orderByPosition(series);

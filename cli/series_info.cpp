@@ -9,6 +9,7 @@
 #include "cli/finding_lines.h"
 #include "cli/series_checks.h"
 #include "cli/skip_reasons.h"
+#include "cli/syntax_lines.h"
 #include "cli/utf8_text.h"
 #include "output/volume_descriptor.h"
 #include "series/position_order.h"
@@ -113,6 +114,7 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
         << "slices loaded: " << series.slices.size() << "\n"
         << "entries skipped: " << series.skipped.size() << "\n";
     printSkippedEntries(series, verbose, out);
+    out << "transfer syntax: " << escapeControls(transferSyntaxesOf(series)) << "\n";
     out << "rows x columns: " << first.rows << " x " << first.columns << "\n"
         << "bits allocated: " << first.bitsAllocated << "\n"
         << "bits stored: " << first.bitsStored << "\n"

@@ -80,12 +80,13 @@ class FramePart {
 // Why a file of several images was left one slice (the first image's), where it was.
 enum class UnlistedFrames : std::uint8_t {
     kNone,
-    kCompressed,      // its frames are compressed fragments
-    kNoPositions,     // no functional groups, and no Image Position with a spacing to step by
-    kGroupsMismatch,  // its Per-frame Functional Groups do not give one item per frame
-    kMosaicNoCount,   // a mosaic that does not say how many images it tiles
-    kMosaicTooSmall,  // a mosaic that cannot hold as many tiles as it says
-    kFewerStored,     // its pixel data hold fewer whole frames than it says it has
+    kCompressed,        // its frames are compressed fragments (no longer given: they are listed)
+    kNoPositions,       // no functional groups, and no Image Position with a spacing to step by
+    kGroupsMismatch,    // its Per-frame Functional Groups do not give one item per frame
+    kMosaicNoCount,     // a mosaic that does not say how many images it tiles
+    kMosaicTooSmall,    // a mosaic that cannot hold as many tiles as it says
+    kFewerStored,       // its pixel data hold fewer whole frames than it says it has
+    kMosaicCompressed,  // a mosaic whose tiles are compressed together, not cut here
 };
 
 }  // namespace pelorin

@@ -81,6 +81,28 @@ std::array<double, 3> normalOf(const std::array<double, 6>& o) {
 template <class ValuesOf>
 FrameListing stepFrames(const SliceHeader& header, std::size_t count, const ValuesOf& valuesOf) {
     FrameListing listing;
+    if (header.isPixelDataEncapsulated) {
+        // Compressed frames are fragments of the one value, not offsets in it: each frame keeps
+        // the value whole and is found in it by its number when it is decoded. A file does not
+        // back more frames than it holds items after its offset table.
+        if (count - 1 > header.storedPixelBytes() / 8) {
+            listing.unlisted = UnlistedFrames::kFewerStored;
+            return listing;
+        }
+        listing.frames.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            FrameOfFile frame;
+            frame.pixelDataOffset = header.pixelDataOffset;
+            frame.pixelDataLength = header.pixelDataLength;
+            frame.rows = header.rows;
+            frame.columns = header.columns;
+            frame.values = valuesOf(k);
+            frame.values.content.frameNumber = static_cast<std::uint32_t>(k + 1);
+            frame.given = frame.values.present;
+            listing.frames.push_back(frame);
+        }
+        return listing;
+    }
     const std::uint64_t frameBytes = header.sliceBytes();
     const std::uint64_t stored = header.storedPixelBytes();
     // Every frame must begin inside the pixel data the file holds: a count the file does not
@@ -177,25 +199,6 @@ FrameListing listFrames(const SliceHeader& header) {
         return mosaicTiles(header, header.mosaicImages);
     }
     if (count == 1 && !hasGroups) {
-        return listing;
-    }
-    if (header.isPixelDataEncapsulated) {
-        // Compressed frames are fragments, not offsets: a file of one keeps its pixel data whole.
-        if (count > 1) {
-            listing.unlisted = UnlistedFrames::kCompressed;
-            return listing;
-        }
-        FrameOfFile frame;
-        frame.pixelDataOffset = header.pixelDataOffset;
-        frame.pixelDataLength = header.pixelDataLength;
-        frame.rows = header.rows;
-        frame.columns = header.columns;
-        frame.values =
-            overlaid(groups.hasPerFrame && !groups.perFrame.empty() ? groups.perFrame[0] : Values{},
-                     overlaid(groups.shared, headerValues(header)));
-        frame.values.content.frameNumber = 1;
-        frame.given = frame.values.present;
-        listing.frames.push_back(frame);
         return listing;
     }
     if (!hasGroups) {

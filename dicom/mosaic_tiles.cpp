@@ -26,7 +26,7 @@ std::uint32_t tilesPerSide(std::uint32_t images) {
 FrameListing mosaicTiles(const SliceHeader& header, std::uint32_t images) {
     FrameListing listing;
     if (header.isPixelDataEncapsulated) {
-        listing.unlisted = UnlistedFrames::kCompressed;
+        listing.unlisted = UnlistedFrames::kMosaicCompressed;
         return listing;
     }
     const std::uint32_t side = tilesPerSide(images);

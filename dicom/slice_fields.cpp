@@ -1,10 +1,14 @@
 #include "dicom/slice_fields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "dicom/element_failure.h"
+#include "dicom/inflated_data_set.h"
 #include "dicom/read_failure.h"
+#include "dicom/transcoded_file.h"
 #include "platform/input_file.h"
 
 namespace pelorin {
@@ -59,6 +63,38 @@ const char* SliceFields::keptPixelData(std::uint64_t from, std::uint64_t count) 
     return keptFile->data() + pixelDataOffset + from;
 }
 
+std::uint64_t SliceFields::readTranscodedPixelData(InputFile& file, ReadFailureKind kind,
+                                                   char* buffer, std::uint64_t count,
+                                                   std::uint64_t from) const {
+    const auto fail = [&] {
+        throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen, 0, 0, pixelDataOffset},
+                             failure_text::kFileOpenFault);
+    };
+    if (file.size() > kMostInflatedBytes) {
+        fail();
+    }
+    std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+    if (file.readAt(0, bytes.data(), bytes.size()) != bytes.size() || file.hasFailed()) {
+        fail();
+    }
+    std::string image;
+    try {
+        image = transcodedFile(bytes, kind);
+    } catch (const ElementFailure&) {
+        fail();  // it read when it was parsed: the file has changed since
+    }
+    return readSliceBytes(
+        *this, buffer, count, from,
+        [&](std::uint64_t at, char* dst, std::uint64_t n) -> std::uint64_t {
+            if (at >= image.size() || pixelDataOffset >= image.size() - at) {
+                return 0;
+            }
+            const std::uint64_t got = std::min(n, image.size() - pixelDataOffset - at);
+            std::memcpy(dst, image.data() + pixelDataOffset + at, static_cast<std::size_t>(got));
+            return got;
+        });
+}
+
 std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
                                          std::uint64_t from) const {
     if (keptFile) {
@@ -93,6 +129,9 @@ std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
     // One look at the open file: what its claim says of it is what its bytes are taken for.
     if (origin && (file.size() != fileSize || file.modifiedNanoseconds() != modifiedNanoseconds)) {
         throw SliceFileChanged(origin->claim);
+    }
+    if (const auto kind = transcodedSyntaxOf(transferSyntaxUidText())) {
+        return readTranscodedPixelData(file, *kind, buffer, count, from);
     }
     return readSliceBytes(*this, buffer, count, from,
                           [&](std::uint64_t at, char* dst, std::uint64_t n) -> std::uint64_t {

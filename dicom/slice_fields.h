@@ -11,7 +11,10 @@
 #include "dicom/decode_warnings.h"
 #include "dicom/file_bytes.h"
 #include "dicom/frame_content.h"
+#include "dicom/read_failure.h"
 #include "dicom/slice_origin.h"
+#include "dicom/transcoded_file.h"
+#include "platform/input_file.h"
 
 namespace pelorin {
 
@@ -56,11 +59,13 @@ inline constexpr int kPlanarConfiguration = 35;
 inline constexpr int kImageOrientation = 36;
 inline constexpr int kSeriesDescription = 37;
 inline constexpr int kMediaStorageSopClassUid = 38;
-inline constexpr int kImageType = 39;
-inline constexpr int kFrameIncrementPointer = 40;
-inline constexpr int kMosaicImages = 41;
-inline constexpr int kSiemensCreator = 42;
-inline constexpr int kSliceVector = 43;
+// Set where Lossy Image Compression (0028,2110) is "01": the samples are not the originals.
+inline constexpr int kLossyImageCompression = 39;
+inline constexpr int kImageType = 40;
+inline constexpr int kFrameIncrementPointer = 41;
+inline constexpr int kMosaicImages = 42;
+inline constexpr int kSiemensCreator = 43;
+inline constexpr int kSliceVector = 44;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,
@@ -94,6 +99,10 @@ class SliceFields {
     // fileSize bytes and last written at modifiedNanoseconds (else SliceFileChanged), and lie in
     // the origin's tree where it has one (else SliceOutsideTree).
     std::uint64_t readPixelData(char* buffer, std::uint64_t count, std::uint64_t from = 0) const;
+    // readPixelData of a file whose data set is deflated or big-endian (`kind`): from the whole
+    // file transcoded.
+    std::uint64_t readTranscodedPixelData(InputFile& file, ReadFailureKind kind, char* buffer,
+                                          std::uint64_t count, std::uint64_t from) const;
     // Where keptFile holds all `count` bytes from pixelDataOffset + `from`: those bytes, to be
     // used without a copy; null where it does not (or the file was not kept).
     const char* keptPixelData(std::uint64_t from, std::uint64_t count) const;
@@ -134,6 +143,9 @@ class SliceFields {
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
     // Why the file's several images were left one slice, where they were.
     UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // Set by a conversion that copies what the files store (--as-stored): its blocks take the
+    // stored bytes even where a decoder would read the frames.
+    bool isStoredBytesCopied = false;
     std::uint64_t fileSize = 0;            // size of the file when it was parsed
     std::int64_t modifiedNanoseconds = 0;  // its last write then, in ns since 1970-01-01 UTC
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
@@ -150,6 +162,9 @@ class SliceFields {
     // the file goes, never what follows it (trailing padding, private elements). An encapsulated
     // value has no length of its own and runs to the end of the file.
     std::uint64_t storedPixelBytes() const {
+        if (transcodedSyntaxOf(transferSyntaxUidText())) {
+            return pixelDataLength;  // as far as the transcoded file went, when it was parsed
+        }
         const std::uint64_t rest = fileSize > pixelDataOffset ? fileSize - pixelDataOffset : 0;
         return isPixelDataEncapsulated ? rest : std::min<std::uint64_t>(rest, pixelDataLength);
     }

@@ -77,6 +77,11 @@ class SliceHeader : public SliceFields {
     std::string siemensCreator;  // (0019,0010)
     std::uint16_t mosaicImages = 0;
     FunctionalGroups groups;
+
+  private:
+    // The walk again over the whole file transcoded, for a file whose first walk stopped at a
+    // deflated or big-endian syntax (`first`).
+    std::optional<ReadFailure> parseTranscoded(InputFile& file, ReadFailure first);
 };
 
 }  // namespace pelorin

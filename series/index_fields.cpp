@@ -123,7 +123,8 @@ bool parse(std::string_view field, std::uint8_t& value) {
 }
 bool parse(std::string_view field, UnlistedFrames& value) {
     std::uint8_t code = 0;
-    if (!parse(field, code) || code > static_cast<std::uint8_t>(UnlistedFrames::kFewerStored)) {
+    if (!parse(field, code) ||
+        code > static_cast<std::uint8_t>(UnlistedFrames::kMosaicCompressed)) {
         return false;
     }
     value = static_cast<UnlistedFrames>(code);

@@ -32,7 +32,7 @@ struct FramesCase {
     // Whether the images are one stack, each position once (else the volume's placement is not
     // looked at: several volumes of one series are not this program's to split here).
     bool isOneStack;
-    // Options the file's transfer syntax is changed by with DCMTK's dcmconv, if any.
+    // A DICOM tool of DCMTK and its options that rewrite the file (`TOOL OPTIONS IN OUT`), if any.
     std::vector<std::string> rewrite;
 };
 
@@ -44,7 +44,10 @@ const FramesCase kCases[] = {
     {"EnhancedSharedMacros", "enhanced-shared", true, {}},
     {"EnhancedPerFrameMacros", "enhanced-frames", true, {}},
     // Implicit VR, every sequence and item of defined length, as DCMTK writes it.
-    {"EnhancedImplicitDefinedLengths", "enhanced-frames", true, {"+ti", "-e"}},
+    {"EnhancedImplicitDefinedLengths", "enhanced-frames", true, {"dcmconv", "+ti", "-e"}},
+    // JPEG Lossless: each frame a slice decoded from its own fragments.
+    {"EnhancedJpegLossless", "enhanced-frames", true, {"dcmcjpeg"}},
+    {"EnhancedRle", "enhanced-shared", true, {"dcmcrle"}},
     {"EnhancedMrTwoTemporalPositions", "enhanced-mr", false, {}},
     {"ClassicSpacingBetweenSlices", "classic-spacing", true, {}},
     {"NmSliceVector", "nm-slice-vector", true, {}},
@@ -65,9 +68,9 @@ Made makeFixture(const FramesCase& c, const fs::path& dir) {
     EXPECT_EQ(run.status, 0) << run.err;
     if (!c.rewrite.empty()) {
         const std::string file = (dir / "in" / (std::string(c.kind) + ".dcm")).string();
-        std::vector<std::string> arguments = c.rewrite;
+        std::vector<std::string> arguments(c.rewrite.begin() + 1, c.rewrite.end());
         arguments.insert(arguments.end(), {file, file + ".new"});
-        const auto converted = runProgram("dcmconv", arguments);
+        const auto converted = runProgram(c.rewrite.front(), arguments);
         EXPECT_EQ(converted.status, 0) << converted.err;
         fs::rename(file + ".new", file);
     }
@@ -134,8 +137,10 @@ class FramesThroughEveryMode : public ::testing::TestWithParam<FramesCase> {};
 
 TEST_P(FramesThroughEveryMode, AreBlocksOfTheirOwnPlacedAsTheirGroupsSay) {
     const FramesCase& c = GetParam();
-    if (!c.rewrite.empty() && std::system("command -v dcmconv >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "DCMTK's dcmconv is not installed (scripts/install-deps adds it)";
+    if (!c.rewrite.empty() &&
+        std::system(("command -v " + c.rewrite.front() + " >/dev/null 2>&1").c_str()) != 0) {
+        GTEST_SKIP() << "DCMTK's " << c.rewrite.front()
+                     << " is not installed (scripts/install-deps adds it)";
     }
     test::TempDir dir;
     const Made made = makeFixture(c, dir.path());

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes DICOM files of kinds the sample maker does not make, with pydicom, for the converter's
-tests: an enhanced multi-frame image, and RGB slices.
+tests: an enhanced multi-frame image, RGB slices, and a file relabelled with another transfer
+syntax (its bytes unchanged), as a syntax no decoder reads.
 
 Usage: make_dicom_fixture.py multiframe FILE FRAMES ROWS COLUMNS
        make_dicom_fixture.py rgb FILE ROWS COLUMNS INSTANCE Z
+       make_dicom_fixture.py relabel FILE TRANSFER_SYNTAX_UID
 
 An RGB slice's sample of row j, column i, component c is (7 * (j * COLUMNS + i) + 50 * c +
 INSTANCE) % 256, stored pixel by pixel. A multi-frame image holds 16-bit samples whose value is
@@ -11,6 +13,7 @@ their index modulo 65536, and keeps its Pixel Spacing in the functional groups, 
 do."""
 import sys
 
+import pydicom
 from pydicom.dataset import Dataset, FileMetaDataset
 from pydicom.sequence import Sequence
 from pydicom.uid import ExplicitVRLittleEndian
@@ -91,9 +94,17 @@ def rgb(path, rows, columns, instance, z):
     ds.save_as(path, write_like_original=False)
 
 
+def relabel(path, uid):
+    ds = pydicom.dcmread(path)
+    ds.file_meta.TransferSyntaxUID = uid
+    ds.save_as(path)
+
+
 if __name__ == "__main__":
     kind, path, *numbers = sys.argv[1:]
-    if kind == "multiframe":
+    if kind == "relabel":
+        relabel(path, numbers[0])
+    elif kind == "multiframe":
         multiframe(path, *(int(n) for n in numbers))
     elif kind == "rgb":
         rows, columns, instance, z = numbers
