@@ -24,31 +24,6 @@ std::uint64_t stridedRowBytes(const SliceFields& slice) {
     return stride != 0 && stride != rowBytes && rowBytes != 0 ? rowBytes : 0;
 }
 
-// Reads the slice's bytes [from, from + count) as `readAt` gives the bytes of the pixel data at
-// an offset from its start, row by row where the rows lie apart. Returns how many were read in
-// a row from `from`, up to the first byte that was not there.
-template <class ReadAt>
-std::uint64_t readSliceBytes(const SliceFields& slice, char* buffer, std::uint64_t count,
-                             std::uint64_t from, const ReadAt& readAt) {
-    const std::uint64_t rowBytes = stridedRowBytes(slice);
-    if (rowBytes == 0) {
-        return readAt(from, buffer, count);
-    }
-    std::uint64_t done = 0;
-    while (done < count) {
-        const std::uint64_t at = from + done;
-        const std::uint64_t inRow = at % rowBytes;
-        const std::uint64_t part = std::min(count - done, rowBytes - inRow);
-        const std::uint64_t got =
-            readAt((at / rowBytes) * slice.rowStride() + inRow, buffer + done, part);
-        done += got;
-        if (got < part) {
-            break;
-        }
-    }
-    return done;
-}
-
 }  // namespace
 
 const char* SliceFields::keptPixelData(std::uint64_t from, std::uint64_t count) const {
@@ -63,9 +38,9 @@ const char* SliceFields::keptPixelData(std::uint64_t from, std::uint64_t count) 
     return keptFile->data() + pixelDataOffset + from;
 }
 
-std::uint64_t SliceFields::readTranscodedPixelData(InputFile& file, ReadFailureKind kind,
-                                                   char* buffer, std::uint64_t count,
-                                                   std::uint64_t from) const {
+std::uint64_t SliceFields::readTranscodedBytes(InputFile& file, ReadFailureKind kind,
+                                               std::uint64_t offset, char* buffer,
+                                               std::uint64_t count) const {
     const auto fail = [&] {
         throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen, 0, 0, pixelDataOffset},
                              failure_text::kFileOpenFault);
@@ -83,33 +58,69 @@ std::uint64_t SliceFields::readTranscodedPixelData(InputFile& file, ReadFailureK
     } catch (const ElementFailure&) {
         fail();  // it read when it was parsed: the file has changed since
     }
-    return readSliceBytes(
-        *this, buffer, count, from,
-        [&](std::uint64_t at, char* dst, std::uint64_t n) -> std::uint64_t {
-            if (at >= image.size() || pixelDataOffset >= image.size() - at) {
-                return 0;
-            }
-            const std::uint64_t got = std::min(n, image.size() - pixelDataOffset - at);
-            std::memcpy(dst, image.data() + pixelDataOffset + at, static_cast<std::size_t>(got));
-            return got;
-        });
+    if (offset >= image.size()) {
+        return 0;
+    }
+    const std::uint64_t got = std::min(count, image.size() - offset);
+    std::memcpy(buffer, image.data() + offset, static_cast<std::size_t>(got));
+    return got;
 }
 
 std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
                                          std::uint64_t from) const {
+    const std::uint64_t rowBytes = stridedRowBytes(*this);
+    if (rowBytes == 0) {
+        if (from > UINT64_MAX - pixelDataOffset) {
+            return 0;
+        }
+        return readBytesAt(pixelDataOffset + from, buffer, count, true);
+    }
+    if (count == 0) {
+        return 0;
+    }
+    // A tile's rows lie a mosaic's row apart: the stretch of the file from the first row asked
+    // for to the last is read once, and the rows are taken from it.
+    const std::uint64_t stride = rowStride();
+    const std::uint64_t firstRow = from / rowBytes;
+    const std::uint64_t lastRow = (from + count - 1) / rowBytes;
+    const std::uint64_t start = firstRow * stride;
+    const std::uint64_t length = (lastRow - firstRow) * stride + rowBytes;
+    if (start > UINT64_MAX - pixelDataOffset) {
+        return 0;
+    }
+    std::string stretch(static_cast<std::size_t>(length), '\0');
+    const std::uint64_t held = readBytesAt(pixelDataOffset + start, stretch.data(), length, true);
+    std::uint64_t done = 0;
+    while (done < count) {
+        const std::uint64_t at = from + done;
+        const std::uint64_t inRow = at % rowBytes;
+        const std::uint64_t part = std::min(count - done, rowBytes - inRow);
+        const std::uint64_t offset = (at / rowBytes - firstRow) * stride + inRow;
+        const std::uint64_t got = offset < held ? std::min(part, held - offset) : 0;
+        std::memcpy(buffer + done, stretch.data() + offset, static_cast<std::size_t>(got));
+        done += got;
+        if (got < part) {
+            break;
+        }
+    }
+    return done;
+}
+
+std::uint64_t SliceFields::readStoredBytes(std::uint64_t offset, char* buffer,
+                                           std::uint64_t count) const {
+    return readBytesAt(offset, buffer, count, false);
+}
+
+std::uint64_t SliceFields::readBytesAt(std::uint64_t offset, char* buffer, std::uint64_t count,
+                                       bool isTranscoded) const {
     if (keptFile) {
         const std::uint64_t size = keptFile->size();
-        return readSliceBytes(*this, buffer, count, from,
-                              [&](std::uint64_t at, char* dst, std::uint64_t n) -> std::uint64_t {
-                                  if (at >= size || pixelDataOffset >= size - at) {
-                                      return 0;
-                                  }
-                                  const std::uint64_t got =
-                                      std::min(n, size - pixelDataOffset - at);
-                                  std::memcpy(dst, keptFile->data() + pixelDataOffset + at,
-                                              static_cast<std::size_t>(got));
-                                  return got;
-                              });
+        if (offset >= size) {
+            return 0;
+        }
+        const std::uint64_t got = std::min(count, size - offset);
+        std::memcpy(buffer, keptFile->data() + offset, static_cast<std::size_t>(got));
+        return got;
     }
     const SliceOrigin* origin = sliceOrigin();
     std::optional<InputFile> opened;
@@ -130,23 +141,18 @@ std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
     if (origin && (file.size() != fileSize || file.modifiedNanoseconds() != modifiedNanoseconds)) {
         throw SliceFileChanged(origin->claim);
     }
-    if (const auto kind = transcodedSyntaxOf(transferSyntaxUidText())) {
-        return readTranscodedPixelData(file, *kind, buffer, count, from);
+    if (const auto kind = transcodedSyntaxOf(transferSyntaxUidText()); kind && isTranscoded) {
+        return readTranscodedBytes(file, *kind, offset, buffer, count);
     }
-    return readSliceBytes(*this, buffer, count, from,
-                          [&](std::uint64_t at, char* dst, std::uint64_t n) -> std::uint64_t {
-                              if (at >= file.size() || pixelDataOffset >= file.size() - at) {
-                                  return 0;
-                              }
-                              const std::size_t got = file.readAt(pixelDataOffset + at, dst,
-                                                                  static_cast<std::size_t>(n));
-                              if (file.hasFailed()) {
-                                  throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen, 0,
-                                                                   0, pixelDataOffset + at},
-                                                       failure_text::kFileOpenFault);
-                              }
-                              return got;
-                          });
+    if (offset >= file.size()) {
+        return 0;
+    }
+    const std::size_t got = file.readAt(offset, buffer, static_cast<std::size_t>(count));
+    if (file.hasFailed()) {
+        throw ElementFailure(ReadFailure{ReadFailureKind::kCannotOpen, 0, 0, offset},
+                             failure_text::kFileOpenFault);
+    }
+    return got;
 }
 
 }  // namespace pelorin

@@ -29,8 +29,13 @@ std::unique_ptr<gdcm::ImageCodec> codecFor(FrameCodec codec) {
             return std::make_unique<gdcm::JPEGCodec>();
         case FrameCodec::kJpegLs:
             return std::make_unique<gdcm::JPEGLSCodec>();
-        case FrameCodec::kJpeg2000:
-            return std::make_unique<gdcm::JPEG2000Codec>();
+        case FrameCodec::kJpeg2000: {
+            // OpenJPEG's own threads, one per core by GDCM's default, would compete with the
+            // conversion's threads, each of which decodes a frame of its own.
+            auto j2k = std::make_unique<gdcm::JPEG2000Codec>();
+            j2k->SetNumberOfThreadsForDecompression(0);
+            return j2k;
+        }
         case FrameCodec::kRle:
             return std::make_unique<gdcm::RLECodec>();
         case FrameCodec::kNone:

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "series/frame_slices.h"
 #include "series/series_slice.h"
 
 namespace pelorin {
-
-void SeriesCatalogue::add(const SliceHeader& header, const std::filesystem::path& relativePath,
-                          std::int64_t modifiedNanoseconds) {
-    const SeriesFacts facts = seriesFactsOf(header);
-    for (SliceRecord& record : sliceRecordsOf(header, relativePath.native(), modifiedNanoseconds)) {
-        add(std::move(record), facts);
-    }
-}
 
 std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
     // Most slices belong to the series of the slice before them: known without a key made and

@@ -1,8 +1,23 @@
 #include "tests/support/tree_catalogue.h"
 
 #include "dicom/dicom_directory.h"
+#include "series/frame_slices.h"
 
 namespace pelorin::test {
+
+void writeIndex(const std::filesystem::path& file, const SeriesCatalogue& catalogue,
+                const std::vector<IndexCount>& counts) {
+    IndexWriter writer(file, catalogue.root());
+    for (const CataloguedSeries& series : catalogue.series()) {
+        for (const SliceRecord& record : series.slices) {
+            writer.add(record, series.facts);
+        }
+    }
+    for (const IndexCount& count : counts) {
+        writer.addCount(count.name, count.value);
+    }
+    writer.finish();
+}
 
 SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts* counts) {
     SeriesCatalogue catalogue(root);
@@ -15,7 +30,11 @@ SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts
         } else if (!isSlice) {
             ++made.notSlices;
         } else {
-            catalogue.add(header, std::filesystem::path(file.relative), header.modifiedNanoseconds);
+            const SeriesFacts facts = seriesFactsOf(header);
+            for (SliceRecord& record :
+                 sliceRecordsOf(header, file.relative, header.modifiedNanoseconds)) {
+                catalogue.add(std::move(record), facts);
+            }
         }
     });
     if (counts != nullptr) {
