@@ -72,7 +72,7 @@ std::vector<DicomSeries> bothWays(const fs::path& in) {
     orderSeries(ways[0]);
     const SeriesCatalogue catalogue = test::catalogueTree(in);
     EXPECT_EQ(catalogue.series().size(), 1u);
-    ways.push_back(catalogue.dicomSeries(0));
+    ways.push_back(dicomSeriesOf(catalogue.series()[0], catalogue.root()));
     orderSeries(ways.back());
     return ways;
 }
