@@ -40,9 +40,9 @@ std::string transferSyntaxesOf(const DicomSeries& series) {
     for (const auto& slice : series.slices) {
         const std::string bare = withoutPadding(slice->transferSyntaxUidText());
         const TransferSyntax* syntax = findTransferSyntax(bare);
-        std::string text = bare.empty() ? std::string("none given")
-                                        : (syntax != nullptr ? bare + ", " + std::string(syntax->name)
-                                                             : bare);
+        std::string text =
+            bare.empty() ? std::string("none given")
+                         : (syntax != nullptr ? bare + ", " + std::string(syntax->name) : bare);
         text += " (" + howRead(*slice) + ")";
         if (std::find(seen.begin(), seen.end(), text) == seen.end()) {
             seen.push_back(std::move(text));

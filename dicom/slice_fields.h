@@ -93,10 +93,9 @@ class SliceFields {
     // fileSize bytes and last written at modifiedNanoseconds (else SliceFileChanged), and lie in
     // the origin's tree where it has one (else SliceOutsideTree).
     std::uint64_t readPixelData(char* buffer, std::uint64_t count, std::uint64_t from = 0) const;
-    // readPixelData of a file whose data set is deflated or big-endian (`kind`): from the whole
-    // file transcoded.
-    std::uint64_t readTranscodedPixelData(InputFile& file, ReadFailureKind kind, char* buffer,
-                                          std::uint64_t count, std::uint64_t from) const;
+    // The same of up to `count` bytes of the file as it is stored, from `offset` of the file:
+    // what lies before the pixel data (an Extended Offset Table), never transcoded.
+    std::uint64_t readStoredBytes(std::uint64_t offset, char* buffer, std::uint64_t count) const;
     // Where keptFile holds all `count` bytes from pixelDataOffset + `from`: those bytes, to be
     // used without a copy; null where it does not (or the file was not kept).
     const char* keptPixelData(std::uint64_t from, std::uint64_t count) const;
@@ -157,6 +156,15 @@ class SliceFields {
         return isPixelDataEncapsulated ? rest : std::min<std::uint64_t>(rest, pixelDataLength);
     }
 
+  private:
+    // Bytes from `offset` of the file, or of its transcoded bytes where `isTranscoded` and the
+    // file's data set is deflated or big-endian.
+    std::uint64_t readBytesAt(std::uint64_t offset, char* buffer, std::uint64_t count,
+                              bool isTranscoded) const;
+    std::uint64_t readTranscodedBytes(InputFile& file, ReadFailureKind kind, std::uint64_t offset,
+                                      char* buffer, std::uint64_t count) const;
+
+  public:
     // The samples of one pixel: Samples per Pixel, 1 where it is absent (or 0).
     std::uint16_t samplesOfPixel() const { return samplesPerPixel != 0 ? samplesPerPixel : 1; }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pixels/fragment_walk.h"
 #include "pixels/frame_codec.h"
@@ -35,6 +37,49 @@ std::uint32_t framesOf(const SliceFields& slice) {
         return 1;
     }
     return static_cast<std::uint32_t>(slice.numberOfFrames);
+}
+
+std::uint64_t u64At(std::string_view bytes, std::size_t at) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    }
+    return value;
+}
+
+// The Extended Offset Table (7FE0,0001) of a file of `frames` frames, where it has one: the
+// standard orders the elements by tag, so the table and its lengths (7FE0,0002), both OV of
+// 8 bytes a frame in explicit VR, lie right before the Pixel Data header; their tags and
+// lengths are checked there. Empty where they are not.
+std::vector<std::uint64_t> extendedOffsetsOf(const SliceFields& slice, std::uint32_t frames) {
+    constexpr std::uint64_t kHeader = 12;  // tag, "OV", 2 reserved bytes, 4-byte length
+    const std::uint64_t table = 8 * std::uint64_t{frames};
+    const std::uint64_t span = 2 * (kHeader + table);
+    if (frames < 2 || table > slice.storedPixelBytes() || slice.pixelDataOffset < kHeader + span) {
+        return {};
+    }
+    std::string bytes(static_cast<std::size_t>(span), '\0');
+    const std::uint64_t at = slice.pixelDataOffset - kHeader - span;
+    if (slice.readStoredBytes(at, bytes.data(), span) != span) {
+        return {};
+    }
+    const auto headerOf = [&](char element) {
+        return std::string("\xE0\x7F", 2) + element + std::string("\0OV\0\0", 5) +
+               std::string{static_cast<char>(table & 0xFF), static_cast<char>((table >> 8) & 0xFF),
+                           static_cast<char>((table >> 16) & 0xFF),
+                           static_cast<char>((table >> 24) & 0xFF)};
+    };
+    const std::string_view view(bytes);
+    if (table > UINT32_MAX || view.substr(0, kHeader) != headerOf('\x01') ||
+        view.substr(kHeader + table, kHeader) != headerOf('\x02')) {
+        return {};
+    }
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(frames);
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        offsets.push_back(u64At(view, static_cast<std::size_t>(kHeader + 8 * std::uint64_t{f})));
+    }
+    return offsets;
 }
 
 // The decoded frame a block read in parts keeps between them.
@@ -98,8 +143,9 @@ DecodedFrame decodeSliceFrame(const SliceFields& slice, std::uint32_t frame) {
     if (slice.readPixelData(value.data(), stored) != stored) {
         throw FrameFailure("the file ends before its Pixel Data value did when it was read");
     }
-    const FrameFragments found =
-        walkFragments(value, frames, {}, syntax.codec == FrameCodec::kRle ? nullptr : startsImage);
+    const std::vector<std::uint64_t> extended = extendedOffsetsOf(slice, frames);
+    const FrameFragments found = walkFragments(
+        value, frames, extended, syntax.codec == FrameCodec::kRle ? nullptr : startsImage);
     std::string stream;
     for (const FragmentSpan& fragment : found[frame]) {
         stream.append(value, static_cast<std::size_t>(fragment.offset), fragment.length);

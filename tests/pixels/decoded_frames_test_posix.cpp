@@ -1,7 +1,7 @@
 // Every frame of a multi-frame file compressed by DCMTK and GDCM decodes into the original's
 // samples, however its fragments tell the frames apart: by an offset table, one fragment each,
-// or a frame over several fragments without a table. A file whose Number of Frames lies about
-// them fails with the reason.
+// a frame over several fragments without a table, or an Extended Offset Table. A file whose Number
+// of Frames lies about them fails with the reason.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,6 +57,9 @@ fs::path multiFrameFile(const fs::path& dir, const std::vector<std::string>& too
 struct FramesCase {
     const char* name;
     std::vector<std::string> tool;
+    // Rewritten with each frame in two fragments and an Extended Offset Table, which alone tells
+    // RLE frames apart then.
+    bool hasExtendedOffsets = false;
 };
 
 void PrintTo(const FramesCase& c, std::ostream* out) {
@@ -71,7 +74,15 @@ TEST_P(MultiFrameFiles, DecodeEachFrameIntoTheOriginalsSamples) {
         GTEST_SKIP() << c.tool.front() << " is needed (scripts/install-deps installs it)";
     }
     test::TempDir dir;
-    SliceHeader header(multiFrameFile(dir.path(), c.tool));
+    const fs::path file = multiFrameFile(dir.path(), c.tool);
+    if (c.hasExtendedOffsets) {
+        const auto run =
+            test::runProgram("/usr/bin/python3",
+                             {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_dicom_fixture.py",
+                              "extended-offsets", file.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    SliceHeader header(file);
     ASSERT_TRUE(header.parseDicomFile());
     ASSERT_TRUE(decodesFrames(header));
     for (int frame = 0; frame < kFrames; ++frame) {
@@ -88,6 +99,8 @@ const FramesCase kFramesCases[] = {
     {"jpeg_ls_over_fragments_with_a_table", {"dcmcjpls", "+fs", "1"}},
     {"jpeg_2000", {"gdcmconv", "--j2k"}},
     {"rle", {"dcmcrle"}},
+    {"rle_over_fragments_with_an_extended_offset_table", {"dcmcrle"}, true},
+    {"jpeg_lossless_with_an_extended_offset_table", {"dcmcjpeg", "+e1"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codecs, MultiFrameFiles, testing::ValuesIn(kFramesCases),

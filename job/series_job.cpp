@@ -1,0 +1,140 @@
+#include "job/series_job.h"
+
+#include <algorithm>
+
+#include "job/failure_text.h"
+#include "job/finding_lines.h"
+#include "output/copy_workers.h"
+#include "output/volume_blocks.h"
+#include "pixels/decoded_slice.h"
+#include "platform/usable_cores.h"
+#include "series/series_plan.h"
+
+namespace pelorin {
+
+namespace {
+
+bool isRefusal(const CheckedFinding& checked) {
+    return checked.refusalAdvice != nullptr;
+}
+
+SeriesFindings findingsOf(const SeriesPlan& plan, const SeriesSettings& settings) {
+    SeriesFindings checked;
+    if (!settings.refuses) {
+        for (const SeriesFinding& finding : plan.findings) {
+            checked.findings.push_back({finding});
+        }
+        return checked;
+    }
+    checked.findings = checkedFindings(plan.findings, settings.mode, settings.asStored);
+    checked.isRefused = std::any_of(checked.findings.begin(), checked.findings.end(), isRefusal);
+    return checked;
+}
+
+// Decoding takes a core per thread, where a copy waits on the disk: the copy of a compressed
+// series runs a thread per core, as far as their decoders' memory (about six frames each, the
+// stream, the codec's own buffers and the decoded frame) stays within a budget.
+std::optional<std::size_t> decodingWorkers(const DicomSeries& series) {
+    constexpr std::uint64_t kDecodingBudget = std::uint64_t{16} << 20;
+    constexpr std::size_t kAtLeast = 4;  // the copy's own threads
+    const bool isDecoded = std::any_of(series.slices.begin(), series.slices.end(),
+                                       [](const auto& slice) { return decodesFrames(*slice); });
+    if (!isDecoded) {
+        return std::nullopt;
+    }
+    const std::uint64_t perWorker = std::max<std::uint64_t>(6 * seriesBlockBytes(series), 1);
+    const auto affordable =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kDecodingBudget / perWorker, 1024));
+    return std::min(usableCores(), std::max(kAtLeast, affordable));
+}
+
+// The detached headers beside the data files, unless the blocks hold compressed bytes
+// (--as-stored), which no header describing raw samples may claim.
+bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, WrittenFiles& written,
+                ProgressSink& progress, ErrorReporter& errors, std::vector<std::string>& notes) {
+    const bool isCompressed = std::any_of(
+        series.slices.begin(), series.slices.end(),
+        [](const auto& slice) { return slice->isPixelDataEncapsulated && !decodesFrames(*slice); });
+    for (const HeaderFormat format : settings.headers) {
+        if (isCompressed) {
+            notes.push_back(std::string("no ") +
+                            (format == HeaderFormat::Nrrd ? "NRRD" : "MetaImage") +
+                            " header written: the blocks hold compressed pixel data as stored, "
+                            "not samples");
+        } else if (!addDetachedHeaders(format, written, progress, errors, notes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SeriesFindings::warningTexts(bool verbose) const {
+    std::vector<std::string> texts;
+    for (const CheckedFinding& checked : findings) {
+        if (!(isRefused && isRefusal(checked))) {
+            for (std::string& line : warningLines(checked.finding, verbose)) {
+                texts.push_back(std::move(line));
+            }
+        }
+    }
+    return texts;
+}
+
+std::vector<std::string> SeriesFindings::refusalTexts(bool verbose) const {
+    std::vector<std::string> texts;
+    for (const CheckedFinding& checked : findings) {
+        if (isRefused && isRefusal(checked)) {
+            texts.push_back(refusalText(checked, verbose));
+        }
+    }
+    return texts;
+}
+
+SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
+                           const NativeText& outputBase, ProgressSink& progress,
+                           const FindingsHeard& beforeWriting) {
+    // What the files store is copied as it is, compressed frames too.
+    for (auto& slice : series.slices) {
+        slice->isStoredBytesCopied = settings.asStored;
+    }
+    const SeriesPlan plan = planSeries(series, settings.order);
+    SeriesOutcome outcome;
+    // Decided before any file is written.
+    outcome.findings = findingsOf(plan, settings);
+    const bool goesOn = !beforeWriting || beforeWriting(outcome.findings);
+    if (outcome.findings.isRefused || !goesOn) {
+        return outcome;
+    }
+    const ThreadCopyPath copying(settings.copyPath);
+    const ThreadCopyWorkers decoding(decodingWorkers(series));
+    CollectedFailures failures;
+    outcome.isComplete =
+        convertSeries(settings.mode, series, plan, outputBase, progress, failures, outcome.written,
+                      settings.values) == 0 &&
+        addHeaders(settings, series, outcome.written, progress, failures, outcome.notes);
+    outcome.failures = std::move(failures.failures);
+    return outcome;
+}
+
+SeriesOutcome runSeriesJob(const SeriesSettings& settings, const FolderSource& source,
+                           const NativeText& outputBase, ProgressSink& progress,
+                           const FindingsHeard& beforeWriting) {
+    // Everything lives in this frame, so every way out releases it.
+    DicomSeries series;
+    SeriesOutcome outcome;
+    outcome.folderProblem = loadFolderSeries(source.folder, series, source.paths);
+    if (!outcome.folderProblem.empty()) {
+        outcome.failures.push_back(
+            ConversionFailure{FailureKind::NoSlices, std::filesystem::path(source.folder)});
+        return outcome;
+    }
+    outcome.folderProblem = chooseFolderSeries(series, source.selector, source.folder);
+    if (!outcome.folderProblem.empty()) {
+        return outcome;
+    }
+    return runSeriesJob(settings, series, outputBase, progress, beforeWriting);
+}
+
+}  // namespace pelorin
