@@ -1,5 +1,6 @@
 # zlib inflates deflated data sets in dicom/: Debian's zlib1g-dev natively, libz-mingw-w64-dev
-# for the Windows build, linked statically there (the programs take no DLL beyond Windows' own).
+# for the Windows build, whose import library would make the programs need zlib1.dll: there the
+# static libz.a.
 if(WIN32)
   set(ZLIB_USE_STATIC_LIBS ON)
 endif()
