@@ -16,8 +16,9 @@ namespace pelorin::PELORIN_IJG_NAMESPACE {
 
 namespace {
 
-// The library's error manager, extended by where to return to and the library's reason. Warnings
-// (corrupt data the library would fill in) end the decoding as errors do; nothing is printed.
+// The library's error manager, extended by where to return to and the library's reason.
+// Warnings of corrupt data (the library would fill in made-up samples, or its entropy decoding
+// went astray and left bytes over) end the decoding as errors do. Nothing is printed.
 struct ErrorExit {
     jpeg_error_mgr manager;
     std::jmp_buf resume;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,11 @@ TEST_P(BrokenFrames, FailTheConversionNamingTheFile) {
                                " (" + c.reason),
                   std::string::npos)
             << run.err;
+        // Every line is ours: the codec library prints nothing of its own.
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.rfind("pelorin-convert: ", 0), 0u) << run.err;
+        }
         // Nothing presented as converted: no summary, no descriptor of a volume.
         EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
         EXPECT_FALSE(fs::exists(out / "scan.vif"));
@@ -422,6 +428,27 @@ const BrokenCase kBrokenCases[] = {
          });
      },
      "its JPEG stream ends without its end marker (FFD9): it is cut short"},
+    {"stream_the_codec_refuses",
+     [](const fs::path& file) {
+         // The start of scan made a quantisation table segment, which the decoder cannot read.
+         rewriteFile(file, [](const std::string& bytes) {
+             return replaced(bytes, std::string("\xFF\xDA"), std::string("\xFF\xDB"));
+         });
+     },
+     "its JPEG stream does not decode: "},
+    {"scan_data_overwritten",
+     [](const fs::path& file) {
+         // 32 bytes amid the entropy-coded data, which then decodes into other samples.
+         rewriteFile(file, [](const std::string& bytes) {
+             std::string b = bytes;
+             const auto scan = b.find("\xFF\xDA");
+             const auto end = b.rfind("\xFF\xD9");
+             EXPECT_TRUE(scan != std::string::npos && end != std::string::npos && end > scan + 80);
+             b.replace(scan + (end - scan) / 2, 32, std::string(32, '\x55'));
+             return b;
+         });
+     },
+     "its JPEG stream does not decode: Corrupt JPEG data"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BrokenFrames, testing::ValuesIn(kBrokenCases),
