@@ -239,7 +239,8 @@ int runBatch(const ConvertCommand& command, const BatchTuning& tuning) {
                  .quiet = command.quiet,
                  .records = NameRecords(tree),
                  .ahead = ahead ? &*ahead : nullptr,
-                 .unreadable = &source->unreadableBySeries};
+                 .unreadable = &source->unreadableBySeries,
+                 .root = root};
     if (source->counts.slices == 0 && !command.quiet) {
         printError("warning: no DICOM slice found in tree: " + utf8Text(root.native()));
     }

@@ -134,7 +134,7 @@ class BatchSeries {
             job_.ahead != nullptr ? job_.ahead->take(index_, series_.slices.size()) : std::nullopt;
         if (ahead && ahead->placed) {
             // Claimed, put in place and recorded while the walk went on.
-            outcome_.entry.warnings = ahead->outcome.findings.warningTexts(false);
+            outcome_.entry.warnings = ahead->outcome.findings.warningTexts(false, job_.root);
             tellWarnings(ahead->outcome.findings);
             tellNotes(ahead->outcome.notes);
             tellPlaced(std::move(*ahead->placed));
@@ -146,7 +146,7 @@ class BatchSeries {
         // Before anything is written: the refusals told, or the name claimed and the warnings
         // told.
         const FindingsHeard mayWrite = [&](const SeriesFindings& findings) {
-            outcome_.entry.warnings = findings.warningTexts(false);
+            outcome_.entry.warnings = findings.warningTexts(false, job_.root);
             if (findings.isRefused) {
                 tellRefusals(findings);
                 return false;
@@ -179,7 +179,8 @@ class BatchSeries {
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
-            outcome_.entry.reason = joined(converted.findings.refusalTexts(false), " / ");
+            outcome_.entry.reason =
+                joined(converted.findings.refusalTexts(false, job_.root), " / ");
             return;
         }
         if (isStopped_) {
@@ -325,7 +326,7 @@ class BatchSeries {
     }
 
     void tellRefusals(const SeriesFindings& findings) {
-        for (const std::string& text : findings.refusalTexts(job_.verbose)) {
+        for (const std::string& text : findings.refusalTexts(job_.verbose, job_.root)) {
             console_.say(std::string(kConvertProgram) + ": not converted: " + outcome_.name + ": " +
                          text);
         }
@@ -335,7 +336,7 @@ class BatchSeries {
         if (job_.quiet) {
             return;
         }
-        for (const std::string& text : findings.warningTexts(job_.verbose)) {
+        for (const std::string& text : findings.warningTexts(job_.verbose, job_.root)) {
             console_.say(std::string(kConvertProgram) + ": warning: " + outcome_.name + ": " +
                          text);
         }

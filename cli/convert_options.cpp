@@ -120,23 +120,23 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
              return std::string();
          }},
         {"--verbose", "",
-         "name every file a warning counts (with --info, every skipped entry too), and\n"
+         "name every file a warning counts (with --info, every skipped entry too), and "
          "say each of the reader's warnings on a line of its own with the file's name",
          [&command](std::string_view) {
              command.verbose = true;
              return std::string();
          }},
         {"--as-stored", "",
-         "copy whatever the files store, as the window does, instead of refusing\n"
-         "compressed pixel data, multi-frame files and an output of more zero padding\n"
+         "copy whatever the files store, as the window does, instead of refusing "
+         "compressed pixel data, multi-frame files and an output of more zero padding "
          "than pixel data; the refusals are then said as warnings",
          [&command](std::string_view) {
              command.asStored = true;
              return std::string();
          }},
         {"--header", "FORMAT",
-         "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and\n"
-         "every .raw in mode raw) so that 3D Slicer, ParaView, ITK and VTK open it directly;\n"
+         "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and "
+         "every .raw in mode raw) so that 3D Slicer, ParaView, ITK and VTK open it directly; "
          "may be given more than once",
          [&command](std::string_view value) -> std::string {
              const auto format = headerFormatNamed(value);
@@ -150,7 +150,7 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
              return {};
          }},
         {"--series", "N|UID",
-         "convert (or, with --info, describe) only the slices of one series of a mixed folder,\n"
+         "convert (or, with --info, describe) only the slices of one series of a mixed folder, "
          "chosen by Series Instance UID or by Series Number",
          [&command](std::string_view value) -> std::string {
              if (value.empty()) {
@@ -161,7 +161,7 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          }},
         {"--order", "ORDER",
          "instance (default): the slices in Instance Number order\n"
-         "position: the slices in order of their position along the slice normal, for series\n"
+         "position: the slices in order of their position along the slice normal, for series "
          "whose Instance Numbers are missing or disagree with their positions",
          [&command](std::string_view value) -> std::string {
              if (value == "instance") {
@@ -175,26 +175,26 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
              return {};
          }},
         {"--rescale", "",
-         "write modality values (Hounsfield units for CT): sample x Rescale Slope\n"
-         "+ Rescale Intercept of its slice, rounded to the nearest integer (halves\n"
-         "away from zero), as signed 16-bit samples; refused, with nothing written,\n"
+         "write modality values (Hounsfield units for CT): sample x Rescale Slope "
+         "+ Rescale Intercept of its slice, rounded to the nearest integer (halves "
+         "away from zero), as signed 16-bit samples; refused, with nothing written, "
          "where a value lies beyond -32768 to 32767",
          [&command](std::string_view) {
              command.values = SampleValues::Modality;
              return std::string();
          }},
         {"--batch", "",
-         "convert every series of the tree ROOT, each into its own files below\n"
-         "OUTPUT_FOLDER, and list them in OUTPUT_FOLDER/pelorin-manifest.jsonl; series\n"
+         "convert every series of the tree ROOT, each into its own files below "
+         "OUTPUT_FOLDER, and list them in OUTPUT_FOLDER/pelorin-manifest.jsonl; series "
          "whose files are complete and newer than their slices are skipped",
          [&state](std::string_view) {
              state.isBatch = true;
              return std::string();
          }},
         {"--name", "PATTERN",
-         "with --batch: each series' output name below OUTPUT_FOLDER, of the fields\n"
-         "{patient_id} {study_date} {study_uid} {series_number} {series_uid}\n"
-         "{series_uid_hash} {modality} {series_description}, \"/\" between folders\n"
+         "with --batch: each series' output name below OUTPUT_FOLDER, of the fields "
+         "{patient_id} {study_date} {study_uid} {series_number} {series_uid} "
+         "{series_uid_hash} {modality} {series_description}, \"/\" between folders "
          "(default {study_date}_{series_number}_{modality}_{series_uid_hash})",
          [&command](std::string_view value) -> std::string {
              std::string error;
@@ -205,8 +205,8 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
              return {};
          }},
         {"--shard", "K/N",
-         "with --batch: convert only the series of shard K of N (0 <= K < N), by a hash\n"
-         "of the Series Instance UID that every machine computes alike, and write the\n"
+         "with --batch: convert only the series of shard K of N (0 <= K < N), by a hash "
+         "of the Series Instance UID that every machine computes alike, and write the "
          "manifest pelorin-manifest.K-of-N.jsonl",
          [&command](std::string_view value) -> std::string {
              command.shard = shardNamed(value);
@@ -218,7 +218,7 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
              return {};
          }},
         {"--index", "FILE",
-         "without --batch: walk ROOT, write the index of its slices to FILE and convert\n"
+         "without --batch: walk ROOT, write the index of its slices to FILE and convert "
          "nothing; with --batch: read the slices from FILE instead of walking ROOT",
          [&command](std::string_view value) -> std::string {
              if (value.empty()) {
@@ -244,7 +244,8 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          [&command](std::string_view) {
              command.action = ConvertAction::Help;
              return std::string();
-         }},
+         },
+         "-h"},
         {"--version", "", "print the version and exit",
          [&command](std::string_view) {
              if (command.action != ConvertAction::Help) {
@@ -389,40 +390,38 @@ std::string convertHelpText() {
     const std::string options = describeOptions(optionTable(unused, unusedState));
     return std::string() +
            "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID]\n"
-           "                       [--order ORDER] [--rescale] [--as-stored] [--quiet | "
-           "--verbose]\n"
-           "                       INPUT_FOLDER OUTPUT_BASE\n"
-           "       pelorin-convert --info [--series N|UID] [--order ORDER] [--verbose] "
-           "INPUT_FOLDER\n"
-           "       pelorin-convert --batch [--mode MODE] [--header FORMAT]... [--name PATTERN]\n"
-           "                       [--shard K/N] [--index FILE] [--force] [--order ORDER]\n"
-           "                       [--rescale] [--as-stored] [--quiet | --verbose]\n"
-           "                       ROOT OUTPUT_FOLDER\n"
+           "                       [--order ORDER] [--rescale] [--as-stored]\n"
+           "                       [--quiet | --verbose] INPUT_FOLDER OUTPUT_BASE\n"
+           "       pelorin-convert --info [--series N|UID] [--order ORDER] [--verbose]\n"
+           "                       INPUT_FOLDER\n"
+           "       pelorin-convert --batch [--mode MODE] [--header FORMAT]...\n"
+           "                       [--name PATTERN] [--shard K/N] [--index FILE] [--force]\n"
+           "                       [--order ORDER] [--rescale] [--as-stored]\n"
+           "                       [--quiet | --verbose] ROOT OUTPUT_FOLDER\n"
            "       pelorin-convert --index FILE ROOT\n"
-           "       pelorin-convert --help | --version\n"
+           "       pelorin-convert -h | --help | --version\n"
            "\n"
-           "Converts the DICOM slices of INPUT_FOLDER (one slice per file) into plain pixel data.\n"
-           "Every entry of the folder is tried; files that are not DICOM image slices are "
-           "skipped.\n"
-           "Slices are ordered by Instance Number (or, with --order position, by their position).\n"
-           "A gap is a step between neighbouring slices that leaves at least one slice position\n"
-           "empty, measured along the slice normal by the typical step between slices.\n"
-           "A trailing separator on INPUT_FOLDER is added when missing. OUTPUT_BASE is a path\n"
-           "without extension to which the suffixes are appended directly: BASE0001.raw,\n"
-           "BASE0002.raw, ... (mode raw); BASE.vol and BASE.vif (modes volume and filled);\n"
-           "BASE_1.vol, BASE_1.vif, BASE_2.vol, ... (mode runs).\n"
-           "With --header, BASE0001.nhdr or BASE.mhd and the like stand beside them. Without\n"
-           "--series every slice of the folder is converted, whatever series it belongs to.\n"
-           "Every block is rows x columns x bytes per sample x samples per pixel of the first\n"
-           "slice. Existing files of those names are overwritten.\n"
+           "Converts the DICOM slices of INPUT_FOLDER (one slice per file) into plain pixel\n"
+           "data. Every entry of the folder is tried; files that are not DICOM image slices\n"
+           "are skipped. Slices are ordered by Instance Number (or, with --order position,\n"
+           "by their position).\n"
+           "A gap is a step between neighbouring slices that leaves at least one slice\n"
+           "position empty, measured along the slice normal by the typical step between\n"
+           "slices. A trailing separator on INPUT_FOLDER is added when missing. OUTPUT_BASE\n"
+           "is a path without extension to which the suffixes are appended directly:\n"
+           "BASE0001.raw, BASE0002.raw, ... (mode raw); BASE.vol and BASE.vif (modes volume\n"
+           "and filled); BASE_1.vol, BASE_1.vif, BASE_2.vol, ... (mode runs).\n"
+           "With --header, BASE0001.nhdr or BASE.mhd and the like stand beside them.\n"
+           "Without --series every slice of the folder is converted, whatever series it\n"
+           "belongs to. Every block is rows x columns x bytes per sample x samples per\n"
+           "pixel of the first slice. Existing files of those names are overwritten.\n"
            "\n"
            "Options:\n" +
            options +
            "\n"
-           "While converting, a progress bar is drawn on standard error when it is a terminal.\n"
-           "At the end one line on standard output tells how many files and bytes were written "
-           "and\n"
-           "names them (all of up to five, else the first and the last).\n"
+           "While converting, a progress bar is drawn on standard error when it is a\n"
+           "terminal. At the end one line on standard output tells how many files and bytes\n"
+           "were written and names them (all of up to five, else the first and the last).\n"
            "\n"
            "Before converting, each of these is said once on standard error as\n"
            "'pelorin-convert: warning: ...', with its count and the first few file names:\n"
@@ -434,55 +433,60 @@ std::string convertHelpText() {
            "  an Instance Number order that disagrees with the slice positions\n"
            "  slice positions that lean from the slice normal (a sheared volume)\n"
            "  multi-valued attributes the reader could not read, one line per attribute:\n"
-           "    N of M slices have fewer than 3 values in Window Center (0028,1050); ...\n"
+           "    N of M slices have fewer than 3 values in Image Position (0020,0032); ...\n"
+           "    (of Window Center and Width, which no conversion uses, only with --verbose)\n"
            "\n"
-           "Refusals: unless --as-stored is given, nothing is written and the status is 1 when\n"
-           "  slices hold compressed pixel data (decompress them first with a DICOM toolkit)\n"
-           "  files hold several frames (Number of Frames (0028,0008)); all but the first would\n"
-           "    be lost\n"
-           "  the output would hold more zero padding than pixel data read (a first slice whose\n"
-           "    size the other files do not have)\n"
+           "Refusals: unless --as-stored is given, nothing is written and the status is 1\n"
+           "when\n"
+           "  slices hold compressed pixel data (decompress them first with a DICOM\n"
+           "    toolkit)\n"
+           "  files hold several frames (Number of Frames (0028,0008)); all but the first\n"
+           "    would be lost\n"
+           "  the output would hold more zero padding than pixel data read (a first slice\n"
+           "    whose size the other files do not have)\n"
            "\n"
-           "--info prints the entries listed, slices loaded and entries skipped (a count per\n"
-           "reason: not a regular file, not DICOM, big-endian or deflated DICOM, cut short at an\n"
-           "offset in an element, ...), the geometry of the first slice, the slice normal, the\n"
-           "typical step and the spacing used, the Instance Number range, the gaps and the runs\n"
-           "that the modes filled and runs would cut, with every warning and refusal above. It\n"
-           "lists every series found (UID, Series Number, Modality, slices, rows x columns).\n"
+           "--info prints the entries listed, slices loaded and entries skipped (a count\n"
+           "per reason: not a regular file, not DICOM, big-endian or deflated DICOM, cut\n"
+           "short at an offset in an element, ...), the geometry of the first slice, the\n"
+           "slice normal, the typical step and the spacing used, the Instance Number range,\n"
+           "the gaps and the runs that the modes filled and runs would cut, with every\n"
+           "warning and refusal above. It lists every series found (UID, Series Number,\n"
+           "Modality, slices, rows x columns).\n"
            "\n"
-           "--batch walks ROOT (links followed, no folder twice, hidden entries, DICOMDIR files\n"
-           "and files that are no slices left out), groups the slices by Series Instance UID\n"
-           "wherever they lie and converts each series as above into OUTPUT_FOLDER/NAME and the\n"
-           "mode's suffixes, NAME made by --name, several series at once. A series is skipped\n"
-           "when a refusal above stands (the batch goes on), or, without --force, when its\n"
-           "files of a conversion with the same options are complete and not older than its\n"
-           "slices. Two series of one name: the first by Series Instance UID keeps it, the\n"
-           "other fails. Files are written under OUTPUT_FOLDER/.pelorin-partial and moved into\n"
-           "place once the series is complete, so a run stopped part way leaves no part of a\n"
-           "file where a later run would take it for done; OUTPUT_FOLDER/.pelorin-names keeps\n"
-           "which series holds each name and what it wrote. OUTPUT_FOLDER/pelorin-manifest.jsonl\n"
-           "(pelorin-manifest.K-of-N.jsonl for --shard K/N) holds one JSON object a line per\n"
-           "series, sorted: series_uid, study_uid, series_number, modality, description,\n"
-           "slices, sources (folders below ROOT), files ({\"path\", \"bytes\"} below\n"
-           "OUTPUT_FOLDER), status (converted, skipped or failed), reason and warnings.\n"
-           "A file or folder the walk cannot read is named (a warning of the series in its\n"
-           "folder, and in the tree line). One run at a time converts a shard (or the whole\n"
-           "tree) into an output folder: a second stops at once.\n"
-           "--index FILE ROOT walks and parses the tree once and writes FILE; --batch --index\n"
-           "FILE ROOT OUTPUT_FOLDER reads it instead of walking, so that the shards of one\n"
-           "tree share one walk. A slice file no longer of the size and last write the index\n"
-           "gives, or reached through a link out of ROOT, fails its series.\n"
+           "--batch walks ROOT (links followed, no folder twice, hidden entries, DICOMDIR\n"
+           "files and files that are no slices left out), groups the slices by Series\n"
+           "Instance UID wherever they lie and converts each series as above into\n"
+           "OUTPUT_FOLDER/NAME and the mode's suffixes, NAME made by --name, several series\n"
+           "at once. A series is skipped when a refusal above stands (the batch goes on),\n"
+           "or, without --force, when its files of a conversion with the same options are\n"
+           "complete and not older than its slices. Two series of one name: the first by\n"
+           "Series Instance UID keeps it, the other fails. Files are written under\n"
+           "OUTPUT_FOLDER/.pelorin-partial and moved into place once the series is\n"
+           "complete, so a run stopped part way leaves no part of a file where a later run\n"
+           "would take it for done; OUTPUT_FOLDER/.pelorin-names keeps which series holds\n"
+           "each name and what it wrote. OUTPUT_FOLDER/pelorin-manifest.jsonl\n"
+           "(pelorin-manifest.K-of-N.jsonl for --shard K/N) holds one JSON object a line\n"
+           "per series, sorted: series_uid, study_uid, series_number, modality,\n"
+           "description, slices, sources (folders below ROOT), files ({\"path\", \"bytes\"}\n"
+           "below OUTPUT_FOLDER), status (converted, skipped or failed), reason and\n"
+           "warnings. A file or folder the walk cannot read is named (a warning of the\n"
+           "series in its folder, and in the tree line). One run at a time converts a shard\n"
+           "(or the whole tree) into an output folder: a second stops at once.\n"
+           "--index FILE ROOT walks and parses the tree once and writes FILE; --batch\n"
+           "--index FILE ROOT OUTPUT_FOLDER reads it instead of walking, so that the shards\n"
+           "of one tree share one walk. A slice file no longer of the size and last write\n"
+           "the index gives, or reached through a link out of ROOT, fails its series.\n"
            "\n"
            "Exit status:\n"
-           "  0  the conversion ran to its end (or --info, --help, --version); with --batch,\n"
-           "     every series was converted or up to date\n"
-           "  1  the conversion failed or was refused; nothing more is written after a failure;\n"
-           "     with --batch, a series failed (each is named on standard error) or the tree,\n"
-           "     the index or the output folder could not be had, or another run converts the\n"
-           "     same series into the output folder\n"
+           "  0  the conversion ran to its end (or --info, --help, --version); with\n"
+           "     --batch, every series was converted or up to date\n"
+           "  1  the conversion failed or was refused; nothing more is written after a\n"
+           "     failure; with --batch, a series failed (each is named on standard error)\n"
+           "     or the tree, the index or the output folder could not be had, or another\n"
+           "     run converts the same series into the output folder\n"
            "  2  usage error: unknown option or mode, missing or extra operands\n"
-           "  3  with --batch: finished, but a series was refused or a folder or file of the\n"
-           "     tree could not be read (each is named)\n"
+           "  3  with --batch: finished, but a series was refused or a folder or file of\n"
+           "     the tree could not be read (each is named)\n"
            "\n"
            "Messages on standard error:\n"
            "  pelorin-convert: no DICOM slice found in folder: FOLDER (N files are REASON)\n"
@@ -494,21 +498,22 @@ std::string convertHelpText() {
            "  pelorin-convert: cannot write output file: FILE (REASON)\n"
            "  pelorin-convert: not enough memory for the conversion of: FOLDER\n"
            "  pelorin-convert: no series with UID or number N in folder: FOLDER\n"
-           "  pelorin-convert: cannot rescale: modality values of FOLDER span LOW to HIGH, beyond\n"
-           "    the signed 16-bit range -32768 to 32767\n"
-           "  pelorin-convert: cannot rescale: FILE has N samples per pixel; only slices of one\n"
-           "    sample per pixel can be rescaled\n"
+           "  pelorin-convert: cannot rescale: modality values of FOLDER span LOW to HIGH,\n"
+           "    beyond the signed 16-bit range -32768 to 32767\n"
+           "  pelorin-convert: cannot rescale: FILE has N samples per pixel; only slices of\n"
+           "    one sample per pixel can be rescaled\n"
            "  pelorin-convert: cannot rescale: the samples of FOLDER are N bytes wide; only\n"
            "    samples of 1 to 4 bytes can be rescaled\n"
-           "  pelorin-convert: cannot rescale: FILE has a Rescale Slope or Intercept that is no\n"
-           "    finite number\n"
+           "  pelorin-convert: cannot rescale: FILE has a Rescale Slope or Intercept that\n"
+           "    is no finite number\n"
            "  pelorin-convert: warning: WHAT: FILES; WHAT THE CONVERSION MAKES OF IT\n"
            "  pelorin-convert: warning: no NRRD header written: REASON\n"
            "  pelorin-convert: USAGE PROBLEM, followed by: Try 'pelorin-convert --help'.\n"
            "With --batch, the lines of a series name it (NAME, its output name):\n"
            "  pelorin-convert: warning: NAME: WHAT: FILES; WHAT THE CONVERSION MAKES OF IT\n"
            "  pelorin-convert: not converted: NAME: WHAT: FILES; WHAT TO DO\n"
-           "  pelorin-convert: failed: NAME: REASON (at the end, for each series that failed)\n"
+           "  pelorin-convert: failed: NAME: REASON (at the end, for each series that\n"
+           "    failed)\n"
            "  pelorin-convert: cannot write output folder: FOLDER (REASON)\n"
            "  pelorin-convert: the index file FILE lists the tree ROOT, not ROOT: ...\n"
            "  pelorin-convert: cannot write index file: FILE (REASON)\n"

@@ -331,6 +331,12 @@ Warning sheared(const DicomSeries& series, const SliceRuns&) {
         "angle");
 }
 
+// The attributes of the reader's warnings that no conversion reads: a scanner that stores one
+// window value, as most do, is nothing to warn of unless asked.
+constexpr bool isUnusedAttribute(DecodeWarning warning) {
+    return warning == DecodeWarning::kWindowCenter || warning == DecodeWarning::kWindowWidth;
+}
+
 // The slices for whose files the reader counted `warning`: a multi-valued attribute of too few
 // values, which it did not read.
 template <DecodeWarning warning>
@@ -349,6 +355,7 @@ Warning readerWarning(const DicomSeries& series, const SliceRuns&) {
                                       (series.slices.size() == 1 ? "has " : "have ") + what,
                                   "it is not read");
             finding.perSlice = what + "; it is not read";
+            finding.isVerboseOnly = isUnusedAttribute(warning);
             return finding;
         });
 }

@@ -23,6 +23,9 @@ struct SeriesFinding {
     std::vector<std::filesystem::path> files;
     // Where set, the same said of one slice, which --verbose says of each file instead.
     std::string perSlice;
+    // Said only with --verbose: a fact about something no conversion uses, which an ordinary
+    // series holds as often as not.
+    bool isVerboseOnly = false;
 };
 
 using Finding = std::optional<SeriesFinding>;

@@ -59,11 +59,12 @@ bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, Writt
 
 }  // namespace
 
-std::vector<std::string> SeriesFindings::warningTexts(bool verbose) const {
+std::vector<std::string> SeriesFindings::warningTexts(
+    bool verbose, const std::filesystem::path& namesBelow) const {
     std::vector<std::string> texts;
     for (const CheckedFinding& checked : findings) {
         if (!(isRefused && isRefusal(checked))) {
-            for (std::string& line : warningLines(checked.finding, verbose)) {
+            for (std::string& line : warningLines(checked.finding, verbose, namesBelow)) {
                 texts.push_back(std::move(line));
             }
         }
@@ -71,11 +72,12 @@ std::vector<std::string> SeriesFindings::warningTexts(bool verbose) const {
     return texts;
 }
 
-std::vector<std::string> SeriesFindings::refusalTexts(bool verbose) const {
+std::vector<std::string> SeriesFindings::refusalTexts(
+    bool verbose, const std::filesystem::path& namesBelow) const {
     std::vector<std::string> texts;
     for (const CheckedFinding& checked : findings) {
         if (isRefused && isRefusal(checked)) {
-            texts.push_back(refusalText(checked, verbose));
+            texts.push_back(refusalText(checked, verbose, namesBelow));
         }
     }
     return texts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,10 +32,13 @@ struct SeriesFindings {
     bool isRefused = false;
 
     // The warnings as the manifest keeps them, one text each: every finding but the refusals
-    // that stand, the files named as warnings name them unless `verbose` names all.
-    std::vector<std::string> warningTexts(bool verbose) const;
+    // that stand, the files named as warnings name them unless `verbose` names all (by their
+    // paths below `namesBelow`, where given).
+    std::vector<std::string> warningTexts(bool verbose,
+                                          const std::filesystem::path& namesBelow = {}) const;
     // The refusals that stand, one text each.
-    std::vector<std::string> refusalTexts(bool verbose) const;
+    std::vector<std::string> refusalTexts(bool verbose,
+                                          const std::filesystem::path& namesBelow = {}) const;
 };
 
 // The result of one series' conversion. Nothing is printed: the host says what it likes.

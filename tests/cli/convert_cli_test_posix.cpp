@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,11 +122,19 @@ TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
     };
     const std::string missingOut = (dir / "missing" / "scan").string();
     const std::string underFile = (dir / "file" / "scan").string();
+    std::filesystem::create_directories(dir / "tree" / "patient-1" / "study-1");
+    std::filesystem::create_directories(dir / "tree" / "patient-2");
     const Case cases[] = {
         {{(dir / "empty").string(), base()},
          "",
          "pelorin-convert: no DICOM slice found in folder: " + (dir / "empty").string() +
              "/ (1 file is not DICOM)\n"},
+        // A folder of nothing but folders: most likely a tree of series.
+        {{(dir / "tree").string(), base()},
+         "",
+         "pelorin-convert: no DICOM slice found in folder: " + (dir / "tree").string() +
+             "/ (2 entries are not regular files (folders, pipes or devices)); to convert the "
+             "series below it, give --batch\n"},
         {{"--mode", "runs", (dir / "nowhere").string() + "/", base()},
          "",
          "pelorin-convert: no such folder: " + (dir / "nowhere").string() + "/\n"},
@@ -226,6 +235,14 @@ TEST(ConvertCli, HelpDocumentsEveryOptionExitStatusAndMessage) {
                              "pelorin-convert: warning: "}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
+    // An 80-column terminal shows every line whole, and -h is --help.
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+    }
+    const auto shortHelp = runProgram(kConvert, {"-h"});
+    EXPECT_EQ(shortHelp.status, 0);
+    EXPECT_EQ(shortHelp.out, run.out);
     const auto version = runProgram(kConvert, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("pelorin-convert ") + PELORIN_VERSION + "\n");
