@@ -54,7 +54,7 @@ constexpr auto kBatch = ConvertAction::Batch;
 constexpr auto kConvert = ConvertAction::Convert;
 constexpr auto kInfo = ConvertAction::Info;
 
-constexpr std::array<OptionScope, 9> kOptionScopes = {{
+constexpr std::array<OptionScope, 10> kOptionScopes = {{
     {"--name", {kBatch, kBatch, kBatch}, "--name names the outputs of --batch only"},
     {"--shard", {kBatch, kBatch, kBatch}, "--shard divides the series of --batch only"},
     {"--force", {kBatch, kBatch, kBatch}, "--force belongs to --batch only"},
@@ -66,6 +66,7 @@ constexpr std::array<OptionScope, 9> kOptionScopes = {{
     {"--header",
      {kConvert, kBatch, kInfo},
      "--index without --batch converts nothing: no --header"},
+    {"--format", {kConvert, kBatch, kBatch}, "--format chooses the files a conversion writes"},
     {"--rescale",
      {kConvert, kBatch, kInfo},
      "--index without --batch converts nothing: no --rescale"},
@@ -94,7 +95,22 @@ std::optional<Shard> shardNamed(std::string_view text) {
 struct ParseState {
     std::vector<std::string_view> given;
     bool isBatch = false;
+    bool isFormatGiven = false;  // the first --format replaces the default
 };
+
+// Adds the volume format `name` to `formats`; false for an unknown name.
+bool addVolumeFormat(std::string_view name, VolumeFormats& formats) {
+    if (name == "vol") {
+        formats.vol = true;
+    } else if (name == "nifti") {
+        formats.nifti = true;
+    } else if (name == "nifti-gz") {
+        formats.niftiGz = true;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 // One row per option; a new option (--header, --series) is one more row here.
 std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) {
@@ -147,6 +163,24 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
                  command.headers.end()) {
                  command.headers.push_back(*format);
              }
+             return {};
+         }},
+        {"--format", "FORMAT",
+         "vol (default): each volume in a .vol with its .vif descriptor; nifti: in a NIfTI-1 "
+         "file BASE.nii (placed in the scanner's space, with Rescale Slope and Intercept); "
+         "nifti-gz: in a gzip-compressed BASE.nii.gz; may be given more than once for several "
+         "of them, whose blocks are read from the slices once; not in mode raw",
+         [&command, &state](std::string_view value) -> std::string {
+             VolumeFormats formats = command.formats;
+             if (!state.isFormatGiven) {
+                 formats.vol = false;
+             }
+             if (!addVolumeFormat(value, formats)) {
+                 return "unknown format '" + std::string(value) +
+                        "' (expected vol, nifti or nifti-gz)";
+             }
+             command.formats = formats;
+             state.isFormatGiven = true;
              return {};
          }},
         {"--series", "N|UID",
@@ -256,6 +290,20 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
     };
 }
 
+// What is wrong with the --format given with the other options, or nothing.
+std::string formatProblem(const ConvertCommand& command, const ParseState& state) {
+    if (!state.isFormatGiven || !command.formats.wantsNifti()) {
+        return {};
+    }
+    if (command.mode == kMultiRaw) {
+        return "--format nifti and nifti-gz write volumes: give --mode volume, filled or runs";
+    }
+    if (!command.formats.vol && !command.headers.empty()) {
+        return "--header describes .vol files: give --format vol as well";
+    }
+    return {};
+}
+
 ConvertCommand usageError(std::string error) {
     ConvertCommand command;
     command.action = ConvertAction::UsageError;
@@ -343,6 +391,9 @@ ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
             return usageError(scope.refusal);
         }
     }
+    if (const std::string error = formatProblem(command, state); !error.empty()) {
+        return usageError(error);
+    }
     for (const auto& rule : kOperandRules) {
         if (rule.action == command.action && parsed.operands.size() != rule.count) {
             return usageError(rule.expected);
@@ -378,6 +429,7 @@ SeriesSettings seriesSettingsOf(const ConvertCommand& command) {
     SeriesSettings settings;
     settings.mode = command.mode;
     settings.headers = command.headers;
+    settings.formats = command.formats;
     settings.order = command.order;
     settings.values = command.values;
     settings.asStored = command.asStored;

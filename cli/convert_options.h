@@ -14,6 +14,7 @@
 #include "job/conversion_job.h"
 #include "output/detached_header.h"
 #include "output/output_path.h"
+#include "output/volume_formats.h"
 
 namespace pelorin::cli {
 
@@ -44,6 +45,7 @@ struct ConvertCommand {
     SampleValues values = SampleValues::Stored;  // --rescale: modality values
     bool asStored = false;              // copy what the files store instead of refusing the series
     std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
+    VolumeFormats formats;              // the files of each volume (--format)
     std::optional<std::string> series;  // a Series Instance UID or Series Number
     SliceOrder order = SliceOrder::InstanceNumber;
     NativeText inputFolder;  // always ends with a separator

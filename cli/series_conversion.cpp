@@ -5,6 +5,7 @@
 #include "cli/failure_message.h"
 #include "cli/fill_block_check.h"
 #include "cli/finding_lines.h"
+#include "cli/nifti_check.h"
 #include "series/position_order.h"
 #include "series/series_loading.h"
 #include "series/slice_runs.h"
@@ -25,6 +26,11 @@ SeriesFindings checkedFindings(const DicomSeries& series, const SeriesSettings& 
     if (settings.mode == kFilledVolume) {
         if (auto fill = checkFillBlocks(series, runs)) {
             checked.findings.push_back(std::move(*fill));
+        }
+    }
+    if (settings.formats.wantsNifti() && settings.mode != kMultiRaw) {
+        if (auto scaling = checkNiftiScaling(series, settings.values == SampleValues::Modality)) {
+            checked.findings.push_back(std::move(*scaling));
         }
     }
     // --as-stored makes the other refusals warnings.
@@ -55,6 +61,26 @@ bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, Writt
         }
     }
     return true;
+}
+
+// The formats the volumes are written in: those of the settings, but where no NIfTI file can
+// hold them, the .vol alone, and a note that says why.
+VolumeFormats volumeFormatsOf(const SeriesSettings& settings, const DicomSeries& series,
+                              std::vector<std::string>& notes) {
+    if (!settings.formats.wantsNifti() || settings.mode == kMultiRaw) {
+        return settings.formats;
+    }
+    SliceRuns runs;
+    findSliceRuns(series, runs);
+    const auto obstacle = niftiObstacle(series, runs, settings.values == SampleValues::Modality,
+                                        settings.mode == kFilledVolume);
+    if (!obstacle) {
+        return settings.formats;
+    }
+    notes.push_back("no NIfTI file written: " + *obstacle +
+                    (settings.formats.vol ? "" : "; the volumes are written as .vol files"));
+    VolumeFormats volOnly;
+    return volOnly;
 }
 
 }  // namespace
@@ -101,7 +127,7 @@ SeriesOutcome convertOneSeries(const SeriesSettings& settings, DicomSeries& seri
     CollectedFailures failures;
     outcome.isComplete =
         convertSeries(settings.mode, series, outputBase, progress, failures, outcome.written,
-                      settings.values) == 0 &&
+                      settings.values, volumeFormatsOf(settings, series, outcome.notes)) == 0 &&
         addHeaders(settings, series, outcome.written, progress, failures, outcome.notes);
     outcome.failures = std::move(failures.failures);
     return outcome;

@@ -17,6 +17,7 @@ namespace pelorin::cli {
 struct SeriesSettings {
     ConversionMode mode = kMultiRaw;
     std::vector<HeaderFormat> headers;
+    VolumeFormats formats;  // the files of each volume
     SliceOrder order = SliceOrder::InstanceNumber;
     SampleValues values = SampleValues::Stored;
     bool asStored = false;  // refusals become warnings, all but the cap on fill blocks

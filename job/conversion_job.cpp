@@ -10,6 +10,7 @@
 
 #include "output/detached_header_export.h"
 #include "output/filled_volume_export.h"
+#include "output/nifti_export.h"
 #include "output/output_failure.h"
 #include "output/raw_slice_export.h"
 #include "output/rescale_check.h"
@@ -24,7 +25,8 @@ namespace pelorin {
 namespace {
 
 using Writer = void (*)(const DicomSeries&, const SeriesGeometry&, const SliceRuns&,
-                        const NativeText&, ProgressSink&, WrittenFiles&, const ModalityRescale*);
+                        const NativeText&, ProgressSink&, WrittenFiles&, const ModalityRescale*,
+                        const VolumeOutput&);
 
 struct Conversion {
     ConversionMode mode;
@@ -35,12 +37,12 @@ struct Conversion {
 constexpr std::array<Conversion, 4> kConversions = {{
     {kMultiRaw, false,
      [](const DicomSeries& s, const SeriesGeometry&, const SliceRuns&, const NativeText& base,
-        ProgressSink& p, WrittenFiles& w,
-        const ModalityRescale* r) { writeRawSlices(s, base, p, w, r); }},
+        ProgressSink& p, WrittenFiles& w, const ModalityRescale* r,
+        const VolumeOutput&) { writeRawSlices(s, base, p, w, r); }},
     {kSingleVolume, false,
      [](const DicomSeries& s, const SeriesGeometry& g, const SliceRuns&, const NativeText& base,
-        ProgressSink& p, WrittenFiles& w,
-        const ModalityRescale* r) { writeSingleVolume(s, g, base, p, w, r); }},
+        ProgressSink& p, WrittenFiles& w, const ModalityRescale* r,
+        const VolumeOutput& o) { writeSingleVolume(s, g, base, p, w, r, o); }},
     {kFilledVolume, true, writeFilledVolume},
     {kRunVolumes, true, writeRunVolumes},
 }};
@@ -149,7 +151,7 @@ bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
 
 int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
                   ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
-                  SampleValues values) {
+                  SampleValues values, const VolumeFormats& formats) {
     const Conversion* conversion = conversionOf(mode);
     if (conversion == nullptr) {
         return -1;
@@ -166,8 +168,11 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeTe
         if (conversion->needsRuns) {
             findSliceRuns(series, geometry, runs);
         }
+        // Differing factors (which the host warns of) leave the samples unscaled.
+        const VolumeOutput output{
+            formats, niftiScalingOf(series, rescale.has_value()).value_or(NiftiScaling{})};
         conversion->write(series, geometry, runs, outputBase, progress, written,
-                          rescale ? &*rescale : nullptr);
+                          rescale ? &*rescale : nullptr, output);
     });
     return isDone ? 0 : -1;
 }

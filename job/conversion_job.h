@@ -9,6 +9,7 @@
 #include "output/detached_header.h"
 #include "output/modality_rescale.h"
 #include "output/progress_sink.h"
+#include "output/volume_formats.h"
 #include "output/written_file.h"
 #include "platform/native_text.h"
 #include "series/dicom_series.h"
@@ -45,10 +46,11 @@ bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
 // mode is not 0 to 3 or the conversion failed (reported through `errors`; `written` then holds
 // the files finished before the failure, which stay). With SampleValues::Modality every block
 // holds its samples' modality values; a series that cannot be rescaled (checkRescale) is
-// reported as CannotRescale before anything is written.
+// reported as CannotRescale before anything is written. The volumes of modes 1 to 3 go into the
+// files of `formats`.
 int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
                   ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
-                  SampleValues values = SampleValues::Stored);
+                  SampleValues values = SampleValues::Stored, const VolumeFormats& formats = {});
 
 // After convertSeries: writes a detached header of `format` beside every data file in
 // `written` and adds the headers to it. Appends to `notes` why a header was left out, one line

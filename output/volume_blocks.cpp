@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "output/nifti_export.h"
 #include "output/volume_descriptor.h"
 #include "series/series_selection.h"
 
@@ -63,9 +64,12 @@ WrittenFile volumeOf(const DicomSeries& series, const SeriesGeometry& geometry, 
 }
 
 void finishVolume(OutputFile& volume, const WrittenFile& description, const NativeText& outputBase,
-                  WrittenFiles& written, ProgressSink& progress) {
-    finishOutput(volume, description, written, progress);
-    writeVolumeDescriptor(outputBase, description, written, progress);
+                  const DicomSeries& series, const VolumeOutput& output, WrittenFiles& written,
+                  ProgressSink& progress) {
+    finishVolumeData(volume, description, series, output, written, progress);
+    if (output.formats.vol) {
+        writeVolumeDescriptor(outputBase, description, written, progress);
+    }
 }
 
 }  // namespace pelorin

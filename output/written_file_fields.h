@@ -13,6 +13,7 @@ enum class WrittenKind {
     Volume,      // blocks one after the other (.vol)
     Descriptor,  // the .vif text of a volume
     Header,      // a detached NRRD or MetaImage header (.nhdr, .mhd)
+    Nifti,       // a NIfTI-1 file of a volume: its header, then its blocks (.nii, .nii.gz)
 };
 
 // The samples of every block, as the series' first slice has them.

@@ -1,9 +1,12 @@
 // Real series that no one here wrote (pydicom's and nibabel's sample files, and a CT slice of
-// pydicom's re-sliced into an oblique series with DCMTK's dcmodify), converted with NRRD and
-// MetaImage headers and read back through ITK's own readers: size, origin, spacing, direction and
-// voxel values are what pydicom makes of the DICOM files.
+// pydicom's re-sliced into an oblique series with DCMTK's dcmodify) and a sagittal sample
+// series, converted with NRRD and MetaImage headers and into NIfTI files, read back through ITK's
+// own readers and, for the NIfTI files, nibabel: size, origin, spacing, direction and voxel
+// values are what pydicom makes of the DICOM files. dcm2niix's NIfTI file of the same folder
+// places the same grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/case_name.h"
 #include "tests/support/temp_dir.h"
@@ -81,6 +85,18 @@ Files reslicedCt(const std::filesystem::path& folder) {
     return files;
 }
 
+// Four sagittal slices of the sample writer: rows along y, columns down z, stacked along -x.
+Files sagittalSample(const std::filesystem::path& folder) {
+    sample::SeriesOptions options;
+    options.positions = 4;
+    options.rows = 6;
+    options.columns = 5;
+    options.rescaleIntercept = -1024;
+    options.orientation = {0, 1, 0, 0, 0, -1};
+    options.shuffledNames = false;
+    return sample::writeSeries(folder, options);
+}
+
 struct ItkCase {
     const char* name;
     Input input;
@@ -88,6 +104,12 @@ struct ItkCase {
     const char* volume;      // the volume's suffix to the output base
     std::vector<int> slots;  // the input's file in each block, -1 for a fill block
     std::vector<std::string> voxels;
+    // Positions that lean from the normal: NIfTI's sform holds the sheared grid, but ITK, whose
+    // directions are a rotation, places the blocks by the qform, along the normal.
+    bool isSheared = false;
+    // dcm2niix makes one volume of the folder as it is: evenly spaced single-frame slices (not
+    // the mosaics of nibabel's pair, nor a series with a gap).
+    bool isDcm2niixAlike = false;
 };
 
 void PrintTo(const ItkCase& c, std::ostream* out) {
@@ -95,9 +117,23 @@ void PrintTo(const ItkCase& c, std::ostream* out) {
 }
 
 const ItkCase kCases[] = {
-    {"CtSmall", ctSmall, "volume", "", {0}, {"0,0,0", "64,64,0", "127,100,0"}},
-    {"MrSmall", mrSmall, "volume", "", {0}, {"0,0,0", "31,40,0", "63,63,0"}},
-    {"NibabelShearedPair", nibabelPair, "volume", "", {0, 1}, {"0,0,0", "100,120,1", "128,128,0"}},
+    {"CtSmall", ctSmall, "volume", "", {0}, {"0,0,0", "64,64,0", "127,100,0"}, false, true},
+    {"MrSmall", mrSmall, "volume", "", {0}, {"0,0,0", "31,40,0", "63,63,0"}, false, true},
+    {"NibabelShearedPair",
+     nibabelPair,
+     "volume",
+     "",
+     {0, 1},
+     {"0,0,0", "100,120,1", "128,128,0"},
+     true},
+    {"SagittalSample",
+     sagittalSample,
+     "volume",
+     "",
+     {0, 1, 2, 3},
+     {"0,0,0", "4,5,3", "2,3,1"},
+     false,
+     true},
     {"ReslicedObliqueVolume",
      reslicedCt,
      "volume",
@@ -138,6 +174,34 @@ Seen parse(const std::string& text) {
     return seen;
 }
 
+// What `reader` (ITK's or nibabel's) prints of `file` against pydicom's `expected`; sizes and
+// values exact (values within float rounding of a scaled one), the rest within `tolerance`.
+void expectAsPydicom(const std::string& reader, const std::string& file,
+                     const std::vector<std::string>& voxels, const Seen& expected, double tolerance,
+                     const std::vector<std::string>& leftOut = {}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> arguments = {file};
+    arguments.insert(arguments.end(), voxels.begin(), voxels.end());
+    if (reader.ends_with(".py")) {
+        arguments.insert(arguments.begin(), reader);
+    }
+    const auto read = runProgram(reader.ends_with(".py") ? "/usr/bin/python3" : reader, arguments);
+    ASSERT_EQ(read.status, 0) << read.err;
+    const Seen seen = parse(read.out);
+    for (const auto& [key, numbers] : expected) {
+        SCOPED_TRACE(key);
+        if (std::find(leftOut.begin(), leftOut.end(), key) != leftOut.end()) {
+            continue;
+        }
+        ASSERT_TRUE(seen.contains(key)) << read.out;
+        ASSERT_EQ(seen.at(key).size(), numbers.size()) << read.out;
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            const double allowed = key == "size" ? 0 : key.starts_with("value") ? 1e-3 : tolerance;
+            EXPECT_NEAR(seen.at(key)[k], numbers[k], allowed) << "part " << k << "\n" << read.out;
+        }
+    }
+}
+
 class ItkReadsTheHeaders : public ::testing::TestWithParam<ItkCase> {};
 
 TEST_P(ItkReadsTheHeaders, AsPydicomPlacesTheSlices) {
@@ -152,40 +216,57 @@ TEST_P(ItkReadsTheHeaders, AsPydicomPlacesTheSlices) {
     test::TempDir dir;
     const Files files = c.input(dir / "in");
     const std::string base = (dir / "scan").string();
-    const auto run = runProgram(kConvert, {"--quiet", "--mode", c.mode, "--header", "nrrd",
-                                           "--header", "mhd", (dir / "in").string(), base});
+    const auto run =
+        runProgram(kConvert, {"--quiet", "--mode", c.mode, "--header", "nrrd", "--header", "mhd",
+                              "--format", "vol", "--format", "nifti", "--format", "nifti-gz",
+                              (dir / "in").string(), base});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    std::vector<std::string> reference = {std::string(PELORIN_SOURCE_DIR) +
-                                          "/tests/cli/pydicom_volume.py"};
-    for (const int slot : c.slots) {
-        reference.push_back(slot < 0 ? "-" : files.at(static_cast<std::size_t>(slot)).string());
-    }
-    reference.push_back("--");
-    reference.insert(reference.end(), c.voxels.begin(), c.voxels.end());
-    const auto pydicom = runProgram("/usr/bin/python3", reference);
-    ASSERT_EQ(pydicom.status, 0) << pydicom.err;
-    const Seen expected = parse(pydicom.out);
+    const auto pydicom = [&](bool isModality) {
+        std::vector<std::string> reference = {std::string(PELORIN_SOURCE_DIR) +
+                                              "/tests/cli/pydicom_volume.py"};
+        if (isModality) {
+            reference.push_back("--modality");
+        }
+        for (const int slot : c.slots) {
+            reference.push_back(slot < 0 ? "-" : files.at(static_cast<std::size_t>(slot)).string());
+        }
+        reference.push_back("--");
+        reference.insert(reference.end(), c.voxels.begin(), c.voxels.end());
+        const auto seen = runProgram("/usr/bin/python3", reference);
+        EXPECT_EQ(seen.status, 0) << seen.err;
+        return parse(seen.out);
+    };
+    const Seen stored = pydicom(false);
+    const Seen modality = pydicom(true);
 
     for (const char* extension : {".nhdr", ".mhd"}) {
-        SCOPED_TRACE(std::string(c.volume) + extension);
-        std::vector<std::string> arguments = {base + c.volume + extension};
-        arguments.insert(arguments.end(), c.voxels.begin(), c.voxels.end());
-        const auto itk = runProgram(PELORIN_ITK_READER_EXE, arguments);
-        ASSERT_EQ(itk.status, 0) << itk.err;
-        const Seen seen = parse(itk.out);
-        for (const auto& [key, numbers] : expected) {
-            SCOPED_TRACE(key);
-            ASSERT_TRUE(seen.contains(key)) << itk.out;
-            ASSERT_EQ(seen.at(key).size(), numbers.size()) << itk.out;
-            for (std::size_t k = 0; k < numbers.size(); ++k) {
-                const bool isExact = key == "size" || key.starts_with("value");
-                EXPECT_NEAR(seen.at(key)[k], numbers[k], isExact ? 0 : 1e-6)
-                    << "part " << k << "\n"
-                    << itk.out << "pydicom:\n"
-                    << pydicom.out;
-            }
-        }
+        expectAsPydicom(PELORIN_ITK_READER_EXE, base + c.volume + extension, c.voxels, stored,
+                        1e-6);
+    }
+    // The NIfTI header's numbers are 32-bit floats, and its readers scale the samples.
+    const std::string nibabel = std::string(PELORIN_SOURCE_DIR) + "/tests/cli/nibabel_volume.py";
+    for (const char* extension : {".nii", ".nii.gz"}) {
+        const std::string nifti = base + c.volume + extension;
+        expectAsPydicom(nibabel, nifti, c.voxels, modality, 1e-4);
+        expectAsPydicom(PELORIN_ITK_READER_EXE, nifti, c.voxels, modality, 1e-4,
+                        c.isSheared ? std::vector<std::string>{"spacing", "direction"}
+                                    : std::vector<std::string>{});
+    }
+    const auto codes = runProgram("/usr/bin/python3", {nibabel, base + c.volume + ".nii"});
+    EXPECT_NE(codes.out.find("\ncodes 1 1 2\n"), std::string::npos) << codes.out;
+
+    // The same folder through dcm2niix: the same grid in the same place, its axes maybe flipped.
+    if (c.isDcm2niixAlike && std::system("command -v dcm2niix >/dev/null 2>&1") == 0) {
+        std::filesystem::create_directories(dir / "dcm2niix");
+        const auto other = runProgram(
+            "dcm2niix",
+            {"-z", "n", "-f", "other", "-o", (dir / "dcm2niix").string(), (dir / "in").string()});
+        ASSERT_EQ(other.status, 0) << other.out << other.err;
+        const auto same = runProgram(
+            "/usr/bin/python3", {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/same_grid.py",
+                                 base + ".nii", (dir / "dcm2niix" / "other.nii").string(), "1e-3"});
+        EXPECT_EQ(same.out, "same\n") << same.err;
     }
 #endif
 }
