@@ -26,8 +26,7 @@ std::optional<std::string> niftiObstacle(const DicomSeries& series, const SliceR
                     [](const auto& slice) { return slice->isPixelDataEncapsulated; })) {
         return std::string("the blocks hold compressed pixel data as stored, not samples");
     }
-    const WrittenFile blocks =
-        blocksOf(series, WrittenKind::Volume, 0, nullptr);
+    const WrittenFile blocks = blocksOf(series, WrittenKind::Volume, 0, nullptr);
     if (!isRescaled) {
         if (auto problem = niftiUnsupportedSamples(blocks.samples)) {
             return problem;

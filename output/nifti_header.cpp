@@ -62,7 +62,9 @@ class HeaderBytes {
   public:
     HeaderBytes() { bytes_.fill(0); }
 
-    void putInt32(std::size_t at, std::int32_t value) { putBits(at, static_cast<std::uint32_t>(value), 4); }
+    void putInt32(std::size_t at, std::int32_t value) {
+        putBits(at, static_cast<std::uint32_t>(value), 4);
+    }
     void putInt16(std::size_t at, std::int16_t value) {
         putBits(at, static_cast<std::uint16_t>(value), 2);
     }
@@ -160,8 +162,7 @@ std::optional<std::string> niftiUnsupportedSamples(const SampleType& samples) {
         return samples.planarConfiguration == 1
                    ? std::string("the samples of a pixel are stored plane by plane")
                    : std::to_string(samples.samplesPerPixel) + " samples of " +
-                         std::to_string(samples.bytesPerSample) +
-                         " bytes per pixel are no RGB24";
+                         std::to_string(samples.bytesPerSample) + " bytes per pixel are no RGB24";
     }
     return std::to_string(samples.bytesPerSample) + " bytes per sample";
 }
@@ -181,9 +182,12 @@ std::array<char, kNiftiHeaderBytes> niftiHeader(const WrittenFile& volume,
     h.putChar(38, 'r');
     // dim: three axes, columns fastest.
     h.putInt16(40, 3);
-    h.putInt16(42, static_cast<std::int16_t>(std::min<std::uint64_t>(volume.columns, kNiftiLargestSize)));
-    h.putInt16(44, static_cast<std::int16_t>(std::min<std::uint64_t>(volume.rows, kNiftiLargestSize)));
-    h.putInt16(46, static_cast<std::int16_t>(std::min<std::uint64_t>(volume.slices, kNiftiLargestSize)));
+    h.putInt16(
+        42, static_cast<std::int16_t>(std::min<std::uint64_t>(volume.columns, kNiftiLargestSize)));
+    h.putInt16(44,
+               static_cast<std::int16_t>(std::min<std::uint64_t>(volume.rows, kNiftiLargestSize)));
+    h.putInt16(
+        46, static_cast<std::int16_t>(std::min<std::uint64_t>(volume.slices, kNiftiLargestSize)));
     for (std::size_t k = 4; k < 8; ++k) {
         h.putInt16(40 + 2 * k, 1);
     }

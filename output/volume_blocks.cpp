@@ -44,6 +44,13 @@ WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t 
                        : SampleType{first.bytesPerPixel, first.pixelRepresentation == 1,
                                     first.samplesOfPixel(), first.planarConfiguration,
                                     withoutPadding(first.photometricInterpretationText()) == "RGB"};
+    if (rescale == nullptr) {
+        if (const auto scaling = niftiScalingOf(series, false)) {
+            file.hasStoredRescale = true;
+            file.rescaleSlope = scaling->slope;
+            file.rescaleIntercept = scaling->intercept;
+        }
+    }
     return file;
 }
 
