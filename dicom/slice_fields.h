@@ -55,6 +55,22 @@ inline constexpr int kPlanarConfiguration = 35;
 inline constexpr int kImageOrientation = 36;
 inline constexpr int kSeriesDescription = 37;
 inline constexpr int kMediaStorageSopClassUid = 38;
+// The acquisition facts of a sidecar, kept as the texts the file holds.
+inline constexpr int kImageType = 39;
+inline constexpr int kManufacturer = 40;
+inline constexpr int kManufacturerModelName = 41;
+inline constexpr int kBodyPartExamined = 42;
+inline constexpr int kKvp = 43;
+inline constexpr int kRepetitionTime = 44;
+inline constexpr int kEchoTime = 45;
+inline constexpr int kInversionTime = 46;
+inline constexpr int kMagneticFieldStrength = 47;
+inline constexpr int kProtocolName = 48;
+inline constexpr int kGantryDetectorTilt = 49;
+inline constexpr int kExposureTime = 50;
+inline constexpr int kXRayTubeCurrent = 51;
+inline constexpr int kConvolutionKernel = 52;
+inline constexpr int kFlipAngle = 53;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,

@@ -66,6 +66,24 @@ class SliceHeader : public SliceFields {
     std::string sopInstanceUid;
     std::string seriesDescription;
     std::string mediaStorageSopClassUid;  // of the file meta group
+    // What a sidecar tells of the acquisition: the values' texts as the file holds them (numbers
+    // of DS and IS too, several values with their backslashes), read only from a series' first
+    // slice.
+    std::string imageType;
+    std::string manufacturer;
+    std::string manufacturerModelName;
+    std::string bodyPartExamined;
+    std::string kvp;
+    std::string repetitionTime;
+    std::string echoTime;
+    std::string inversionTime;
+    std::string magneticFieldStrength;
+    std::string protocolName;
+    std::string gantryDetectorTilt;
+    std::string exposureTime;
+    std::string xRayTubeCurrent;
+    std::string convolutionKernel;
+    std::string flipAngle;
 };
 
 }  // namespace pelorin

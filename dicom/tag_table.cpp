@@ -12,24 +12,39 @@ namespace bit = presence;
 
 // Sorted by tag, as a reader looks for it.
 // clang-format off
-constexpr std::array<TagEntry, 39> kTagTable = {{
+constexpr std::array<TagEntry, 54> kTagTable = {{
     {makeTag(0x0002, 0x0002), readTextValue<&H::mediaStorageSopClassUid>, bit::kMediaStorageSopClassUid, std::nullopt},
     {makeTag(0x0002, 0x0010), readTextValue<&H::transferSyntaxUid>, bit::kTransferSyntaxUid, std::nullopt},
     {makeTag(0x0008, 0x0005), readTextValue<&H::specificCharacterSet>, bit::kSpecificCharacterSet, std::nullopt},
+    {makeTag(0x0008, 0x0008), readTextValue<&H::imageType>, bit::kImageType, std::nullopt},
     {makeTag(0x0008, 0x0018), readTextValue<&H::sopInstanceUid>, bit::kSopInstanceUid, std::nullopt},
     {makeTag(0x0008, 0x0020), readDateValue<&H::studyDate>, bit::kStudyDate, std::nullopt},
     {makeTag(0x0008, 0x0050), readTextValue<&H::accessionNumber>, bit::kAccessionNumber, std::nullopt},
     {makeTag(0x0008, 0x0060), readTextValue<&H::modality>, bit::kModality, std::nullopt},
+    {makeTag(0x0008, 0x0070), readTextValue<&H::manufacturer>, bit::kManufacturer, std::nullopt},
     {makeTag(0x0008, 0x0080), readTextValue<&H::institutionName>, bit::kInstitutionName, std::nullopt},
     {makeTag(0x0008, 0x0090), readTextValue<&H::referringPhysicianName>, bit::kReferringPhysicianName, std::nullopt},
     {makeTag(0x0008, 0x1030), readTextValue<&H::studyDescription>, bit::kStudyDescription, std::nullopt},
     {makeTag(0x0008, 0x103E), readTextValue<&H::seriesDescription>, bit::kSeriesDescription, std::nullopt},
+    {makeTag(0x0008, 0x1090), readTextValue<&H::manufacturerModelName>, bit::kManufacturerModelName, std::nullopt},
     {makeTag(0x0010, 0x0010), readTextValue<&H::patientName>, bit::kPatientName, std::nullopt},
     {makeTag(0x0010, 0x0020), readTextValue<&H::patientId>, bit::kPatientId, std::nullopt},
     {makeTag(0x0010, 0x0030), readDateValue<&H::patientBirthDate>, bit::kPatientBirthDate, std::nullopt},
     {makeTag(0x0010, 0x0040), readCharValue, bit::kPatientSex, std::nullopt},
+    {makeTag(0x0018, 0x0015), readTextValue<&H::bodyPartExamined>, bit::kBodyPartExamined, std::nullopt},
     {makeTag(0x0018, 0x0050), readDecimalValue<&H::sliceThickness>, bit::kSliceThickness, std::nullopt},
+    {makeTag(0x0018, 0x0060), readTextValue<&H::kvp>, bit::kKvp, std::nullopt},
+    {makeTag(0x0018, 0x0080), readTextValue<&H::repetitionTime>, bit::kRepetitionTime, std::nullopt},
+    {makeTag(0x0018, 0x0081), readTextValue<&H::echoTime>, bit::kEchoTime, std::nullopt},
+    {makeTag(0x0018, 0x0082), readTextValue<&H::inversionTime>, bit::kInversionTime, std::nullopt},
+    {makeTag(0x0018, 0x0087), readTextValue<&H::magneticFieldStrength>, bit::kMagneticFieldStrength, std::nullopt},
     {makeTag(0x0018, 0x0088), readDecimalValue<&H::spacingBetweenSlices>, bit::kSpacingBetweenSlices, std::nullopt},
+    {makeTag(0x0018, 0x1030), readTextValue<&H::protocolName>, bit::kProtocolName, std::nullopt},
+    {makeTag(0x0018, 0x1120), readTextValue<&H::gantryDetectorTilt>, bit::kGantryDetectorTilt, std::nullopt},
+    {makeTag(0x0018, 0x1150), readTextValue<&H::exposureTime>, bit::kExposureTime, std::nullopt},
+    {makeTag(0x0018, 0x1151), readTextValue<&H::xRayTubeCurrent>, bit::kXRayTubeCurrent, std::nullopt},
+    {makeTag(0x0018, 0x1210), readTextValue<&H::convolutionKernel>, bit::kConvolutionKernel, std::nullopt},
+    {makeTag(0x0018, 0x1314), readTextValue<&H::flipAngle>, bit::kFlipAngle, std::nullopt},
     {makeTag(0x0020, 0x000D), readTextValue<&H::studyInstanceUid>, bit::kStudyInstanceUid, std::nullopt},
     {makeTag(0x0020, 0x000E), readTextValue<&H::seriesInstanceUid>, bit::kSeriesInstanceUid, std::nullopt},
     {makeTag(0x0020, 0x0011), readIntegerValue<&H::seriesNumber>, bit::kSeriesNumber, std::nullopt},
@@ -61,7 +76,7 @@ static_assert(std::is_sorted(kTagTable.begin(), kTagTable.end(),
 
 // Every element of a header is looked up, and most are not in the table: a lookup is one slot
 // of an open hash of the table's places (probed onwards past a taken slot), not a search.
-constexpr std::size_t kSlotBits = 7;
+constexpr std::size_t kSlotBits = 8;
 constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 constexpr std::uint8_t kNoEntry = 0xFF;
 static_assert(kTagTable.size() * 3 <= kSlots, "the slots stay at most a third taken");
