@@ -426,6 +426,9 @@ std::string settingsText(const SeriesSettings& settings) {
         text += formats.nifti ? " nifti" : "";
         text += formats.niftiGz ? " nifti-gz" : "";
     }
+    if (settings.sidecar) {
+        text += settings.sidecar->identifiers ? "; sidecar with identifiers" : "; sidecar";
+    }
     return text;
 }
 

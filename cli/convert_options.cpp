@@ -54,7 +54,7 @@ constexpr auto kBatch = ConvertAction::Batch;
 constexpr auto kConvert = ConvertAction::Convert;
 constexpr auto kInfo = ConvertAction::Info;
 
-constexpr std::array<OptionScope, 10> kOptionScopes = {{
+constexpr std::array<OptionScope, 11> kOptionScopes = {{
     {"--name", {kBatch, kBatch, kBatch}, "--name names the outputs of --batch only"},
     {"--shard", {kBatch, kBatch, kBatch}, "--shard divides the series of --batch only"},
     {"--force", {kBatch, kBatch, kBatch}, "--force belongs to --batch only"},
@@ -67,6 +67,7 @@ constexpr std::array<OptionScope, 10> kOptionScopes = {{
      {kConvert, kBatch, kInfo},
      "--index without --batch converts nothing: no --header"},
     {"--format", {kConvert, kBatch, kBatch}, "--format chooses the files a conversion writes"},
+    {"--sidecar", {kConvert, kBatch, kBatch}, "--sidecar belongs to a conversion"},
     {"--rescale",
      {kConvert, kBatch, kInfo},
      "--index without --batch converts nothing: no --rescale"},
@@ -96,6 +97,7 @@ struct ParseState {
     std::vector<std::string_view> given;
     bool isBatch = false;
     bool isFormatGiven = false;  // the first --format replaces the default
+    bool hasSidecarIdentifiers = false;
 };
 
 // Adds the volume format `name` to `formats`; false for an unknown name.
@@ -182,6 +184,22 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
              command.formats = formats;
              state.isFormatGiven = true;
              return {};
+         }},
+        {"--sidecar", "",
+         "also write BASE.json beside each volume: the acquisition facts of its series (scanner, "
+         "protocol, times in seconds, spacing used, gaps and runs found) as BIDS names them, and "
+         "no patient identifier; not in mode raw",
+         [&command](std::string_view) {
+             if (!command.sidecar) {
+                 command.sidecar = SidecarOptions{};
+             }
+             return std::string();
+         }},
+        {"--sidecar-identifiers", "",
+         "with --sidecar: the patient's name, ID and birth date in the sidecar too",
+         [&state](std::string_view) {
+             state.hasSidecarIdentifiers = true;
+             return std::string();
          }},
         {"--series", "N|UID",
          "convert (or, with --info, describe) only the slices of one series of a mixed folder, "
@@ -292,6 +310,12 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
 
 // What is wrong with the --format given with the other options, or nothing.
 std::string formatProblem(const ConvertCommand& command, const ParseState& state) {
+    if (state.hasSidecarIdentifiers && !command.sidecar) {
+        return "--sidecar-identifiers belongs to --sidecar";
+    }
+    if (command.sidecar && command.mode == kMultiRaw) {
+        return "--sidecar describes volumes: give --mode volume, filled or runs";
+    }
     if (!state.isFormatGiven || !command.formats.wantsNifti()) {
         return {};
     }
@@ -394,6 +418,9 @@ ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
     if (const std::string error = formatProblem(command, state); !error.empty()) {
         return usageError(error);
     }
+    if (command.sidecar) {
+        command.sidecar->identifiers = state.hasSidecarIdentifiers;
+    }
     for (const auto& rule : kOperandRules) {
         if (rule.action == command.action && parsed.operands.size() != rule.count) {
             return usageError(rule.expected);
@@ -430,6 +457,7 @@ SeriesSettings seriesSettingsOf(const ConvertCommand& command) {
     settings.mode = command.mode;
     settings.headers = command.headers;
     settings.formats = command.formats;
+    settings.sidecar = command.sidecar;
     settings.order = command.order;
     settings.values = command.values;
     settings.asStored = command.asStored;

@@ -46,7 +46,8 @@ struct ConvertCommand {
     bool asStored = false;              // copy what the files store instead of refusing the series
     std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
     VolumeFormats formats;              // the files of each volume (--format)
-    std::optional<std::string> series;  // a Series Instance UID or Series Number
+    std::optional<SidecarOptions> sidecar;  // --sidecar, --sidecar-identifiers
+    std::optional<std::string> series;      // a Series Instance UID or Series Number
     SliceOrder order = SliceOrder::InstanceNumber;
     NativeText inputFolder;  // always ends with a separator
     NativeText outputBase;   // as given: suffixes are appended to it

@@ -128,7 +128,9 @@ SeriesOutcome convertOneSeries(const SeriesSettings& settings, DicomSeries& seri
     outcome.isComplete =
         convertSeries(settings.mode, series, outputBase, progress, failures, outcome.written,
                       settings.values, volumeFormatsOf(settings, series, outcome.notes)) == 0 &&
-        addHeaders(settings, series, outcome.written, progress, failures, outcome.notes);
+        addHeaders(settings, series, outcome.written, progress, failures, outcome.notes) &&
+        (!settings.sidecar ||
+         addSidecars(series, outcome.written, progress, failures, *settings.sidecar));
     outcome.failures = std::move(failures.failures);
     return outcome;
 }

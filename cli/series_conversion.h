@@ -17,7 +17,8 @@ namespace pelorin::cli {
 struct SeriesSettings {
     ConversionMode mode = kMultiRaw;
     std::vector<HeaderFormat> headers;
-    VolumeFormats formats;  // the files of each volume
+    VolumeFormats formats;                  // the files of each volume
+    std::optional<SidecarOptions> sidecar;  // a JSON sidecar beside each volume
     SliceOrder order = SliceOrder::InstanceNumber;
     SampleValues values = SampleValues::Stored;
     bool asStored = false;  // refusals become warnings, all but the cap on fill blocks

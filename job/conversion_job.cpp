@@ -183,6 +183,11 @@ bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink
                              [&] { writeDetachedHeaders(format, written, progress, notes); });
 }
 
+bool addSidecars(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
+                 ErrorReporter& errors, const SidecarOptions& options) {
+    return reportingFailures(errors, [&] { writeSidecars(series, written, progress, options); });
+}
+
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
                   ProgressSink& progress, ErrorReporter& errors) {
     // Everything lives in this frame, so every way out releases it.

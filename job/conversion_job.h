@@ -9,6 +9,7 @@
 #include "output/detached_header.h"
 #include "output/modality_rescale.h"
 #include "output/progress_sink.h"
+#include "output/sidecar_export.h"
 #include "output/volume_formats.h"
 #include "output/written_file.h"
 #include "platform/native_text.h"
@@ -58,5 +59,10 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeTe
 // output of the conversion.
 bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink& progress,
                         ErrorReporter& errors, std::vector<std::string>& notes);
+
+// After convertSeries: writes the JSON sidecar of every volume in `written` and adds them to
+// it. False when one cannot be written, after reporting it through `errors`.
+bool addSidecars(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
+                 ErrorReporter& errors, const SidecarOptions& options);
 
 }  // namespace pelorin

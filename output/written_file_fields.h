@@ -14,6 +14,7 @@ enum class WrittenKind {
     Descriptor,  // the .vif text of a volume
     Header,      // a detached NRRD or MetaImage header (.nhdr, .mhd)
     Nifti,       // a NIfTI-1 file of a volume: its header, then its blocks (.nii, .nii.gz)
+    Sidecar,     // the JSON text of a volume's acquisition facts (.json)
 };
 
 // The samples of every block, as the series' first slice has them.
