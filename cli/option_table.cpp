@@ -75,14 +75,20 @@ std::string describeOptions(std::span<const OptionSpec> options) {
         }
         return text;
     };
+    // A heading longer than this stands on a line of its own, so that one long option does not
+    // push every help text to the right.
+    constexpr std::size_t kLongestInline = 16;
     for (const auto& option : options) {
-        width = std::max(width, heading(option).size());
+        const std::size_t size = heading(option).size();
+        width = size <= kLongestInline ? std::max(width, size) : width;
     }
     const std::size_t indent = width + 4;
     std::string text;
     for (const auto& option : options) {
         const std::string head = heading(option);
-        text += "  " + head + std::string(width - head.size() + 2, ' ');
+        text += "  " + head +
+                (head.size() <= width ? std::string(width - head.size() + 2, ' ')
+                                      : "\n" + std::string(indent, ' '));
         // Continuation lines of a long help text line up under its first line.
         std::size_t column = indent;
         bool isLineStart = true;

@@ -124,10 +124,9 @@ std::string sidecarText(const SliceHeader& first, const DicomSeries& series,
     if (first.isPresent(presence::kModality)) {
         json.add("Modality", decoded(first.modality));
     }
-    json.addNumber("MagneticFieldStrength",
-                   first.isPresent(presence::kMagneticFieldStrength)
-                       ? firstNumber(first.magneticFieldStrength)
-                       : std::nullopt);
+    json.addNumber("MagneticFieldStrength", first.isPresent(presence::kMagneticFieldStrength)
+                                                ? firstNumber(first.magneticFieldStrength)
+                                                : std::nullopt);
     for (const TextFact& fact : kTextFacts) {
         if (first.isPresent(fact.bit)) {
             json.add(fact.key, decoded(first.*fact.field));

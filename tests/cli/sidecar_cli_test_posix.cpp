@@ -60,8 +60,8 @@ TEST(Sidecar, TellsTheAcquisitionAsPydicomReadsItAndNoPatientUnlessAsked) {
         if (c.hasIdentifiers) {
             check.push_back("--identifiers");
         }
-        check.insert(check.end(), {(in / "IM0001.dcm").string(), sidecar.string(), c.spacing,
-                                   "2:1", "2"});
+        check.insert(check.end(),
+                     {(in / "IM0001.dcm").string(), sidecar.string(), c.spacing, "2:1", "2"});
         const auto reference = runProgram("/usr/bin/python3", check);
         EXPECT_EQ(reference.out, "same\n") << reference.err;
         const std::string text = test::readFile(sidecar);
@@ -76,11 +76,10 @@ TEST(Sidecar, TellsTheAcquisitionAsPydicomReadsItAndNoPatientUnlessAsked) {
 }
 
 TEST(Sidecar, DescribesVolumesOnly) {
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--sidecar", "in", "out"},
-                                               {"--mode", "volume", "--sidecar-identifiers", "in",
-                                                "out"},
-                                               {"--info", "--sidecar", "in"}}) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--sidecar", "in", "out"},
+             {"--mode", "volume", "--sidecar-identifiers", "in", "out"},
+             {"--info", "--sidecar", "in"}}) {
         const auto run = runProgram(kConvert, arguments);
         EXPECT_EQ(run.status, 2) << run.err;
     }
