@@ -429,6 +429,7 @@ std::string settingsText(const SeriesSettings& settings) {
     if (settings.sidecar) {
         text += settings.sidecar->identifiers ? "; sidecar with identifiers" : "; sidecar";
     }
+    text += settings.preview ? "; preview" : "";
     return text;
 }
 

@@ -54,7 +54,7 @@ constexpr auto kBatch = ConvertAction::Batch;
 constexpr auto kConvert = ConvertAction::Convert;
 constexpr auto kInfo = ConvertAction::Info;
 
-constexpr std::array<OptionScope, 11> kOptionScopes = {{
+constexpr std::array<OptionScope, 12> kOptionScopes = {{
     {"--name", {kBatch, kBatch, kBatch}, "--name names the outputs of --batch only"},
     {"--shard", {kBatch, kBatch, kBatch}, "--shard divides the series of --batch only"},
     {"--force", {kBatch, kBatch, kBatch}, "--force belongs to --batch only"},
@@ -68,6 +68,7 @@ constexpr std::array<OptionScope, 11> kOptionScopes = {{
      "--index without --batch converts nothing: no --header"},
     {"--format", {kConvert, kBatch, kBatch}, "--format chooses the files a conversion writes"},
     {"--sidecar", {kConvert, kBatch, kBatch}, "--sidecar belongs to a conversion"},
+    {"--preview", {kConvert, kBatch, kBatch}, "--preview belongs to a conversion"},
     {"--rescale",
      {kConvert, kBatch, kInfo},
      "--index without --batch converts nothing: no --rescale"},
@@ -201,6 +202,16 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
              state.hasSidecarIdentifiers = true;
              return std::string();
          }},
+        {"--preview", "",
+         "also write BASE.png beside each volume: its three middle planes side by side, drawn "
+         "where the samples lie (a sheared or stretched volume looks so), windowed by the "
+         "series' Window Center and Width or else its 1st to 99th percentile, fill blocks red; "
+         "with --batch also OUTPUT_FOLDER/pelorin-preview.html, a page of every series; not in "
+         "mode raw",
+         [&command](std::string_view) {
+             command.preview = true;
+             return std::string();
+         }},
         {"--series", "N|UID",
          "convert (or, with --info, describe) only the slices of one series of a mixed folder, "
          "chosen by Series Instance UID or by Series Number",
@@ -312,6 +323,9 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
 std::string formatProblem(const ConvertCommand& command, const ParseState& state) {
     if (state.hasSidecarIdentifiers && !command.sidecar) {
         return "--sidecar-identifiers belongs to --sidecar";
+    }
+    if (command.preview && command.mode == kMultiRaw) {
+        return "--preview pictures volumes: give --mode volume, filled or runs";
     }
     if (command.sidecar && command.mode == kMultiRaw) {
         return "--sidecar describes volumes: give --mode volume, filled or runs";
@@ -458,6 +472,7 @@ SeriesSettings seriesSettingsOf(const ConvertCommand& command) {
     settings.headers = command.headers;
     settings.formats = command.formats;
     settings.sidecar = command.sidecar;
+    settings.preview = command.preview;
     settings.order = command.order;
     settings.values = command.values;
     settings.asStored = command.asStored;

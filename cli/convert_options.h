@@ -47,6 +47,7 @@ struct ConvertCommand {
     std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
     VolumeFormats formats;              // the files of each volume (--format)
     std::optional<SidecarOptions> sidecar;  // --sidecar, --sidecar-identifiers
+    bool preview = false;                   // --preview
     std::optional<std::string> series;      // a Series Instance UID or Series Number
     SliceOrder order = SliceOrder::InstanceNumber;
     NativeText inputFolder;  // always ends with a separator

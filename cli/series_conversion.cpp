@@ -130,7 +130,9 @@ SeriesOutcome convertOneSeries(const SeriesSettings& settings, DicomSeries& seri
                       settings.values, volumeFormatsOf(settings, series, outcome.notes)) == 0 &&
         addHeaders(settings, series, outcome.written, progress, failures, outcome.notes) &&
         (!settings.sidecar ||
-         addSidecars(series, outcome.written, progress, failures, *settings.sidecar));
+         addSidecars(series, outcome.written, progress, failures, *settings.sidecar)) &&
+        (!settings.preview ||
+         addPreviews(series, outcome.written, progress, failures, outcome.notes));
     outcome.failures = std::move(failures.failures);
     return outcome;
 }

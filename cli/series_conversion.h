@@ -19,6 +19,7 @@ struct SeriesSettings {
     std::vector<HeaderFormat> headers;
     VolumeFormats formats;                  // the files of each volume
     std::optional<SidecarOptions> sidecar;  // a JSON sidecar beside each volume
+    bool preview = false;                   // a picture beside each volume
     SliceOrder order = SliceOrder::InstanceNumber;
     SampleValues values = SampleValues::Stored;
     bool asStored = false;  // refusals become warnings, all but the cap on fill blocks

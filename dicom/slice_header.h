@@ -48,6 +48,9 @@ class SliceHeader : public SliceFields {
     std::filesystem::path path;
     std::array<std::int32_t, 3> windowCenter{};
     std::array<std::int32_t, 3> windowWidth{};
+    // Their values' texts, whatever their count.
+    std::string windowCenterText;
+    std::string windowWidthText;
     char patientSex = '\0';
     std::string specificCharacterSet;
     std::string studyDate;

@@ -63,8 +63,8 @@ constexpr std::array<TagEntry, 54> kTagTable = {{
     {makeTag(0x0028, 0x0101), readUShortValue<&H::bitsStored>, bit::kBitsStored, std::nullopt},
     {makeTag(0x0028, 0x0102), readUShortValue<&H::highBit>, bit::kHighBit, std::nullopt},
     {makeTag(0x0028, 0x0103), readUShortValue<&H::pixelRepresentation>, bit::kPixelRepresentation, std::nullopt},
-    {makeTag(0x0028, 0x1050), readTripleValue<&H::windowCenter>, bit::kWindowCenter, DecodeWarning::kWindowCenter},
-    {makeTag(0x0028, 0x1051), readTripleValue<&H::windowWidth>, bit::kWindowWidth, DecodeWarning::kWindowWidth},
+    {makeTag(0x0028, 0x1050), readWindowValue<&H::windowCenter, &H::windowCenterText>, bit::kWindowCenter, DecodeWarning::kWindowCenter},
+    {makeTag(0x0028, 0x1051), readWindowValue<&H::windowWidth, &H::windowWidthText>, bit::kWindowWidth, DecodeWarning::kWindowWidth},
     {makeTag(0x0028, 0x1052), readDecimalValue<&H::rescaleIntercept>, bit::kRescaleIntercept, std::nullopt},
     {makeTag(0x0028, 0x1053), readDecimalValue<&H::rescaleSlope>, bit::kRescaleSlope, std::nullopt},
 }};

@@ -16,6 +16,7 @@
 #include "output/rescale_check.h"
 #include "output/run_volume_export.h"
 #include "output/single_volume_export.h"
+#include "output/volume_preview.h"
 #include "platform/list_directory.h"
 #include "series/series_loading.h"
 #include "series/slice_runs.h"
@@ -186,6 +187,11 @@ bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink
 bool addSidecars(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
                  ErrorReporter& errors, const SidecarOptions& options) {
     return reportingFailures(errors, [&] { writeSidecars(series, written, progress, options); });
+}
+
+bool addPreviews(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
+                 ErrorReporter& errors, std::vector<std::string>& notes) {
+    return reportingFailures(errors, [&] { writePreviews(series, written, progress, notes); });
 }
 
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,

@@ -65,4 +65,10 @@ bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink
 bool addSidecars(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
                  ErrorReporter& errors, const SidecarOptions& options);
 
+// After convertSeries: writes the preview picture of every volume in `written` and adds them to
+// it; `notes` hears of volumes it cannot picture. False when one cannot be written, after
+// reporting it through `errors`.
+bool addPreviews(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
+                 ErrorReporter& errors, std::vector<std::string>& notes);
+
 }  // namespace pelorin

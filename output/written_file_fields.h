@@ -15,6 +15,7 @@ enum class WrittenKind {
     Header,      // a detached NRRD or MetaImage header (.nhdr, .mhd)
     Nifti,       // a NIfTI-1 file of a volume: its header, then its blocks (.nii, .nii.gz)
     Sidecar,     // the JSON text of a volume's acquisition facts (.json)
+    Preview,     // a picture of a volume's middle planes (.png)
 };
 
 // The samples of every block, as the series' first slice has them.

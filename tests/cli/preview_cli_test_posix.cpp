@@ -1,0 +1,135 @@
+// The preview picture of a series with a bright cube at a known place, read back with Pillow:
+// the cube shows at its place in each of the three planes, each plane at its true aspect, and
+// the fill blocks of a filled volume are marked.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::kConvert;
+using test::runProgram;
+
+std::string script(const char* name) {
+    return std::string(PELORIN_SOURCE_DIR) + "/tests/cli/" + name;
+}
+
+// One panel as preview_panels.py tells it.
+struct SeenPanel {
+    double width = 0;
+    double height = 0;
+    std::array<double, 4> white{};  // left, top, right, bottom, in pixels of the panel
+    std::array<double, 2> red{-1, -1};
+};
+
+std::vector<SeenPanel> panelsOf(const std::string& text) {
+    std::vector<SeenPanel> panels;
+    std::istringstream lines(text);
+    for (std::string word; lines >> word;) {
+        if (word == "panel") {
+            panels.emplace_back();
+            lines >> panels.back().width >> panels.back().height;
+        } else if (word == "white") {
+            for (double& side : panels.back().white) {
+                lines >> side;
+            }
+        } else if (word == "red") {
+            std::string rest;
+            std::getline(lines, rest);
+            if (rest.find("none") == std::string::npos) {
+                std::istringstream numbers(rest);
+                char skip = 0;
+                numbers >> skip >> panels.back().red[0] >> skip >> panels.back().red[1];
+            }
+        }
+    }
+    return panels;
+}
+
+// Of the 32 x 16 x 12 volume (0.5 x 1 x 2 mm: 16 x 16 x 24 mm), the cube's extent as fractions
+// of each plane: columns 12 to 24 of 32, rows 4 to 12 of 16, blocks 3 to 9 of 12 (head at the
+// top); the planes' aspects are those of their millimetres.
+struct PlaneTruth {
+    double aspect;                  // width over height
+    std::array<double, 4> white;    // left, top, right, bottom fractions
+};
+
+const PlaneTruth kPlanes[] = {
+    {16.0 / 16.0, {12.0 / 32, 4.0 / 16, 24.0 / 32, 12.0 / 16}},
+    {16.0 / 24.0, {12.0 / 32, 3.0 / 12, 24.0 / 32, 9.0 / 12}},
+    {16.0 / 24.0, {4.0 / 16, 3.0 / 12, 12.0 / 16, 9.0 / 12}},
+};
+
+struct PreviewCase {
+    const char* name;
+    const char* leftOut;  // places of slices not written, "" for none
+    std::vector<std::string> options;
+    const char* picture;
+    // The fill blocks' rows, as fractions of a plane's height: from the first's top to the
+    // last's bottom; none below 0.
+    std::array<double, 2> red;
+};
+
+TEST(Preview, ShowsTheCubeWhereItLiesInEachPlane) {
+    const PreviewCase cases[] = {
+        {"volume", "", {"--mode", "volume"}, "c.png", {-1, -1}},
+        {"nifti only", "", {"--mode", "volume", "--format", "nifti-gz"}, "c.png", {-1, -1}},
+        {"filled", "1,10", {"--mode", "filled"}, "c.png", {1.0 / 12, 11.0 / 12}},
+        {"batch", "", {"--batch", "--mode", "volume", "--name", "c"}, "c.png", {-1, -1}},
+    };
+    for (const PreviewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::vector<std::string> make = {script("cube_series.py"), (dir / "in").string()};
+        if (*c.leftOut != '\0') {
+            make.push_back(c.leftOut);
+        }
+        const auto made = runProgram("/usr/bin/python3", make);
+        ASSERT_EQ(made.status, 0) << made.err;
+        fs::create_directories(dir / "out");
+        std::vector<std::string> arguments = c.options;
+        const bool isBatch = c.options.front() == "--batch";
+        arguments.insert(arguments.end(),
+                         {"--quiet", "--preview", (dir / "in").string(),
+                          isBatch ? (dir / "out").string() : (dir / "out" / "c").string()});
+        const auto run = runProgram(kConvert, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        const auto read = runProgram("/usr/bin/python3",
+                                     {script("preview_panels.py"), (dir / "out" / c.picture).string()});
+        ASSERT_EQ(read.status, 0) << read.err;
+        const auto panels = panelsOf(read.out);
+        ASSERT_EQ(panels.size(), 3u) << read.out;
+        for (std::size_t p = 0; p < panels.size(); ++p) {
+            SCOPED_TRACE("plane " + std::to_string(p));
+            const SeenPanel& seen = panels[p];
+            const PlaneTruth& truth = kPlanes[p];
+            EXPECT_NEAR(seen.width / seen.height, truth.aspect, 2.0 / seen.height) << read.out;
+            const std::array<double, 4> extent = {seen.width, seen.height, seen.width,
+                                                  seen.height};
+            for (std::size_t side = 0; side < 4; ++side) {
+                EXPECT_NEAR(seen.white[side], truth.white[side] * extent[side], 1.5)
+                    << "side " << side << "\n" << read.out;
+            }
+            // The middle block is no fill block; the other planes cross every block.
+            const bool isMarked = p != 0 && c.red[0] >= 0;
+            for (std::size_t end = 0; end < 2; ++end) {
+                EXPECT_NEAR(seen.red[end], isMarked ? c.red[end] * seen.height : -1, 1.5)
+                    << read.out;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelorin
