@@ -18,6 +18,7 @@
 #include "cli/batch_series.h"
 #include "cli/batch_source.h"
 #include "cli/control_escapes.h"
+#include "cli/preview_page.h"
 #include "cli/terminal_test.h"
 #include "cli/tree_summary.h"
 #include "cli/utf8_text.h"
@@ -265,6 +266,10 @@ int runBatch(const ConvertCommand& command, const BatchTuning& tuning) {
     bool isManifestWritten = true;
     try {
         writeManifest(*tree, batchManifestName(command.shard), lines);
+        if (command.preview) {
+            const std::string name = previewPageName(command.shard);
+            writeManifest(*tree, name, {previewPageText(outcomes)});
+        }
     } catch (const OutputWriteError& failure) {
         printError("cannot write output file: " + pathMessageText(failure.file()) + " (" +
                    failure.reason() + ")");

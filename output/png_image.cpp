@@ -26,12 +26,14 @@ void append(void* context, void* data, int size) {
 
 std::string pngBytes(const RgbImage& image) {
     std::string bytes;
-    if (image.width == 0 || image.height == 0 || image.width > 1u << 15 || image.height > 1u << 15) {
+    if (image.width == 0 || image.height == 0 || image.width > 1u << 15 ||
+        image.height > 1u << 15) {
         return bytes;
     }
     const int stride = static_cast<int>(image.width * 3);
     if (stbi_write_png_to_func(append, &bytes, static_cast<int>(image.width),
-                               static_cast<int>(image.height), 3, image.pixels.data(), stride) == 0) {
+                               static_cast<int>(image.height), 3, image.pixels.data(),
+                               stride) == 0) {
         bytes.clear();
     }
     return bytes;

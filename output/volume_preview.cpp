@@ -135,7 +135,8 @@ PreviewPlanes readPlanes(const WrittenFile& volume) {
     for (std::size_t k = 0; k < depth; ++k) {
         stream.next(block);
         for (std::size_t i = 0; i < columns; ++i) {
-            planes.middleRow[k * columns + i] = sampleAt(block.data(), type, middleRow * columns + i);
+            planes.middleRow[k * columns + i] =
+                sampleAt(block.data(), type, middleRow * columns + i);
         }
         for (std::size_t j = 0; j < rows; ++j) {
             planes.middleColumn[k * rows + j] =
@@ -252,8 +253,8 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
         widths.push_back(std::max<std::uint32_t>(
             1, static_cast<std::uint32_t>(std::ceil(panel.width() / mmPerPixel))));
         width += widths.back() + (width == 0 ? 0 : kGap);
-        height = std::max(height,
-                          static_cast<std::uint32_t>(std::ceil(panel.height() / mmPerPixel)));
+        height =
+            std::max(height, static_cast<std::uint32_t>(std::ceil(panel.height() / mmPerPixel)));
     }
 
     std::vector<double> all;
@@ -279,7 +280,8 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
     for (std::size_t p = 0; p < panels.size(); ++p) {
         const Panel& panel = panels[p];
         // Where sample (0, 0) lies in the panel, in mm: the sheared rows start further along.
-        const double shift = panel.xShear < 0 ? -panel.xShear * static_cast<double>(panel.down - 1) : 0;
+        const double shift =
+            panel.xShear < 0 ? -panel.xShear * static_cast<double>(panel.down - 1) : 0;
         const double top = panel.yStep < 0 ? -panel.yStep * static_cast<double>(panel.down) : 0;
         for (std::uint32_t y = 0; y < height; ++y) {
             const double my = (y + 0.5) * mmPerPixel - top;
@@ -289,20 +291,22 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
             }
             const auto q = static_cast<std::size_t>(qf);
             for (std::uint32_t x = 0; x < widths[p]; ++x) {
-                const double mx = (x + 0.5) * mmPerPixel - shift - static_cast<double>(q) * panel.xShear;
+                const double mx =
+                    (x + 0.5) * mmPerPixel - shift - static_cast<double>(q) * panel.xShear;
                 const double pf = std::floor(mx / panel.xStep);
                 if (pf < 0 || pf >= static_cast<double>(panel.across)) {
                     continue;
                 }
                 const auto s = static_cast<std::size_t>(pf);
-                const double value = (*panel.values)[q * panel.across + s] * window.slope +
-                                     window.intercept;
+                const double value =
+                    (*panel.values)[q * panel.across + s] * window.slope + window.intercept;
                 const double scaled = std::clamp((value - low) / range, 0.0, 1.0);
                 const auto grey = static_cast<std::uint8_t>(std::lround(scaled * 255.0));
                 const bool isFill = panel.isBlockAxisDown && q < fillBlocks.size() && fillBlocks[q];
                 if (isFill) {
                     image.set(left + x, y, static_cast<std::uint8_t>(128 + grey / 2),
-                              static_cast<std::uint8_t>(grey / 4), static_cast<std::uint8_t>(grey / 4));
+                              static_cast<std::uint8_t>(grey / 4),
+                              static_cast<std::uint8_t>(grey / 4));
                 } else {
                     image.set(left + x, y, grey, grey, grey);
                 }
@@ -337,13 +341,14 @@ void writePreviews(const DicomSeries& series, WrittenFiles& written, ProgressSin
             continue;
         }
         const SampleType& type = volume.samples;
-        const bool isGrey = type.samplesPerPixel == 1 &&
-                            (type.bytesPerSample == 1 || type.bytesPerSample == 2 ||
-                             type.bytesPerSample == 4);
+        const bool isGrey =
+            type.samplesPerPixel == 1 &&
+            (type.bytesPerSample == 1 || type.bytesPerSample == 2 || type.bytesPerSample == 4);
         if (!isGrey || volume.slices == 0 || volume.rows == 0 || volume.columns == 0) {
             if (!isNoted) {
-                notes.push_back("no preview written: only volumes of one sample of 1, 2 or 4 "
-                                "bytes per pixel are previewed");
+                notes.push_back(
+                    "no preview written: only volumes of one sample of 1, 2 or 4 "
+                    "bytes per pixel are previewed");
                 isNoted = true;
             }
             continue;

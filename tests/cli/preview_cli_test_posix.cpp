@@ -5,12 +5,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
+#include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
@@ -60,8 +63,8 @@ std::vector<SeenPanel> panelsOf(const std::string& text) {
 // of each plane: columns 12 to 24 of 32, rows 4 to 12 of 16, blocks 3 to 9 of 12 (head at the
 // top); the planes' aspects are those of their millimetres.
 struct PlaneTruth {
-    double aspect;                  // width over height
-    std::array<double, 4> white;    // left, top, right, bottom fractions
+    double aspect;                // width over height
+    std::array<double, 4> white;  // left, top, right, bottom fractions
 };
 
 const PlaneTruth kPlanes[] = {
@@ -105,8 +108,8 @@ TEST(Preview, ShowsTheCubeWhereItLiesInEachPlane) {
         const auto run = runProgram(kConvert, arguments);
         ASSERT_EQ(run.status, 0) << run.err;
 
-        const auto read = runProgram("/usr/bin/python3",
-                                     {script("preview_panels.py"), (dir / "out" / c.picture).string()});
+        const auto read = runProgram(
+            "/usr/bin/python3", {script("preview_panels.py"), (dir / "out" / c.picture).string()});
         ASSERT_EQ(read.status, 0) << read.err;
         const auto panels = panelsOf(read.out);
         ASSERT_EQ(panels.size(), 3u) << read.out;
@@ -115,11 +118,11 @@ TEST(Preview, ShowsTheCubeWhereItLiesInEachPlane) {
             const SeenPanel& seen = panels[p];
             const PlaneTruth& truth = kPlanes[p];
             EXPECT_NEAR(seen.width / seen.height, truth.aspect, 2.0 / seen.height) << read.out;
-            const std::array<double, 4> extent = {seen.width, seen.height, seen.width,
-                                                  seen.height};
+            const std::array<double, 4> extent = {seen.width, seen.height, seen.width, seen.height};
             for (std::size_t side = 0; side < 4; ++side) {
                 EXPECT_NEAR(seen.white[side], truth.white[side] * extent[side], 1.5)
-                    << "side " << side << "\n" << read.out;
+                    << "side " << side << "\n"
+                    << read.out;
             }
             // The middle block is no fill block; the other planes cross every block.
             const bool isMarked = p != 0 && c.red[0] >= 0;
@@ -129,6 +132,48 @@ TEST(Preview, ShowsTheCubeWhereItLiesInEachPlane) {
             }
         }
     }
+}
+
+// --batch --preview: a page beside the manifest that opens in a browser without a word in its
+// console and shows a card with its picture for every series.
+TEST(PreviewPage, OpensInChromiumWithACardPerSeries) {
+    if (std::system("command -v chromium >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps adds it)";
+    }
+    test::TempDir dir;
+    sample::SeriesOptions options;
+    options.positions = 6;
+    options.rows = 16;
+    options.columns = 16;
+    const auto layout = sample::writeTree(dir / "tree", 5, options);
+    const auto run = runProgram(kConvert, {"--quiet", "--batch", "--mode", "volume", "--preview",
+                                           (dir / "tree").string(), (dir / "out").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path page = dir / "out" / "pelorin-preview.html";
+    const std::string html = test::readFile(page);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("http"), std::string::npos) << "nothing is fetched from elsewhere";
+
+    const fs::path shot = dir / "shot.png";
+    const auto browser =
+        runProgram("chromium", {"--headless", "--no-sandbox", "--disable-gpu",
+                                "--enable-logging=stderr", "--v=0", "--window-size=800,2400",
+                                "--screenshot=" + shot.string(), "file://" + page.string()});
+    ASSERT_EQ(browser.status, 0) << browser.err;
+    EXPECT_EQ(browser.err.find("CONSOLE"), std::string::npos) << browser.err;
+    const auto cards = runProgram("/usr/bin/python3", {script("page_cards.py"), shot.string()});
+    ASSERT_EQ(cards.status, 0) << cards.err;
+    std::istringstream lines(cards.out);
+    std::size_t count = 0;
+    for (std::string word; lines >> word;) {
+        double top = 0;
+        double bottom = 0;
+        double dark = 0;
+        lines >> top >> bottom >> dark;
+        EXPECT_GT(dark, 10000) << "card " << count << " shows no picture\n" << cards.out;
+        ++count;
+    }
+    EXPECT_EQ(count, layout.size()) << cards.out;
 }
 
 }  // namespace
