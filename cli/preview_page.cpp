@@ -97,15 +97,16 @@ std::string previewPageText(const std::vector<BatchOutcome>& outcomes) {
         page += "<div>" + html(entry.modality) +
                 (entry.seriesNumber ? " series " + std::to_string(*entry.seriesNumber) : "") +
                 (entry.description.empty() ? "" : ": " + html(entry.description)) + "</div>\n";
-        page += "<div>" + std::to_string(entry.slices) + (entry.slices == 1 ? " slice" : " slices") +
-                ", " + statusWord(entry.status) + "</div>\n";
+        page += "<div>" + std::to_string(entry.slices) +
+                (entry.slices == 1 ? " slice" : " slices") + ", " + statusWord(entry.status) +
+                "</div>\n";
         if (!entry.reason.empty()) {
             page += "<div class=\"reason\">" + html(entry.reason) + "</div>\n";
         }
         for (const ManifestFile& file : entry.files) {
             if (file.path.size() > 4 && file.path.ends_with(".png")) {
-                page += "<img src=\"" + html(link(file.path)) + "\" alt=\"" + html(file.path) +
-                        "\">\n";
+                page +=
+                    "<img src=\"" + html(link(file.path)) + "\" alt=\"" + html(file.path) + "\">\n";
             }
         }
         for (const std::string& warning : entry.warnings) {

@@ -1,5 +1,27 @@
 #include "output/png_image.h"
 
+#include <zlib.h>
+
+#include <cstdlib>
+
+namespace {
+
+// stb's own deflate is slow; zlib's, linked already, compresses the picture in a fraction of
+// the time. stb frees what this returns with its STBIW_FREE, free().
+unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int /*quality*/) {
+    uLongf size = compressBound(static_cast<uLong>(length));
+    auto* packed = static_cast<unsigned char*>(std::malloc(size));
+    if (packed == nullptr ||
+        compress2(packed, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+        std::free(packed);
+        return nullptr;
+    }
+    *outLength = static_cast<int>(size);
+    return packed;
+}
+
+}  // namespace
+
 // stb's writer, header-only, so that the MinGW build takes the same code; its own code is not
 // held to this project's warnings.
 #pragma GCC diagnostic push
@@ -10,6 +32,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
+#define STBIW_ZLIB_COMPRESS zlibCompress
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
@@ -31,6 +54,9 @@ std::string pngBytes(const RgbImage& image) {
         return bytes;
     }
     const int stride = static_cast<int>(image.width * 3);
+    // A preview is made beside every volume: one filter (Sub) for every line instead of
+    // trying all five.
+    stbi_write_force_png_filter = 1;
     if (stbi_write_png_to_func(append, &bytes, static_cast<int>(image.width),
                                static_cast<int>(image.height), 3, image.pixels.data(),
                                stride) == 0) {

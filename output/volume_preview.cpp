@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <set>
+#include <thread>
 
 #include "dicom/slice_header.h"
 #include "output/nifti_export.h"
@@ -35,13 +37,14 @@ bool endsWith(const std::filesystem::path& path, const char* suffix) {
 // header, a .nii.gz's inflated.
 class BlockStream {
   public:
-    BlockStream(const std::filesystem::path& path, std::uint64_t blockBytes)
+    // From block `first` on (of a file that is not compressed).
+    BlockStream(const std::filesystem::path& path, std::uint64_t blockBytes, std::size_t first = 0)
         : file_(path), path_(path), blockBytes_(blockBytes) {
         if (!file_.isOpen()) {
             throw OutputWriteError(path, "cannot read it back for its preview");
         }
         isPacked_ = endsWith(path, ".gz");
-        at_ = endsWith(path, ".nii") ? kNiftiHeaderBytes : 0;
+        at_ = (endsWith(path, ".nii") ? kNiftiHeaderBytes : 0) + first * blockBytes;
         if (isPacked_) {
             if (inflateInit2(&stream_, 15 + 16) != Z_OK) {
                 throw OutputWriteError(path, "cannot read it back for its preview");
@@ -117,22 +120,17 @@ double sampleAt(const char* bytes, const SampleType& type, std::size_t index) {
     return static_cast<double>(width < 32 ? value : static_cast<std::int32_t>(bits));
 }
 
-// The three planes of the volume, read block by block.
-PreviewPlanes readPlanes(const WrittenFile& volume) {
+// What the planes take of blocks [first, end), read from `stream` one after the other.
+void takeBlocks(const WrittenFile& volume, BlockStream& stream, std::size_t first, std::size_t end,
+                PreviewPlanes& planes) {
     const std::size_t columns = volume.columns;
     const std::size_t rows = volume.rows;
-    const std::size_t depth = volume.slices;
     const SampleType& type = volume.samples;
-    const std::uint64_t blockBytes = std::uint64_t{columns} * rows * type.bytesPerSample;
-    BlockStream stream(volume.path, blockBytes);
-    PreviewPlanes planes;
-    planes.middleRow.resize(columns * depth);
-    planes.middleColumn.resize(rows * depth);
     const std::size_t middleRow = rows / 2;
     const std::size_t middleColumn = columns / 2;
-    const std::size_t middleBlock = depth / 2;
+    const std::size_t middleBlock = volume.slices / 2;
     std::vector<char> block;
-    for (std::size_t k = 0; k < depth; ++k) {
+    for (std::size_t k = first; k < end; ++k) {
         stream.next(block);
         for (std::size_t i = 0; i < columns; ++i) {
             planes.middleRow[k * columns + i] =
@@ -143,10 +141,54 @@ PreviewPlanes readPlanes(const WrittenFile& volume) {
                 sampleAt(block.data(), type, j * columns + middleColumn);
         }
         if (k == middleBlock) {
-            planes.middleBlock.resize(columns * rows);
             for (std::size_t s = 0; s < columns * rows; ++s) {
                 planes.middleBlock[s] = sampleAt(block.data(), type, s);
             }
+        }
+    }
+}
+
+// The three planes of the volume, read block by block: a few threads read a file's parts at
+// once, each one block at a time; a compressed file is read in order on this thread.
+PreviewPlanes readPlanes(const WrittenFile& volume) {
+    const std::size_t depth = volume.slices;
+    const std::uint64_t blockBytes =
+        std::uint64_t{volume.columns} * volume.rows * volume.samples.bytesPerSample;
+    PreviewPlanes planes;
+    planes.middleRow.resize(std::size_t{volume.columns} * depth);
+    planes.middleColumn.resize(std::size_t{volume.rows} * depth);
+    planes.middleBlock.resize(std::size_t{volume.columns} * volume.rows);
+    constexpr std::size_t kMostThreads = 4;
+    const std::size_t threads =
+        endsWith(volume.path, ".gz")
+            ? 1
+            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                      std::min(kMostThreads, std::max<std::size_t>(depth, 1)));
+    if (threads == 1) {
+        BlockStream stream(volume.path, blockBytes);
+        takeBlocks(volume, stream, 0, depth, planes);
+        return planes;
+    }
+    std::vector<std::exception_ptr> failures(threads);
+    std::vector<std::thread> readers;
+    for (std::size_t t = 0; t < threads; ++t) {
+        readers.emplace_back([&, t] {
+            try {
+                const std::size_t first = depth * t / threads;
+                const std::size_t end = depth * (t + 1) / threads;
+                BlockStream stream(volume.path, blockBytes, first);
+                takeBlocks(volume, stream, first, end, planes);
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
         }
     }
     return planes;
@@ -257,16 +299,26 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
             std::max(height, static_cast<std::uint32_t>(std::ceil(panel.height() / mmPerPixel)));
     }
 
-    std::vector<double> all;
+    // The percentiles of an even sample of at most kSampled of the planes' values.
+    constexpr std::size_t kSampled = 1 << 16;
+    std::size_t count = 0;
     for (const Panel& panel : panels) {
-        all.insert(all.end(), panel.values->begin(), panel.values->end());
+        count += panel.values->size();
     }
-    for (double& value : all) {
-        value = value * window.slope + window.intercept;
+    const std::size_t stride = std::max<std::size_t>(1, count / kSampled);
+    std::vector<double> all;
+    const bool isWindowed = window.center && window.width && *window.width >= 1;
+    if (!isWindowed) {
+        all.reserve(count / stride + 3);
+        for (const Panel& panel : panels) {
+            for (std::size_t at = 0; at < panel.values->size(); at += stride) {
+                all.push_back((*panel.values)[at] * window.slope + window.intercept);
+            }
+        }
     }
     double low = 0;
     double high = 0;
-    if (window.center && window.width && *window.width >= 1) {
+    if (isWindowed) {
         low = *window.center - 0.5 - (*window.width - 1) / 2;
         high = *window.center - 0.5 + (*window.width - 1) / 2;
     } else {
@@ -274,6 +326,9 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
         high = percentile(all, 0.99);
     }
     const double range = high > low ? high - low : 1.0;
+    // Grey = (sample x slope + intercept - low) / range x 255, as one product and one sum.
+    const double greyScale = window.slope / range * 255.0;
+    const double greyShift = (window.intercept - low) / range * 255.0;
 
     RgbImage image(width, height);
     std::uint32_t left = 0;
@@ -298,10 +353,9 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
                     continue;
                 }
                 const auto s = static_cast<std::size_t>(pf);
-                const double value =
-                    (*panel.values)[q * panel.across + s] * window.slope + window.intercept;
-                const double scaled = std::clamp((value - low) / range, 0.0, 1.0);
-                const auto grey = static_cast<std::uint8_t>(std::lround(scaled * 255.0));
+                const double scaled = std::clamp(
+                    (*panel.values)[q * panel.across + s] * greyScale + greyShift, 0.0, 255.0);
+                const auto grey = static_cast<std::uint8_t>(scaled + 0.5);
                 const bool isFill = panel.isBlockAxisDown && q < fillBlocks.size() && fillBlocks[q];
                 if (isFill) {
                     image.set(left + x, y, static_cast<std::uint8_t>(128 + grey / 2),
