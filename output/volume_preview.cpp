@@ -356,7 +356,9 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
                 const double scaled = std::clamp(
                     (*panel.values)[q * panel.across + s] * greyScale + greyShift, 0.0, 255.0);
                 const auto grey = static_cast<std::uint8_t>(scaled + 0.5);
-                const bool isFill = panel.isBlockAxisDown && q < fillBlocks.size() && fillBlocks[q];
+                // The middle block's plane is a fill block's where that block is one.
+                const std::size_t blockOf = panel.isBlockAxisDown ? q : depth / 2;
+                const bool isFill = blockOf < fillBlocks.size() && fillBlocks[blockOf];
                 if (isFill) {
                     image.set(left + x, y, static_cast<std::uint8_t>(128 + grey / 2),
                               static_cast<std::uint8_t>(grey / 4),

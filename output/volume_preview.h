@@ -25,8 +25,9 @@ struct PreviewWindow {
 // (columns across, rows down), the plane of the middle row and that of the middle column (each
 // across, the slice normal up). Each is drawn in millimetres, at one pitch for all three, where
 // its samples lie: a volume whose blocks are sheared or stretched looks so. The blocks in
-// `fillBlocks` are tinted red where the planes cross them. `blocks` gives the volume's blocks
-// one after the other, block `k` into `block`; only one block is held at a time.
+// `fillBlocks` are tinted red where the planes cross them (the middle block's plane whole).
+// `blocks` gives the volume's blocks one after the other, block `k` into `block`; only one block is
+// held at a time.
 struct PreviewPlanes {
     std::vector<double> middleBlock;   // columns x rows
     std::vector<double> middleRow;     // columns x depth

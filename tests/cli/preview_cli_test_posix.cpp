@@ -88,6 +88,8 @@ TEST(Preview, ShowsTheCubeWhereItLiesInEachPlane) {
         {"volume", "", {"--mode", "volume"}, "c.png", {-1, -1}},
         {"nifti only", "", {"--mode", "volume", "--format", "nifti-gz"}, "c.png", {-1, -1}},
         {"filled", "1,10", {"--mode", "filled"}, "c.png", {1.0 / 12, 11.0 / 12}},
+        // The middle block a fill block: its plane is marked whole, and shows no cube.
+        {"filled through the middle", "6", {"--mode", "filled"}, "c.png", {6.0 / 12, 7.0 / 12}},
         {"batch", "", {"--batch", "--mode", "volume", "--name", "c"}, "c.png", {-1, -1}},
     };
     for (const PreviewCase& c : cases) {
@@ -119,16 +121,24 @@ TEST(Preview, ShowsTheCubeWhereItLiesInEachPlane) {
             const PlaneTruth& truth = kPlanes[p];
             EXPECT_NEAR(seen.width / seen.height, truth.aspect, 2.0 / seen.height) << read.out;
             const std::array<double, 4> extent = {seen.width, seen.height, seen.width, seen.height};
-            for (std::size_t side = 0; side < 4; ++side) {
+            const bool isMiddleFill =
+                c.red[0] <= 0.5 && c.red[1] >= 7.0 / 12 - 1e-9 && c.red[1] - c.red[0] < 0.1;
+            // A fill block holds no cube.
+            for (std::size_t side = 0; side < 4 && !(p == 0 && isMiddleFill); ++side) {
                 EXPECT_NEAR(seen.white[side], truth.white[side] * extent[side], 1.5)
                     << "side " << side << "\n"
                     << read.out;
             }
-            // The middle block is no fill block; the other planes cross every block.
-            const bool isMarked = p != 0 && c.red[0] >= 0;
+            // The planes of the middle row and column cross every block; the middle block's
+            // plane is all fill or none.
+            std::array<double, 2> red = {-1, -1};
+            if (p != 0 && c.red[0] >= 0) {
+                red = {c.red[0] * seen.height, c.red[1] * seen.height};
+            } else if (p == 0 && isMiddleFill) {
+                red = {0, seen.height};
+            }
             for (std::size_t end = 0; end < 2; ++end) {
-                EXPECT_NEAR(seen.red[end], isMarked ? c.red[end] * seen.height : -1, 1.5)
-                    << read.out;
+                EXPECT_NEAR(seen.red[end], red[end], 1.5) << read.out;
             }
         }
     }
