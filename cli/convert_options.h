@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/name_pattern.h"
-#include "cli/series_conversion.h"
-#include "cli/slice_order.h"
+#include "batch/name_pattern.h"
+#include "batch/shard.h"
 #include "job/conversion_job.h"
+#include "job/series_job.h"
 #include "output/detached_header.h"
 #include "output/output_path.h"
+#include "output/sidecar_export.h"
 #include "output/volume_formats.h"
+#include "series/slice_order.h"
 
 namespace pelorin::cli {
 
@@ -30,12 +32,6 @@ inline constexpr int kExitLeftOut = 3;
 // Convert: one folder into one series' files. Batch: every series of a tree (--batch). Index:
 // the index of a tree, converting nothing (--index FILE without --batch).
 enum class ConvertAction { Convert, Info, Batch, Index, Help, Version, UsageError };
-
-// Shard `index` of `count` (0 <= index < count): the series whose shardOf is `index`.
-struct Shard {
-    std::uint32_t index = 0;
-    std::uint32_t count = 1;
-};
 
 struct ConvertCommand {
     ConvertAction action = ConvertAction::Convert;
@@ -70,12 +66,6 @@ SeriesSettings seriesSettingsOf(const ConvertCommand& command);
 // (UTF-16 on Windows). Options and their values are read as UTF-8; the operands are kept as
 // given, so that a folder name reaches the job unchanged whatever the user's code page.
 ConvertCommand parseConvertCommand(std::span<const NativeText> arguments);
-
-// "nrrd" or "mhd".
-std::optional<HeaderFormat> headerFormatNamed(std::string_view name);
-
-// "raw", "volume", "filled", "runs" or their codes "0" to "3".
-std::optional<ConversionMode> modeNamed(std::string_view name);
 
 // The folder text with a trailing separator added when it has none, as the job joins entry
 // names to it directly.

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "job/conversion_host.h"
-#include "output/output_path.h"
-#include "series/dicom_series.h"
+#include "job/failure_text.h"
 
 namespace pelorin::cli {
 
@@ -17,12 +14,5 @@ std::string failureMessage(const ConversionFailure& failure, const NativeText& i
 // "not a folder", "cannot list folder: F (REASON)", or "no DICOM slice found in folder: F" with
 // the most common reason why its entries were skipped.
 std::string folderFailureMessage(const NativeText& inputFolder, const DicomSeries& series);
-
-// Keeps the job's reports until the progress bar is done with the terminal.
-class CollectedFailures final : public ErrorReporter {
-  public:
-    void reportError(const ConversionFailure& failure) override { failures.push_back(failure); }
-    std::vector<ConversionFailure> failures;
-};
 
 }  // namespace pelorin::cli

@@ -2,40 +2,30 @@
 
 #include <algorithm>
 
-#include "cli/chosen_series.h"
 #include "cli/control_escapes.h"
 #include "cli/convert_options.h"
-#include "cli/fill_block_check.h"
-#include "cli/finding_lines.h"
-#include "cli/series_checks.h"
-#include "cli/skip_reasons.h"
-#include "cli/utf8_text.h"
+#include "job/file_names_text.h"
+#include "job/finding_lines.h"
+#include "job/folder_series.h"
+#include "job/refusal_policy.h"
+#include "job/skip_reasons.h"
 #include "output/volume_descriptor.h"
-#include "series/position_order.h"
+#include "platform/utf8_text.h"
+#include "series/series_plan.h"
 #include "series/series_selection.h"
-#include "series/slice_geometry.h"
 #include "series/slice_runs.h"
 
 namespace pelorin::cli {
 
 namespace {
 
-const SliceFields& firstOf(const DicomSeries& series) {
-    return *series.slices.front();
-}
-
-// As the .vif writes its pitches; a negative zero (a direction's part) is written as 0.
-std::string number(double value) {
-    return formatPitch(value + 0.0);
-}
-
 // "-" for an attribute the slice does not have.
 std::string presentNumber(const SliceFields& slice, int bit, double value) {
-    return slice.isPresent(bit) ? number(value) : std::string("-");
+    return slice.isPresent(bit) ? pitchText(value) : std::string("-");
 }
 
 std::string numbers(const Vector3& v) {
-    return number(v[0]) + " " + number(v[1]) + " " + number(v[2]);
+    return pitchText(v[0]) + " " + pitchText(v[1]) + " " + pitchText(v[2]);
 }
 
 void printGeometry(const DicomSeries& series, const SeriesGeometry& geometry, std::ostream& out) {
@@ -47,13 +37,13 @@ void printGeometry(const DicomSeries& series, const SeriesGeometry& geometry, st
                                        : "Image Position along the slice normal")
         << ", " << (geometry.isRising ? "rising" : "falling") << "\n"
         << "typical step: "
-        << (geometry.hasTypicalStep()  ? number(geometry.typicalStep)
+        << (geometry.hasTypicalStep()  ? pitchText(geometry.typicalStep)
             : series.slices.size() < 3 ? std::string("- (fewer than three slices)")
                                        : std::string("- (no positive step)"))
         << "\n"
-        << "spacing: " << number(geometry.spacing)
+        << "spacing: " << pitchText(geometry.spacing)
         << (geometry.hasTypicalStep() ? " (the typical step)" : " (the Slice Thickness)") << "\n"
-        << "tilt: " << number(geometry.tiltDegrees) << " degrees\n"
+        << "tilt: " << pitchText(geometry.tiltDegrees) << " degrees\n"
         << "rescale slope: " << presentNumber(first, presence::kRescaleSlope, first.rescaleSlope)
         << "\n"
         << "rescale intercept: "
@@ -71,8 +61,27 @@ void printGaps(const DicomSeries& series, const SeriesGeometry& geometry, const 
         }
         const std::size_t last = run.end - 1;
         out << "  after instance " << series.slices[last]->instanceNumber << " (position "
-            << number(geometry.positions[last]) << "): step " << number(geometry.stepAfter(last))
-            << ", " << run.missing << " absent slice" << (run.missing == 1 ? "" : "s") << "\n";
+            << pitchText(geometry.positions[last]) << "): step "
+            << pitchText(geometry.stepAfter(last)) << ", " << run.missing << " absent slice"
+            << (run.missing == 1 ? "" : "s") << "\n";
+    }
+}
+
+// What --info prints of the skipped entries: one line per reason with its count and the first
+// names (all of them with `verbose`), each name with where its file failed where that tells
+// more: "  1 file is cut short inside an element: a.dcm (at offset 4711 in element (0028,0010))".
+void printSkippedEntries(const DicomSeries& series, bool verbose, std::ostream& out) {
+    for (const SkipReasonGroup& group : groupSkippedEntries(series)) {
+        const std::size_t named =
+            verbose ? group.entries.size() : std::min(group.entries.size(), kNamedFirst);
+        out << "  " << skipReasonCount(group) << ":";
+        for (std::size_t i = 0; i < named; ++i) {
+            out << (i == 0 ? " " : ", ") << escapeControls(skippedEntryText(*group.entries[i]));
+        }
+        if (named < group.entries.size()) {
+            out << " and " << group.entries.size() - named << " more";
+        }
+        out << "\n";
     }
 }
 
@@ -120,9 +129,9 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
         << (first.pixelRepresentation == 1 ? " (signed)" : " (unsigned)") << "\n"
         << "samples per pixel: " << first.samplesOfPixel() << "\n"
         << "bytes per slice: " << first.sliceBytes() << "\n"
-        << "slice thickness: " << number(first.sliceThickness) << "\n"
-        << "pixel spacing: " << number(first.pixelSpacing[0]) << " "
-        << number(first.pixelSpacing[1]) << "\n";
+        << "slice thickness: " << pitchText(first.sliceThickness) << "\n"
+        << "pixel spacing: " << pitchText(first.pixelSpacing[0]) << " "
+        << pitchText(first.pixelSpacing[1]) << "\n";
     printGeometry(series, geometry, out);
     out << "instance numbers: " << (*lowest)->instanceNumber << " to " << (*highest)->instanceNumber
         << "\n";
@@ -135,11 +144,15 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
 int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& selector,
                     SliceOrder order, bool verbose, std::ostream& out, std::ostream& err) {
     DicomSeries series;
-    if (!loadFolderSeries(folder, series, err)) {
+    if (const std::string problem = loadFolderSeries(folder, series, ListedPaths::CountOnly);
+        !problem.empty()) {
+        err << kConvertProgram << ": " << escapeControls(problem) << "\n";
         return kExitFailure;
     }
     printSeriesList(series, out);
-    if (!chooseSeries(series, selector, folder, err)) {
+    if (const std::string problem = chooseFolderSeries(series, selector, folder);
+        !problem.empty()) {
+        err << kConvertProgram << ": " << escapeControls(problem) << "\n";
         return kExitFailure;
     }
     if (selector) {
@@ -147,24 +160,14 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
             << escapeControls(withoutPadding(series.slices.front()->seriesInstanceUidText()))
             << "\n";
     }
-    if (order == SliceOrder::Position) {
-        orderByPosition(series);
-    }
-    const SeriesGeometry geometry = seriesGeometry(series);
-    SliceRuns runs;
-    findSliceRuns(series, geometry, runs);
-    printSeries(folder, series, geometry, runs, verbose, out);
-    for (const CheckedFinding& checked : checkSeries(series, runs)) {
-        const char* refuses = checked.refusalAdvice != nullptr
+    const SeriesPlan plan = planSeries(series, order);
+    printSeries(folder, series, plan.geometry, plan.runs, verbose, out);
+    for (const SeriesFinding& finding : plan.findings) {
+        const char* refuses = refusalAdviceOf(finding) != nullptr
                                   ? "; a conversion refuses this unless --as-stored is given"
                                   : "";
-        for (const std::string& line : warningLines(checked.finding, verbose)) {
+        for (const std::string& line : warningLines(finding, verbose)) {
             out << "warning: " << escapeControls(line) << refuses << "\n";
-        }
-    }
-    if (const auto fill = checkFillBlocks(series, runs)) {
-        for (const std::string& line : warningLines(fill->finding, verbose)) {
-            out << "warning: " << escapeControls(line) << "\n";
         }
     }
     return kExitSuccess;

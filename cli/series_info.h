@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/slice_order.h"
 #include "output/output_path.h"
+#include "series/slice_order.h"
 
 namespace pelorin::cli {
 

@@ -4,7 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "cli/name_list.h"
+#include "job/file_names_text.h"
+#include "job/skip_reasons.h"
 
 namespace pelorin::cli {
 
@@ -14,8 +15,7 @@ using Kind = ReadFailureKind;
 
 // One reason for leaving an entry out, as the summary words it, and its count.
 struct LeftOut {
-    const char* one;
-    const char* many;
+    SkipReasonWords words;
     std::uint64_t (*count)(const TreeScanCounts& counts);
     // The entries it names, where it names them.
     const std::vector<std::filesystem::path>* (*named)(const UnreadableEntries& entries) = nullptr;
@@ -31,31 +31,29 @@ std::uint64_t notSlice(const TreeScanCounts& c) {
     return c.notSlices[static_cast<std::size_t>(kind)];
 }
 
-constexpr std::array<LeftOut, 16> kLeftOut = {{
-    {"not DICOM", "not DICOM", notSlice<Kind::kNotDicom>},
-    {"DICOM without pixel data", "DICOM without pixel data", notSlice<Kind::kNoPixelData>},
-    {"hidden", "hidden", walkSkip<TreeSkip::kHidden>},
-    {"DICOMDIR", "DICOMDIR", [](const TreeScanCounts& c) { return c.dicomDirectories; }},
-    {"folder reached twice", "folders reached twice", walkSkip<TreeSkip::kRepeatedFolder>},
-    {"not a regular file", "not regular files",
+const std::array<LeftOut, 16> kLeftOut = {{
+    {briefSkipReason(Kind::kNotDicom), notSlice<Kind::kNotDicom>},
+    {briefSkipReason(Kind::kNoPixelData), notSlice<Kind::kNoPixelData>},
+    {{"hidden", "hidden"}, walkSkip<TreeSkip::kHidden>},
+    {{"DICOMDIR", "DICOMDIR"}, [](const TreeScanCounts& c) { return c.dicomDirectories; }},
+    {{"folder reached twice", "folders reached twice"}, walkSkip<TreeSkip::kRepeatedFolder>},
+    {briefSkipReason(Kind::kNotRegularFile),
      [](const TreeScanCounts& c) {
          return walkSkip<TreeSkip::kNotRegular>(c) + notSlice<Kind::kNotRegularFile>(c);
      }},
-    {"unreadable folder", "unreadable folders", walkSkip<TreeSkip::kUnreadableFolder>,
+    {{"unreadable folder", "unreadable folders"},
+     walkSkip<TreeSkip::kUnreadableFolder>,
      [](const UnreadableEntries& e) { return &e.folders; }},
-    {"unreadable file", "unreadable files", notSlice<Kind::kCannotOpen>,
+    {briefSkipReason(Kind::kCannotOpen), notSlice<Kind::kCannotOpen>,
      [](const UnreadableEntries& e) { return &e.files; }},
-    {"big-endian", "big-endian", notSlice<Kind::kBigEndian>},
-    {"deflated", "deflated", notSlice<Kind::kDeflated>},
-    {"cut short", "cut short", notSlice<Kind::kTruncated>},
-    {"with a length past its end", "with a length past their end", notSlice<Kind::kLengthPastEnd>},
-    {"with a broken Sequence Delimitation", "with a broken Sequence Delimitation",
-     notSlice<Kind::kSequenceDelimiter>},
-    {"with a broken Item Delimitation", "with a broken Item Delimitation",
-     notSlice<Kind::kItemDelimiter>},
-    {"nested too deep", "nested too deep", notSlice<Kind::kTooDeep>},
-    {"with a broken element structure", "with a broken element structure",
-     notSlice<Kind::kTagReadError>},
+    {briefSkipReason(Kind::kBigEndian), notSlice<Kind::kBigEndian>},
+    {briefSkipReason(Kind::kDeflated), notSlice<Kind::kDeflated>},
+    {briefSkipReason(Kind::kTruncated), notSlice<Kind::kTruncated>},
+    {briefSkipReason(Kind::kLengthPastEnd), notSlice<Kind::kLengthPastEnd>},
+    {briefSkipReason(Kind::kSequenceDelimiter), notSlice<Kind::kSequenceDelimiter>},
+    {briefSkipReason(Kind::kItemDelimiter), notSlice<Kind::kItemDelimiter>},
+    {briefSkipReason(Kind::kTooDeep), notSlice<Kind::kTooDeep>},
+    {briefSkipReason(Kind::kTagReadError), notSlice<Kind::kTagReadError>},
 }};
 
 }  // namespace
@@ -75,7 +73,7 @@ std::string treeSummary(const TreeScanCounts& counts, std::size_t seriesCount,
         const std::uint64_t n = reason.count(counts);
         if (n != 0) {
             text += std::string(isAny ? ", " : " ") + std::to_string(n) + " " +
-                    (n == 1 ? reason.one : reason.many);
+                    (n == 1 ? reason.words.one : reason.words.many);
             if (reason.named != nullptr && !reason.named(unreadable)->empty()) {
                 text += " (" + pathList(*reason.named(unreadable), all) + ")";
             }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "job/folder_series.h"
+#include "job/series_job.h"
 #include "output/detached_header_export.h"
 #include "output/filled_volume_export.h"
 #include "output/nifti_export.h"
@@ -17,7 +19,6 @@
 #include "output/run_volume_export.h"
 #include "output/single_volume_export.h"
 #include "output/volume_preview.h"
-#include "platform/list_directory.h"
 #include "series/series_loading.h"
 #include "series/slice_runs.h"
 
@@ -31,21 +32,20 @@ using Writer = void (*)(const DicomSeries&, const SeriesGeometry&, const SliceRu
 
 struct Conversion {
     ConversionMode mode;
-    bool needsRuns;
     Writer write;
 };
 
 constexpr std::array<Conversion, 4> kConversions = {{
-    {kMultiRaw, false,
+    {kMultiRaw,
      [](const DicomSeries& s, const SeriesGeometry&, const SliceRuns&, const NativeText& base,
         ProgressSink& p, WrittenFiles& w, const ModalityRescale* r,
         const VolumeOutput&) { writeRawSlices(s, base, p, w, r); }},
-    {kSingleVolume, false,
+    {kSingleVolume,
      [](const DicomSeries& s, const SeriesGeometry& g, const SliceRuns&, const NativeText& base,
         ProgressSink& p, WrittenFiles& w, const ModalityRescale* r,
         const VolumeOutput& o) { writeSingleVolume(s, g, base, p, w, r, o); }},
-    {kFilledVolume, true, writeFilledVolume},
-    {kRunVolumes, true, writeRunVolumes},
+    {kFilledVolume, writeFilledVolume},
+    {kRunVolumes, writeRunVolumes},
 }};
 
 const Conversion* conversionOf(ConversionMode mode) {
@@ -88,94 +88,54 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
     return false;
 }
 
-// Lists and loads the folder's slices, in listing order; false when none loads (or no memory
-// is left to hold them).
-// With `keepsPaths`, series.filePaths keeps the listing's paths, which the reader's warning lines
-// follow; without, only their count (a large folder's paths then take a fraction of the memory).
-bool loadListedSeries(const NativeText& inputFolder, DicomSeries& series, bool keepsPaths) {
-    try {
-        if (keepsPaths) {
-            series.listing = listDirectory(inputFolder, nativeFromAscii("*.*"), series.filePaths);
-            loadSeries(series);
-        } else {
-            std::vector<NativeText> listed;
-            series.listing = listDirectory(inputFolder, nativeFromAscii("*.*"), listed);
-            loadSeries(series, listed);
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-void reportNoSlices(const NativeText& inputFolder, ErrorReporter& errors) {
-    // The one message of a folder that yields nothing, whatever the cause.
-    errors.reportError(
-        ConversionFailure{FailureKind::NoSlices, std::filesystem::path(inputFolder)});
-}
-
-// The reader's own lines for the warnings its walks counted, file after file in listing order,
-// on standard error: what the window's program has always written there. The slices and the
-// skipped entries are each in listing order, so the listing interleaves them.
-void writeReaderWarningLines(const DicomSeries& series) {
-    std::size_t slice = 0;
-    std::size_t skipped = 0;
-    for (const auto& path : series.filePaths) {
-        const DecodeWarningCounts* counts = nullptr;
-        if (slice < series.slices.size() && series.slices[slice]->filePath() == path) {
-            counts = &series.slices[slice++]->decodeWarnings;
-        } else if (skipped < series.skipped.size() && series.skipped[skipped].path == path) {
-            counts = &series.skipped[skipped++].decodeWarnings;
-        } else {
-            continue;  // past a failure of the loading: not parsed
-        }
-        for (std::size_t k = 0; k < kDecodeWarningKinds; ++k) {
-            for (std::uint32_t n = 0; n < (*counts)[k]; ++n) {
-                std::cerr << decodeWarningFacts(static_cast<DecodeWarning>(k)).line << '\n';
-            }
-        }
-    }
-    std::cerr.flush();
-}
-
 }  // namespace
 
 bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
                           ErrorReporter& errors) {
-    if (!loadListedSeries(inputFolder, series, false)) {
-        reportNoSlices(inputFolder, errors);
+    if (!loadListedSeries(inputFolder, series, ListedPaths::CountOnly)) {
+        // The one message of a folder that yields nothing, whatever the cause.
+        errors.reportError(
+            ConversionFailure{FailureKind::NoSlices, std::filesystem::path(inputFolder)});
         return false;
     }
     orderSeries(series);
     return true;
 }
 
-int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
-                  SampleValues values, const VolumeFormats& formats) {
+int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPlan& plan,
+                  const NativeText& outputBase, ProgressSink& progress, ErrorReporter& errors,
+                  WrittenFiles& written, SampleValues values, const VolumeFormats& formats) {
     const Conversion* conversion = conversionOf(mode);
     if (conversion == nullptr) {
         return -1;
     }
     const bool isDone = reportingFailures(errors, [&] {
-        // Measured once: the runs and the writer's pitches and placements share it.
-        const SeriesGeometry geometry = seriesGeometry(series);
         // Before any file exists: a series that cannot be rescaled leaves nothing behind.
         std::optional<ModalityRescale> rescale;
         if (values == SampleValues::Modality) {
             rescale = checkRescale(series);
         }
-        SliceRuns runs;
-        if (conversion->needsRuns) {
-            findSliceRuns(series, geometry, runs);
-        }
         // Differing factors (which the host warns of) leave the samples unscaled.
         const VolumeOutput output{
             formats, niftiScalingOf(series, rescale.has_value()).value_or(NiftiScaling{})};
-        conversion->write(series, geometry, runs, outputBase, progress, written,
+        conversion->write(series, plan.geometry, plan.runs, outputBase, progress, written,
                           rescale ? &*rescale : nullptr, output);
     });
     return isDone ? 0 : -1;
+}
+
+int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
+                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
+                  SampleValues values) {
+    SeriesPlan plan;
+    const bool isMeasured = reportingFailures(errors, [&] {
+        // Measured once: the runs and the writer's pitches and placements share it.
+        plan.geometry = seriesGeometry(series);
+        findSliceRuns(series, plan.geometry, plan.runs);
+    });
+    return isMeasured
+               ? convertSeries(mode, series, plan, outputBase, progress, errors, written, values)
+               : -1;
 }
 
 bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink& progress,
@@ -196,17 +156,16 @@ bool addPreviews(const DicomSeries& series, WrittenFiles& written, ProgressSink&
 
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
                   ProgressSink& progress, ErrorReporter& errors) {
-    // Everything lives in this frame, so every way out releases it.
-    DicomSeries series;
-    const bool isLoaded = loadListedSeries(inputFolder, series, true);
-    writeReaderWarningLines(series);
-    if (!isLoaded) {
-        reportNoSlices(inputFolder, errors);
-        return -1;
+    SeriesSettings settings;
+    settings.mode = mode;
+    settings.refuses = false;
+    const SeriesOutcome outcome = runSeriesJob(
+        settings, FolderSource{inputFolder, std::nullopt, ListedPaths::WithReaderLines}, outputBase,
+        progress);
+    for (const ConversionFailure& failure : outcome.failures) {
+        errors.reportError(failure);
     }
-    orderSeries(series);
-    WrittenFiles written;
-    return convertSeries(mode, series, outputBase, progress, errors, written);
+    return outcome.isComplete ? 0 : -1;
 }
 
 }  // namespace pelorin

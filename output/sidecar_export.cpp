@@ -12,6 +12,7 @@
 #include "dicom/text_decoding.h"
 #include "output/output_failure.h"
 #include "series/series_selection.h"
+#include "series/slice_geometry.h"
 #include "series/slice_runs.h"
 
 namespace pelorin {
@@ -197,7 +198,7 @@ std::string sidecarText(const SliceHeader& first, const DicomSeries& series,
                    first.isPresent(presence::kRescaleIntercept) ? first.rescaleIntercept : 0.0);
     // Where the series is broken: after which Instance Number how many slices are missing.
     SliceRuns runs;
-    findSliceRuns(series, runs);
+    findSliceRuns(series, seriesGeometry(series), runs);
     std::string gaps;
     for (const SliceRun& run : runs) {
         if (run.missing != 0) {

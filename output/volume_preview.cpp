@@ -16,6 +16,7 @@
 #include "platform/input_file.h"
 #include "platform/output_write_error.h"
 #include "series/series_selection.h"
+#include "series/slice_geometry.h"
 #include "series/slice_runs.h"
 #include "series/space_vector.h"
 
@@ -241,7 +242,7 @@ std::optional<double> firstNumber(const std::string& text) {
 std::vector<bool> fillBlocksOf(const DicomSeries& series, const WrittenFile& volume) {
     std::vector<bool> fill(volume.slices, false);
     SliceRuns runs;
-    findSliceRuns(series, runs);
+    findSliceRuns(series, seriesGeometry(series), runs);
     if (volume.run != 0 || volume.slices == series.slices.size() ||
         volume.slices != filledVolumeDepth(runs)) {
         return fill;

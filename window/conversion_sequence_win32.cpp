@@ -12,7 +12,7 @@
 
 namespace pelorin {
 
-int runConversion(ConversionMode mode) {
+int runWindowConversion(ConversionMode mode) {
     const auto& state = windowState();
     ProgressBarSink progress(state.controls[kProgressBar]);
     ErrorBoxReporter errors;
@@ -39,7 +39,7 @@ void runConversionSequence() {
 
     // The job reports its own failures; its result has nothing more to tell the window.
     if (const auto mode = conversionForRadios(currentRadioStates())) {
-        runConversion(*mode);
+        runWindowConversion(*mode);
     }
 
     ProgressBarSink(bar).resetProgress();

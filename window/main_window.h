@@ -26,6 +26,6 @@ void runConversionSequence();
 // Converts the series in the input folder into files named after the output base, with the
 // progress on the progress bar and the failures in message boxes. The two texts are taken
 // from the window's state as the convert button left them.
-int runConversion(ConversionMode mode);
+int runWindowConversion(ConversionMode mode);
 
 }  // namespace pelorin

@@ -8,9 +8,7 @@
 
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
-#include "cli/name_list.h"
-#include "cli/tag_text.h"
-#include "cli/terminal_progress.h"
+#include "cli/progress_bar.h"
 #include "output/output_names.h"
 
 namespace pelorin::cli {
@@ -103,20 +101,6 @@ TEST(ConvertCommandLine, ReadsABatchAndAnIndex) {
     EXPECT_TRUE(index.root == nativeFromAscii("tree"));
     EXPECT_EQ(index.indexFile, std::filesystem::path("tree.index"));
     EXPECT_NE(convertHelpText().find(std::string(kDefaultNamePattern)), std::string::npos);
-}
-
-TEST(TagText, IsHexadecimalInFourDigits) {
-    EXPECT_EQ(tagText(0x0028, 0x0010), "(0028,0010)");
-    EXPECT_EQ(tagText(0x7FE0, 0x0010), "(7FE0,0010)");
-    EXPECT_EQ(tagText(0, 0xE0DD), "(0000,E0DD)");
-}
-
-TEST(NameList, NamesTheFirstFewOrAll) {
-    const std::vector<std::filesystem::path> files = {"a/1.dcm", "a/2.dcm", "a/3.dcm", "a/4.dcm",
-                                                      "a/5.dcm"};
-    EXPECT_EQ(nameList(files, false), "1.dcm, 2.dcm, 3.dcm and 2 more");
-    EXPECT_EQ(nameList(files, true), "1.dcm, 2.dcm, 3.dcm, 4.dcm, 5.dcm");
-    EXPECT_EQ(nameList({files.begin(), files.begin() + 3}, false), "1.dcm, 2.dcm, 3.dcm");
 }
 
 TEST(ProgressBar, ShowsSlicesPercentAndThroughput) {

@@ -1,0 +1,184 @@
+#include "job/finding_words.h"
+
+#include <cstdint>
+
+#include "dicom/tag_text.h"
+#include "dicom/transfer_syntax.h"
+#include "job/file_names_text.h"
+#include "output/volume_descriptor.h"
+#include "platform/utf8_text.h"
+#include "series/slice_runs.h"
+
+namespace pelorin {
+
+namespace {
+
+// Each finding's words from its facts and the count of the files it names.
+struct Words {
+    std::size_t count;
+
+    // "N slices hold" / "1 slice holds".
+    std::string slicesThat(const char* verbOne, const char* verbMany) const {
+        return counted(count, "slice", "slices") + " " + (count == 1 ? verbOne : verbMany);
+    }
+
+    FindingWords operator()(const UnreadableFiles&) const {
+        return {counted(count, "file", "files") + " of the folder cannot be opened or read",
+                count == 1 ? "it is left out of the series" : "they are left out of the series"};
+    }
+
+    FindingWords operator()(const SeveralSeries& facts) const {
+        std::string text = "the folder holds " + std::to_string(facts.groups.size()) +
+                           " Series Instance UIDs, whose slices are mixed into one conversion:";
+        for (std::size_t i = 0; i < facts.groups.size(); ++i) {
+            const SeriesGroup& group = facts.groups[i];
+            text += std::string(i == 0 ? " " : ", ") +
+                    (group.seriesInstanceUid.empty() ? "(none)" : group.seriesInstanceUid) + " (" +
+                    (group.hasSeriesNumber ? "number " + std::to_string(group.seriesNumber) + ", "
+                                           : std::string()) +
+                    counted(group.sliceCount, "slice", "slices") + ")";
+        }
+        return {text, "convert one of them with --series NUMBER or --series UID"};
+    }
+
+    FindingWords operator()(const CompressedPixelData& facts) const {
+        std::string text =
+            slicesThat("holds", "hold") + " compressed (encapsulated) pixel data (transfer syntax";
+        for (std::size_t i = 0; i < facts.transferSyntaxes.size(); ++i) {
+            text += (i == 0 ? " " : "; ") + syntaxText(facts.transferSyntaxes[i]);
+        }
+        return {text + ")",
+                "the output holds the compressed bytes, not samples, each block cut or padded "
+                "with zeros to the first slice's size"};
+    }
+
+    FindingWords operator()(const SeveralFrames& facts) const {
+        return {counted(count, "file holds", "files hold") + " several frames (Number of Frames " +
+                    tagText(0x0028, 0x0008) + ", " + std::to_string(facts.frames) +
+                    " frames in all)",
+                "only the first frame of each file is converted: " +
+                    std::to_string(facts.frames - count) + " frames are lost"};
+    }
+
+    FindingWords operator()(const MostlyPadding& facts) const {
+        return {"the output would hold more zero padding than pixel data: " +
+                    std::to_string(facts.paddingBytes) + " bytes of zeros against " +
+                    std::to_string(facts.readBytes) +
+                    " bytes read, as every block takes the first slice's size of " +
+                    std::to_string(facts.first.bytes) + " bytes (" + sizeText(facts.first) + ")",
+                "most of the output is zero bytes"};
+    }
+
+    FindingWords operator()(const OtherSize& facts) const {
+        return {slicesThat("differs", "differ") + " in size from the first slice (" +
+                    sizeText(facts.first) + ")",
+                "every block keeps the first slice's " + std::to_string(facts.first.bytes) +
+                    " bytes, so theirs are cut or padded with zeros"};
+    }
+
+    FindingWords operator()(const ShortPixelData& facts) const {
+        return {slicesThat("holds", "hold") + " fewer pixel data bytes than a block (" +
+                    std::to_string(facts.blockBytes) + ")",
+                "the rest of each such block is zero bytes"};
+    }
+
+    FindingWords operator()(const RepeatedInstances&) const {
+        return {slicesThat("repeats", "repeat") + " the SOP Instance UID " +
+                    tagText(0x0008, 0x0018) + " of an earlier slice: copies of one image",
+                "each copy gets a block of its own"};
+    }
+
+    FindingWords operator()(const SeveralSamples& facts) const {
+        const std::string layout = facts.planarConfiguration == 0
+                                       ? std::string("pixel by pixel")
+                                       : "plane by plane, Planar Configuration " +
+                                             tagText(0x0028, 0x0006) + " " +
+                                             std::to_string(facts.planarConfiguration);
+        const std::string& photometric = facts.photometricInterpretation;
+        return {
+            slicesThat("has", "have") + " more than one sample per pixel (" +
+                std::to_string(facts.samplesPerPixel) + ", " +
+                (photometric.empty() ? std::string("no Photometric Interpretation") : photometric) +
+                ", " + layout + ")",
+            "every block holds all samples as stored, which the .vif descriptor does not tell"};
+    }
+
+    FindingWords operator()(const NoBytesPerSample& facts) const {
+        return {"the first slice has 0 bytes per sample (Bits Allocated " +
+                    std::to_string(facts.bitsAllocated) + ")",
+                "every output block is empty"};
+    }
+
+    FindingWords operator()(const OrderAgainstPositions& facts) const {
+        return {"the Instance Number order disagrees with the slice positions: they rise at " +
+                    std::to_string(facts.rising) + " and fall at " + std::to_string(facts.falling) +
+                    " of " + std::to_string(facts.steps) + " steps",
+                std::string("steps against the series' direction (") +
+                    (facts.isRising ? "rising" : "falling") +
+                    ") are never gaps, and --order position orders the slices by position"};
+    }
+
+    FindingWords operator()(const ShearedStack& facts) const {
+        return {"the slice positions do not lie along the slice normal but lean from it by " +
+                    pitchText(facts.tiltDegrees) + " degrees (a tilted gantry)",
+                "the slices are stacked as stored, so the volume is sheared by that angle"};
+    }
+
+    FindingWords operator()(const ReaderWarning& facts) const {
+        const DecodeWarningFacts& warning = decodeWarningFacts(facts.warning);
+        const std::string what = "fewer than " + std::to_string(warning.valuesNeeded) +
+                                 " values in " + warning.attribute + " " +
+                                 tagText(warning.group, warning.element);
+        FindingWords words{std::to_string(count) + " of " + std::to_string(facts.slices) +
+                               " slices " + (facts.slices == 1 ? "has " : "have ") + what,
+                           "it is not read"};
+        words.perSlice = what + "; it is not read";
+        return words;
+    }
+
+    FindingWords operator()(const TooManyFillBlocks& facts) const {
+        const std::string between =
+            "between " + fileName(facts.beforeLargest) + " and " + fileName(facts.afterLargest);
+        std::string fact =
+            facts.gaps == 1 ? "the gap " + between : "the " + std::to_string(facts.gaps) + " gaps";
+        fact += " would take " + std::to_string(facts.fillBlocks) + " fill blocks, more than ";
+        fact += facts.mostFillBlocks == kMostFillBlocks
+                    ? "the " + std::to_string(kMostFillBlocks) + " a filled volume may hold"
+                    : std::to_string(kFillBlocksPerSlice) + " times the " +
+                          counted(facts.slices, "slice", "slices");
+        if (facts.gaps > 1) {
+            fact += ", " + std::to_string(facts.largestGap) + " of them " + between;
+        }
+        return {fact, "a conversion in mode filled refuses this, even with --as-stored"};
+    }
+
+    static std::string fileName(const std::filesystem::path& file) {
+        return utf8Text(file.filename().native());
+    }
+
+    // "512 x 512, 2 bytes per sample, 1 sample per pixel"
+    static std::string sizeText(const SliceSize& size) {
+        return std::to_string(size.rows) + " x " + std::to_string(size.columns) + ", " +
+               counted(size.bytesPerSample, "byte", "bytes") + " per sample, " +
+               counted(size.samplesPerPixel, "sample", "samples") + " per pixel";
+    }
+
+    // "1.2.840.10008.1.2.4.70, JPEG Lossless, First-Order Prediction"
+    static std::string syntaxText(const std::string& uid) {
+        if (uid.empty()) {
+            return "none given";
+        }
+        const TransferSyntax* syntax = findTransferSyntax(uid);
+        return syntax != nullptr ? uid + ", " + std::string(syntax->name) : uid;
+    }
+};
+
+}  // namespace
+
+FindingWords findingWords(const SeriesFinding& finding) {
+    FindingWords words = std::visit(Words{finding.files.size()}, finding.facts);
+    words.files = finding.files;
+    return words;
+}
+
+}  // namespace pelorin

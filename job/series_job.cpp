@@ -1,0 +1,147 @@
+#include "job/series_job.h"
+
+#include <algorithm>
+
+#include "job/failure_text.h"
+#include "job/finding_lines.h"
+#include "job/nifti_check.h"
+#include "output/nifti_export.h"
+#include "series/series_plan.h"
+
+namespace pelorin {
+
+namespace {
+
+bool isRefusal(const CheckedFinding& checked) {
+    return checked.refusalAdvice != nullptr;
+}
+
+SeriesFindings findingsOf(const SeriesPlan& plan, const SeriesSettings& settings) {
+    SeriesFindings checked;
+    if (!settings.refuses) {
+        for (const SeriesFinding& finding : plan.findings) {
+            checked.findings.push_back({finding});
+        }
+        return checked;
+    }
+    checked.findings = checkedFindings(plan.findings, settings.mode, settings.asStored);
+    checked.isRefused = std::any_of(checked.findings.begin(), checked.findings.end(), isRefusal);
+    return checked;
+}
+
+// The detached headers beside the data files, unless the blocks hold compressed bytes
+// (--as-stored), which no header describing raw samples may claim.
+bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, WrittenFiles& written,
+                ProgressSink& progress, ErrorReporter& errors, std::vector<std::string>& notes) {
+    const bool isCompressed =
+        std::any_of(series.slices.begin(), series.slices.end(),
+                    [](const auto& slice) { return slice->isPixelDataEncapsulated; });
+    for (const HeaderFormat format : settings.headers) {
+        if (isCompressed) {
+            notes.push_back(std::string("no ") +
+                            (format == HeaderFormat::Nrrd ? "NRRD" : "MetaImage") +
+                            " header written: the blocks hold compressed pixel data as stored, "
+                            "not samples");
+        } else if (!addDetachedHeaders(format, written, progress, errors, notes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The formats the volumes are written in: those of the settings, but where no NIfTI file can
+// hold them, the .vol alone, with a note that says why; and a note where the slices' rescale
+// factors differ, which the NIfTI files then leave out.
+VolumeFormats volumeFormatsOf(const SeriesSettings& settings, const DicomSeries& series,
+                              const SeriesPlan& plan, std::vector<std::string>& notes) {
+    if (!settings.formats.wantsNifti() || settings.mode == kMultiRaw) {
+        return settings.formats;
+    }
+    const bool isRescaled = settings.values == SampleValues::Modality;
+    if (const auto obstacle =
+            niftiObstacle(series, plan.runs, isRescaled, settings.mode == kFilledVolume)) {
+        notes.push_back("no NIfTI file written: " + *obstacle +
+                        (settings.formats.vol ? "" : "; the volumes are written as .vol files"));
+        return VolumeFormats{};
+    }
+    if (!niftiScalingOf(series, isRescaled)) {
+        notes.push_back(
+            "the slices differ in Rescale Slope or Intercept (0028,1053), (0028,1052); the NIfTI "
+            "files give a slope of 1 and an intercept of 0, so their values are the stored "
+            "samples; --rescale writes modality values instead");
+    }
+    return settings.formats;
+}
+
+}  // namespace
+
+std::vector<std::string> SeriesFindings::warningTexts(
+    bool verbose, const std::filesystem::path& namesBelow) const {
+    std::vector<std::string> texts;
+    for (const CheckedFinding& checked : findings) {
+        if (!(isRefused && isRefusal(checked))) {
+            for (std::string& line : warningLines(checked.finding, verbose, namesBelow)) {
+                texts.push_back(std::move(line));
+            }
+        }
+    }
+    return texts;
+}
+
+std::vector<std::string> SeriesFindings::refusalTexts(
+    bool verbose, const std::filesystem::path& namesBelow) const {
+    std::vector<std::string> texts;
+    for (const CheckedFinding& checked : findings) {
+        if (isRefused && isRefusal(checked)) {
+            texts.push_back(refusalText(checked, verbose, namesBelow));
+        }
+    }
+    return texts;
+}
+
+SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
+                           const NativeText& outputBase, ProgressSink& progress,
+                           const FindingsHeard& beforeWriting) {
+    const SeriesPlan plan = planSeries(series, settings.order);
+    SeriesOutcome outcome;
+    // Decided before any file is written.
+    outcome.findings = findingsOf(plan, settings);
+    const bool goesOn = !beforeWriting || beforeWriting(outcome.findings);
+    if (outcome.findings.isRefused || !goesOn) {
+        return outcome;
+    }
+    const ThreadCopyPath copying(settings.copyPath);
+    CollectedFailures failures;
+    outcome.isComplete =
+        convertSeries(settings.mode, series, plan, outputBase, progress, failures, outcome.written,
+                      settings.values,
+                      volumeFormatsOf(settings, series, plan, outcome.notes)) == 0 &&
+        addHeaders(settings, series, outcome.written, progress, failures, outcome.notes) &&
+        (!settings.sidecar ||
+         addSidecars(series, outcome.written, progress, failures, *settings.sidecar)) &&
+        (!settings.preview ||
+         addPreviews(series, outcome.written, progress, failures, outcome.notes));
+    outcome.failures = std::move(failures.failures);
+    return outcome;
+}
+
+SeriesOutcome runSeriesJob(const SeriesSettings& settings, const FolderSource& source,
+                           const NativeText& outputBase, ProgressSink& progress,
+                           const FindingsHeard& beforeWriting) {
+    // Everything lives in this frame, so every way out releases it.
+    DicomSeries series;
+    SeriesOutcome outcome;
+    outcome.folderProblem = loadFolderSeries(source.folder, series, source.paths);
+    if (!outcome.folderProblem.empty()) {
+        outcome.failures.push_back(
+            ConversionFailure{FailureKind::NoSlices, std::filesystem::path(source.folder)});
+        return outcome;
+    }
+    outcome.folderProblem = chooseFolderSeries(series, source.selector, source.folder);
+    if (!outcome.folderProblem.empty()) {
+        return outcome;
+    }
+    return runSeriesJob(settings, series, outputBase, progress, beforeWriting);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,297 @@
+#include "series/series_checks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "series/slice_runs.h"
+
+namespace pelorin {
+
+namespace {
+
+using Found = std::optional<SeriesFinding>;
+using SliceTest = std::function<bool(const SliceFields&)>;
+
+// The files of the slices that pass `test`, in series order.
+std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const SliceTest& test) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& slice : series.slices) {
+        if (test(*slice)) {
+            files.push_back(slice->filePath());
+        }
+    }
+    return files;
+}
+
+// A finding of `facts` counting the slices that pass `test`; none where no slice does.
+Found ifAny(const DicomSeries& series, const SliceTest& test, FindingFacts facts) {
+    auto files = filesWhere(series, test);
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{std::move(facts), std::move(files)};
+}
+
+// Files of the folder that cannot be read (no permission, or gone since the listing): slices of
+// the series, for all anyone knows.
+Found unreadableFiles(const MeasuredSeries& measured) {
+    std::vector<std::filesystem::path> files;
+    for (const SkippedEntry& entry : measured.series.skipped) {
+        if (entry.reason.kind == ReadFailureKind::kCannotOpen) {
+            files.push_back(entry.path);
+        }
+    }
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{UnreadableFiles{}, std::move(files)};
+}
+
+Found severalSeries(const MeasuredSeries& measured) {
+    auto groups = findSeriesGroups(measured.series);
+    if (groups.size() < 2) {
+        return std::nullopt;
+    }
+    return SeriesFinding{SeveralSeries{std::move(groups)}};
+}
+
+Found compressed(const MeasuredSeries& measured) {
+    CompressedPixelData facts;
+    for (const auto& slice : measured.series.slices) {
+        if (!slice->isPixelDataEncapsulated) {
+            continue;
+        }
+        std::string uid = withoutPadding(slice->transferSyntaxUidText());
+        auto& known = facts.transferSyntaxes;
+        if (std::find(known.begin(), known.end(), uid) == known.end()) {
+            known.push_back(std::move(uid));
+        }
+    }
+    return ifAny(
+        measured.series, [](const SliceFields& s) { return s.isPixelDataEncapsulated; },
+        std::move(facts));
+}
+
+Found severalFrames(const MeasuredSeries& measured) {
+    const auto isMultiFrame = [](const SliceFields& s) {
+        return s.isPresent(presence::kNumberOfFrames) && s.numberOfFrames > 1;
+    };
+    SeveralFrames facts;
+    for (const auto& slice : measured.series.slices) {
+        if (isMultiFrame(*slice)) {
+            facts.frames += static_cast<std::uint64_t>(slice->numberOfFrames);
+        }
+    }
+    return ifAny(measured.series, isMultiFrame, facts);
+}
+
+// All the blocks of the series' slices (fill blocks are none of them): how many of their bytes
+// a conversion reads from the files, and how many are zero bytes because the files fall short.
+Found mostlyPadding(const MeasuredSeries& measured) {
+    const DicomSeries& series = measured.series;
+    const std::uint64_t blockBytes = firstOf(series).sliceBytes();
+    std::uint64_t read = 0;
+    std::uint64_t total = 0;
+    for (const auto& slice : series.slices) {
+        read += std::min(slice->storedPixelBytes(), blockBytes);
+        total += blockBytes;
+    }
+    const std::uint64_t padding = total - read;
+    if (padding <= read) {
+        return std::nullopt;
+    }
+    return SeriesFinding{MostlyPadding{padding, read, sliceSizeOf(firstOf(series))},
+                         {firstOf(series).filePath()}};
+}
+
+Found otherSize(const MeasuredSeries& measured) {
+    const SliceFields& first = firstOf(measured.series);
+    return ifAny(
+        measured.series,
+        [&](const SliceFields& s) {
+            return s.rows != first.rows || s.columns != first.columns ||
+                   s.bytesPerPixel != first.bytesPerPixel ||
+                   s.samplesOfPixel() != first.samplesOfPixel();
+        },
+        OtherSize{sliceSizeOf(first)});
+}
+
+Found shortPixelData(const MeasuredSeries& measured) {
+    const std::uint64_t blockBytes = firstOf(measured.series).sliceBytes();
+    return ifAny(
+        measured.series,
+        [&](const SliceFields& s) {
+            return !s.isPixelDataEncapsulated && s.storedPixelBytes() < blockBytes;
+        },
+        ShortPixelData{blockBytes});
+}
+
+// The slices whose SOP Instance UID key an earlier slice has, by place: the keys' hashes with
+// their places sorted (equal keys then lie together, in series order), 16 bytes a slice.
+std::vector<bool> repeatedKeys(const DicomSeries& series) {
+    struct Keyed {
+        std::uint64_t hash;
+        std::uint32_t place;
+    };
+    const auto keyOf = [&](const Keyed& k) { return series.slices[k.place]->sopInstanceUidKey(); };
+    std::vector<Keyed> keyed;
+    keyed.reserve(series.slices.size());
+    for (std::size_t i = 0; i < series.slices.size(); ++i) {
+        const std::string_view key = series.slices[i]->sopInstanceUidKey();
+        if (!key.empty()) {
+            keyed.push_back({std::hash<std::string_view>{}(key), static_cast<std::uint32_t>(i)});
+        }
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.hash != b.hash) {
+            return a.hash < b.hash;
+        }
+        const int order = keyOf(a).compare(keyOf(b));
+        return order != 0 ? order < 0 : a.place < b.place;
+    });
+    std::vector<bool> repeated(series.slices.size());
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+        if (keyed[i].hash == keyed[i - 1].hash && keyOf(keyed[i]) == keyOf(keyed[i - 1])) {
+            repeated[keyed[i].place] = true;
+        }
+    }
+    return repeated;
+}
+
+Found repeatedInstances(const MeasuredSeries& measured) {
+    const std::vector<bool> repeated = repeatedKeys(measured.series);
+    std::size_t place = 0;
+    return ifAny(
+        measured.series,
+        [&](const SliceFields&) { return repeated[place++]; },  // each once, in order
+        RepeatedInstances{});
+}
+
+Found severalSamples(const MeasuredSeries& measured) {
+    const auto isColour = [](const SliceFields& s) { return s.samplesOfPixel() > 1; };
+    const auto& slices = measured.series.slices;
+    const auto first =
+        std::find_if(slices.begin(), slices.end(), [&](const auto& s) { return isColour(*s); });
+    if (first == slices.end()) {
+        return std::nullopt;
+    }
+    const SliceFields& colour = **first;
+    return ifAny(measured.series, isColour,
+                 SeveralSamples{colour.samplesOfPixel(),
+                                withoutPadding(colour.photometricInterpretationText()),
+                                colour.planarConfiguration});
+}
+
+Found noBytesPerSample(const MeasuredSeries& measured) {
+    const SliceFields& first = firstOf(measured.series);
+    if (first.bytesPerPixel != 0) {
+        return std::nullopt;
+    }
+    return SeriesFinding{NoBytesPerSample{first.bitsAllocated}};
+}
+
+// Positions that go both ways along the slice order: the Instance Numbers do not follow the
+// slices' places (ordered by position, the steps all go one way).
+Found orderAgainstPositions(const MeasuredSeries& measured) {
+    const auto& p = measured.geometry.positions;
+    OrderAgainstPositions facts;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+        facts.rising += p[i + 1] > p[i] ? 1 : 0;
+        facts.falling += p[i + 1] < p[i] ? 1 : 0;
+    }
+    if (facts.rising == 0 || facts.falling == 0) {
+        return std::nullopt;
+    }
+    facts.steps = p.size() - 1;
+    facts.isRising = measured.geometry.isRising;
+    return SeriesFinding{facts};
+}
+
+Found sheared(const MeasuredSeries& measured) {
+    if (!measured.geometry.isSheared()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{ShearedStack{measured.geometry.tiltDegrees}};
+}
+
+// The slices for whose files the reader counted `warning`.
+template <DecodeWarning warning>
+Found readerWarning(const MeasuredSeries& measured) {
+    return ifAny(
+        measured.series,
+        [](const SliceFields& s) {
+            return s.decodeWarnings[static_cast<std::size_t>(warning)] > 0;
+        },
+        ReaderWarning{warning, measured.series.slices.size()});
+}
+
+// The gaps of the runs would take more fill blocks than the most a filled volume holds
+// (mostFillBlocks), which one stray position can make billions.
+Found tooManyFillBlocks(const MeasuredSeries& measured) {
+    TooManyFillBlocks facts;
+    const SliceRun* largest = nullptr;
+    for (const SliceRun& run : measured.runs) {
+        if (run.missing == 0) {
+            continue;
+        }
+        facts.fillBlocks += run.missing;
+        ++facts.gaps;
+        if (largest == nullptr || run.missing > largest->missing) {
+            largest = &run;
+        }
+    }
+    const auto& slices = measured.series.slices;
+    facts.slices = slices.size();
+    facts.mostFillBlocks = mostFillBlocks(facts.slices);
+    if (facts.fillBlocks <= facts.mostFillBlocks || largest == nullptr) {
+        return std::nullopt;
+    }
+    facts.largestGap = largest->missing;
+    facts.beforeLargest = slices[largest->end - 1]->filePath();
+    facts.afterLargest = slices[largest->end]->filePath();
+    return SeriesFinding{std::move(facts)};
+}
+
+constexpr std::array<Found (*)(const MeasuredSeries&), 17> kChecks = {{
+    unreadableFiles,
+    severalSeries,
+    compressed,
+    severalFrames,
+    mostlyPadding,
+    otherSize,
+    shortPixelData,
+    repeatedInstances,
+    severalSamples,
+    noBytesPerSample,
+    orderAgainstPositions,
+    sheared,
+    readerWarning<DecodeWarning::kImagePosition>,
+    readerWarning<DecodeWarning::kPixelSpacing>,
+    readerWarning<DecodeWarning::kWindowCenter>,
+    readerWarning<DecodeWarning::kWindowWidth>,
+    tooManyFillBlocks,
+}};
+
+}  // namespace
+
+SliceSize sliceSizeOf(const SliceFields& slice) {
+    return {slice.rows, slice.columns, slice.bytesPerPixel, slice.samplesOfPixel(),
+            slice.sliceBytes()};
+}
+
+std::vector<SeriesFinding> checkSeries(const MeasuredSeries& measured) {
+    std::vector<SeriesFinding> findings;
+    for (const auto check : kChecks) {
+        if (auto finding = check(measured)) {
+            findings.push_back(std::move(*finding));
+        }
+    }
+    return findings;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "dicom/decode_warnings.h"
+#include "series/series_selection.h"
+
+namespace pelorin {
+
+// The size of one slice's pixel data, as the first slice gives every block of a conversion.
+struct SliceSize {
+    std::uint16_t rows = 0;
+    std::uint16_t columns = 0;
+    std::uint16_t bytesPerSample = 0;
+    std::uint16_t samplesPerPixel = 0;
+    std::uint64_t bytes = 0;  // rows x columns x bytes per sample x samples per pixel
+};
+
+SliceSize sliceSizeOf(const SliceFields& slice);
+
+// What the checks of a series can find, each with the values that tell how much. The files a
+// finding counts are in SeriesFinding::files.
+
+// Files of the folder that cannot be opened or read: left out of the series.
+struct UnreadableFiles {};
+// The folder holds slices of several Series Instance UIDs, mixed into one conversion.
+struct SeveralSeries {
+    std::vector<SeriesGroup> groups;
+};
+// Slices hold encapsulated pixel data; the transfer syntaxes without padding, each once, in
+// series order (empty where a slice gives none).
+struct CompressedPixelData {
+    std::vector<std::string> transferSyntaxes;
+};
+// Files hold several frames, `frames` in all; only the first of each is converted.
+struct SeveralFrames {
+    std::uint64_t frames = 0;
+};
+// The blocks would hold more zero padding than pixel data read from the files.
+struct MostlyPadding {
+    std::uint64_t paddingBytes = 0;
+    std::uint64_t readBytes = 0;
+    SliceSize first;
+};
+// Slices differ in size from the first.
+struct OtherSize {
+    SliceSize first;
+};
+// Slices hold fewer pixel data bytes than a block.
+struct ShortPixelData {
+    std::uint64_t blockBytes = 0;
+};
+// Slices repeat the SOP Instance UID of an earlier slice.
+struct RepeatedInstances {};
+// Slices have more than one sample per pixel; the values are the first such slice's.
+struct SeveralSamples {
+    std::uint16_t samplesPerPixel = 0;
+    std::string photometricInterpretation;  // without padding; empty where it has none
+    std::uint16_t planarConfiguration = 0;
+};
+// The first slice has 0 bytes per sample.
+struct NoBytesPerSample {
+    std::uint16_t bitsAllocated = 0;
+};
+// The positions go both ways along the slice order.
+struct OrderAgainstPositions {
+    std::size_t rising = 0;
+    std::size_t falling = 0;
+    std::size_t steps = 0;
+    bool isRising = false;  // the series' direction
+};
+// The positions lean from the slice normal.
+struct ShearedStack {
+    double tiltDegrees = 0.0;
+};
+// The reader counted `warning` for the files: a multi-valued attribute of too few values.
+struct ReaderWarning {
+    DecodeWarning warning = DecodeWarning::kImagePosition;
+    std::size_t slices = 0;  // of the whole series
+};
+// The gaps would take more fill blocks than a filled volume of the series may hold.
+struct TooManyFillBlocks {
+    std::uint64_t fillBlocks = 0;
+    std::uint64_t mostFillBlocks = 0;
+    std::size_t gaps = 0;
+    std::uint64_t slices = 0;
+    std::uint32_t largestGap = 0;
+    std::filesystem::path beforeLargest;  // the slice files on either side of the largest gap
+    std::filesystem::path afterLargest;
+};
+
+using FindingFacts =
+    std::variant<UnreadableFiles, SeveralSeries, CompressedPixelData, SeveralFrames, MostlyPadding,
+                 OtherSize, ShortPixelData, RepeatedInstances, SeveralSamples, NoBytesPerSample,
+                 OrderAgainstPositions, ShearedStack, ReaderWarning, TooManyFillBlocks>;
+
+// One thing that would make a conversion of the ordered series surprising.
+struct SeriesFinding {
+    FindingFacts facts;
+    // The slice files it counts, in series order; none where it concerns the series as a whole.
+    std::vector<std::filesystem::path> files = {};
+};
+
+}  // namespace pelorin
