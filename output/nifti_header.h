@@ -11,9 +11,11 @@
 
 namespace pelorin {
 
-// A NIfTI-1 single file (.nii): the 348-byte header, four bytes that announce no extension, then
-// the volume's samples as a .vol holds them.
-inline constexpr std::size_t kNiftiHeaderBytes = 352;
+// A NIfTI-1 single file (.nii): the 348-byte header, four bytes that announce no extension, zero
+// bytes up to the samples' offset (vox_offset), then the volume's samples as a .vol holds them.
+// The offset is a page, so that the blocks after it start at the same places in the file's pages
+// as in a .vol: the writers then write whole pages, not halves of two.
+inline constexpr std::size_t kNiftiHeaderBytes = 4096;
 
 // What the header says the stored samples mean: value = sample x slope + intercept.
 struct NiftiScaling {

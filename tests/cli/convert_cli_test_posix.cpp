@@ -112,7 +112,8 @@ TEST_F(ConvertCliTest, DescriptorsKeepAFullStopUnderACommaLocale) {
 }
 
 // --format chooses the files each volume is written into; the blocks in a NIfTI file, after its
-// header of 352 bytes, are the .vol's bytes, whether or not the .vol is written too.
+// header of 4096 bytes (vox_offset), are the .vol's bytes, whether or not the .vol is written
+// too.
 TEST_F(ConvertCliTest, FormatsChooseTheFilesOfEachVolume) {
     struct Case {
         const char* mode;
@@ -153,7 +154,7 @@ TEST_F(ConvertCliTest, FormatsChooseTheFilesOfEachVolume) {
         for (const std::string& name : names) {
             if (name.ends_with(".nii")) {
                 const std::string volume = name.substr(0, name.size() - 4) + ".vol";
-                EXPECT_EQ(test::readFile(out / name).substr(352), test::readFile(plain / volume))
+                EXPECT_EQ(test::readFile(out / name).substr(4096), test::readFile(plain / volume))
                     << name;
             }
             if (name.ends_with(".nii.gz")) {
@@ -161,7 +162,7 @@ TEST_F(ConvertCliTest, FormatsChooseTheFilesOfEachVolume) {
                     runProgram("/usr/bin/python3",
                                {"-c",
                                 "import gzip,sys; sys.stdout.buffer.write(gzip.open(sys.argv[1])"
-                                ".read()[352:])",
+                                ".read()[4096:])",
                                 (out / name).string()});
                 const std::string volume = name.substr(0, name.size() - 7) + ".vol";
                 EXPECT_EQ(unpacked.out, test::readFile(plain / volume)) << name;
