@@ -81,6 +81,7 @@ struct PreviewCase {
     // The fill blocks' rows, as fractions of a plane's height: from the first's top to the
     // last's bottom; none below 0.
     std::array<double, 2> red;
+    bool isMiddleFill = false;  // the middle block is a fill block: its plane is marked whole
 };
 
 TEST(Preview, ShowsTheCubeWhereItLiesInEachPlane) {
@@ -89,7 +90,12 @@ TEST(Preview, ShowsTheCubeWhereItLiesInEachPlane) {
         {"nifti only", "", {"--mode", "volume", "--format", "nifti-gz"}, "c.png", {-1, -1}},
         {"filled", "1,10", {"--mode", "filled"}, "c.png", {1.0 / 12, 11.0 / 12}},
         // The middle block a fill block: its plane is marked whole, and shows no cube.
-        {"filled through the middle", "6", {"--mode", "filled"}, "c.png", {6.0 / 12, 7.0 / 12}},
+        {"filled through the middle",
+         "6",
+         {"--mode", "filled"},
+         "c.png",
+         {6.0 / 12, 7.0 / 12},
+         true},
         {"batch", "", {"--batch", "--mode", "volume", "--name", "c"}, "c.png", {-1, -1}},
     };
     for (const PreviewCase& c : cases) {
@@ -121,8 +127,7 @@ TEST(Preview, ShowsTheCubeWhereItLiesInEachPlane) {
             const PlaneTruth& truth = kPlanes[p];
             EXPECT_NEAR(seen.width / seen.height, truth.aspect, 2.0 / seen.height) << read.out;
             const std::array<double, 4> extent = {seen.width, seen.height, seen.width, seen.height};
-            const bool isMiddleFill =
-                c.red[0] <= 0.5 && c.red[1] >= 7.0 / 12 - 1e-9 && c.red[1] - c.red[0] < 0.1;
+            const bool isMiddleFill = c.isMiddleFill;
             // A fill block holds no cube.
             for (std::size_t side = 0; side < 4 && !(p == 0 && isMiddleFill); ++side) {
                 EXPECT_NEAR(seen.white[side], truth.white[side] * extent[side], 1.5)
