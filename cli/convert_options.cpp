@@ -223,9 +223,10 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          "say each of the reader's warnings on a line of its own with the file's name",
          setting(command.verbose)},
         {"--as-stored", "",
-         "copy whatever the files store, as the window does, instead of refusing "
-         "compressed pixel data, multi-frame files and an output of more zero padding "
-         "than pixel data; the refusals are then said as warnings",
+         "copy whatever the files store, compressed frames as they are, instead of "
+         "decoding them or refusing compressed pixel data that no decoder reads, "
+         "multi-frame files and an output of more zero padding than pixel data; the "
+         "refusals are then said as warnings",
          setting(command.asStored)},
         {"--header", "FORMAT",
          "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and "

@@ -34,6 +34,10 @@ const std::string_view kConversion =
     "them. Without --series every slice of the folder is converted, whatever series\n"
     "it belongs to. Every block is rows x columns x bytes per sample x samples per\n"
     "pixel of the first slice. Existing files of those names are overwritten.\n"
+    "Files in explicit or implicit VR little-endian, explicit VR big-endian (samples\n"
+    "swapped) and deflated explicit VR little-endian are read; compressed pixel data\n"
+    "of JPEG (baseline, extended, lossless), JPEG-LS, JPEG 2000 and RLE is decoded\n"
+    "into the samples an uncompressed file holds (colour as RGB, pixel by pixel).\n"
     "\n";
 
 const std::string_view kConsole =
@@ -52,16 +56,17 @@ const std::string_view kWarnings =
     "  more than one sample per pixel; 0 bytes per sample\n"
     "  an Instance Number order that disagrees with the slice positions\n"
     "  slice positions that lean from the slice normal (a sheared volume)\n"
-    "  multi-valued attributes the reader could not read, one line per attribute:\n"
-    "    N of M slices have fewer than 3 values in Image Position (0020,0032); ...\n"
-    "    (of Window Center and Width, which no conversion uses, only with --verbose)\n"
+    "  pixel data of a lossy compression (the values are not the scanner's\n"
+    "  originals) multi-valued attributes the reader could not read, one line per\n"
+    "  attribute:\n"
+    "    N of M slices have fewer than 3 values in Window Center (0028,1050); ...\n"
     "\n";
 
 const std::string_view kRefusals =
     "Refusals: unless --as-stored is given, nothing is written and the status is 1\n"
     "when\n"
-    "  slices hold compressed pixel data (decompress them first with a DICOM\n"
-    "    toolkit)\n"
+    "  slices hold compressed pixel data that no decoder reads (decompress\n"
+    "    them first with a DICOM toolkit)\n"
     "  files hold several frames (Number of Frames (0028,0008)); all but the first\n"
     "    would be lost\n"
     "  the output would hold more zero padding than pixel data read (a first slice\n"
@@ -70,12 +75,12 @@ const std::string_view kRefusals =
 
 const std::string_view kInfo =
     "--info prints the entries listed, slices loaded and entries skipped (a count\n"
-    "per reason: not a regular file, not DICOM, big-endian or deflated DICOM, cut\n"
-    "short at an offset in an element, ...), the geometry of the first slice, the\n"
-    "slice normal, the typical step and the spacing used, the Instance Number range,\n"
-    "the gaps and the runs that the modes filled and runs would cut, with every\n"
-    "warning and refusal above. It lists every series found (UID, Series Number,\n"
-    "Modality, slices, rows x columns).\n"
+    "per reason: not a regular file, not DICOM, cut short at an offset in an\n"
+    "element, ...), the transfer syntaxes and how each is read, the geometry of the\n"
+    "first slice, the slice normal, the typical step and the spacing used, the\n"
+    "Instance Number range, the gaps and the runs that the modes filled and runs\n"
+    "would cut, with every warning and refusal above. It lists every series found\n"
+    "(UID, Series Number, Modality, slices, rows x columns).\n"
     "\n";
 
 const std::string_view kBatch =

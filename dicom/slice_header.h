@@ -87,6 +87,11 @@ class SliceHeader : public SliceFields {
     std::string xRayTubeCurrent;
     std::string convolutionKernel;
     std::string flipAngle;
+
+  private:
+    // The walk again over the whole file transcoded, for a file whose first walk stopped at a
+    // deflated or big-endian syntax (`first`).
+    std::optional<ReadFailure> parseTranscoded(InputFile& file, ReadFailure first);
 };
 
 }  // namespace pelorin

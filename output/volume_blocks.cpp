@@ -4,6 +4,7 @@
 
 #include "output/nifti_export.h"
 #include "output/volume_descriptor.h"
+#include "pixels/decoded_slice.h"
 #include "series/series_selection.h"
 
 namespace pelorin {
@@ -37,8 +38,8 @@ WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t 
     file.samples = rescale != nullptr
                        ? SampleType{ModalityRescale::kWrittenWidth, true, 1}
                        : SampleType{first.bytesPerPixel, first.pixelRepresentation == 1,
-                                    first.samplesOfPixel(), first.planarConfiguration,
-                                    withoutPadding(first.photometricInterpretationText()) == "RGB"};
+                                    first.samplesOfPixel(), blockPlanarConfiguration(first),
+                                    blockPhotometricInterpretation(first) == "RGB"};
     if (rescale == nullptr) {
         if (const auto scaling = niftiScalingOf(series, false)) {
             file.hasStoredRescale = true;
