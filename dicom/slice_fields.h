@@ -10,6 +10,7 @@
 
 #include "dicom/decode_warnings.h"
 #include "dicom/file_bytes.h"
+#include "dicom/frame_content.h"
 #include "dicom/read_failure.h"
 #include "dicom/slice_origin.h"
 #include "dicom/transcoded_file.h"
@@ -60,22 +61,26 @@ inline constexpr int kSeriesDescription = 37;
 inline constexpr int kMediaStorageSopClassUid = 38;
 // Set where Lossy Image Compression (0028,2110) is "01": the samples are not the originals.
 inline constexpr int kLossyImageCompression = 39;
-// The acquisition facts of a sidecar, kept as the texts the file holds.
 inline constexpr int kImageType = 40;
-inline constexpr int kManufacturer = 41;
-inline constexpr int kManufacturerModelName = 42;
-inline constexpr int kBodyPartExamined = 43;
-inline constexpr int kKvp = 44;
-inline constexpr int kRepetitionTime = 45;
-inline constexpr int kEchoTime = 46;
-inline constexpr int kInversionTime = 47;
-inline constexpr int kMagneticFieldStrength = 48;
-inline constexpr int kProtocolName = 49;
-inline constexpr int kGantryDetectorTilt = 50;
-inline constexpr int kExposureTime = 51;
-inline constexpr int kXRayTubeCurrent = 52;
-inline constexpr int kConvolutionKernel = 53;
-inline constexpr int kFlipAngle = 54;
+inline constexpr int kFrameIncrementPointer = 41;
+inline constexpr int kMosaicImages = 42;
+inline constexpr int kSiemensCreator = 43;
+inline constexpr int kSliceVector = 44;
+// The acquisition facts of a sidecar, kept as the texts the file holds.
+inline constexpr int kManufacturer = 45;
+inline constexpr int kManufacturerModelName = 46;
+inline constexpr int kBodyPartExamined = 47;
+inline constexpr int kKvp = 48;
+inline constexpr int kRepetitionTime = 49;
+inline constexpr int kEchoTime = 50;
+inline constexpr int kInversionTime = 51;
+inline constexpr int kMagneticFieldStrength = 52;
+inline constexpr int kProtocolName = 53;
+inline constexpr int kGantryDetectorTilt = 54;
+inline constexpr int kExposureTime = 55;
+inline constexpr int kXRayTubeCurrent = 56;
+inline constexpr int kConvolutionKernel = 57;
+inline constexpr int kFlipAngle = 58;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,
@@ -150,6 +155,8 @@ class SliceFields {
 
     // Not header attributes: what the walk learnt of the file itself.
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
+    // Why the file's several images were left one slice, where they were.
+    UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
     // Set by a conversion that copies what the files store (--as-stored): its blocks take the
     // stored bytes even where a decoder would read the frames.
     bool isStoredBytesCopied = false;
@@ -158,6 +165,10 @@ class SliceFields {
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;
+    // One image of a file of several: which, what its file says of it, where its rows lie.
+    FramePart framePart;
+    const FrameContent& frame() const { return framePart.get().frame; }
+    std::uint32_t rowStride() const { return framePart.get().rowStride; }
     // Last, so that a derived slice may keep a number of its own in the space that follows.
     std::uint32_t pixelDataLength = 0;  // the Pixel Data element's declared value length
 

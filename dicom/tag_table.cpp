@@ -12,7 +12,7 @@ namespace bit = presence;
 
 // Sorted by tag, as a reader looks for it.
 // clang-format off
-constexpr std::array<TagEntry, 55> kTagTable = {{
+constexpr std::array<TagEntry, 59> kTagTable = {{
     {makeTag(0x0002, 0x0002), readTextValue<&H::mediaStorageSopClassUid>, bit::kMediaStorageSopClassUid, std::nullopt},
     {makeTag(0x0002, 0x0010), readTextValue<&H::transferSyntaxUid>, bit::kTransferSyntaxUid, std::nullopt},
     {makeTag(0x0008, 0x0005), readTextValue<&H::specificCharacterSet>, bit::kSpecificCharacterSet, std::nullopt},
@@ -45,6 +45,8 @@ constexpr std::array<TagEntry, 55> kTagTable = {{
     {makeTag(0x0018, 0x1151), readTextValue<&H::xRayTubeCurrent>, bit::kXRayTubeCurrent, std::nullopt},
     {makeTag(0x0018, 0x1210), readTextValue<&H::convolutionKernel>, bit::kConvolutionKernel, std::nullopt},
     {makeTag(0x0018, 0x1314), readTextValue<&H::flipAngle>, bit::kFlipAngle, std::nullopt},
+    {makeTag(0x0019, 0x0010), readTextValue<&H::siemensCreator>, bit::kSiemensCreator, std::nullopt},
+    {makeTag(0x0019, 0x100A), readUShortValue<&H::mosaicImages>, bit::kMosaicImages, std::nullopt},
     {makeTag(0x0020, 0x000D), readTextValue<&H::studyInstanceUid>, bit::kStudyInstanceUid, std::nullopt},
     {makeTag(0x0020, 0x000E), readTextValue<&H::seriesInstanceUid>, bit::kSeriesInstanceUid, std::nullopt},
     {makeTag(0x0020, 0x0011), readIntegerValue<&H::seriesNumber>, bit::kSeriesNumber, std::nullopt},
@@ -56,6 +58,7 @@ constexpr std::array<TagEntry, 55> kTagTable = {{
     {makeTag(0x0028, 0x0004), readTextValue<&H::photometricInterpretation>, bit::kPhotometricInterpretation, std::nullopt},
     {makeTag(0x0028, 0x0006), readUShortValue<&H::planarConfiguration>, bit::kPlanarConfiguration, std::nullopt},
     {makeTag(0x0028, 0x0008), readIntegerValue<&H::numberOfFrames>, bit::kNumberOfFrames, std::nullopt},
+    {makeTag(0x0028, 0x0009), readFirstTagValue, bit::kFrameIncrementPointer, std::nullopt},
     {makeTag(0x0028, 0x0010), readUShortValue<&H::rows>, bit::kRows, std::nullopt},
     {makeTag(0x0028, 0x0011), readUShortValue<&H::columns>, bit::kColumns, std::nullopt},
     {makeTag(0x0028, 0x0030), readPairValue, bit::kPixelSpacing, DecodeWarning::kPixelSpacing},
@@ -68,6 +71,7 @@ constexpr std::array<TagEntry, 55> kTagTable = {{
     {makeTag(0x0028, 0x1052), readDecimalValue<&H::rescaleIntercept>, bit::kRescaleIntercept, std::nullopt},
     {makeTag(0x0028, 0x1053), readDecimalValue<&H::rescaleSlope>, bit::kRescaleSlope, std::nullopt},
     {makeTag(0x0028, 0x2110), readLossyCompressionValue, bit::kLossyImageCompression, std::nullopt},
+    {makeTag(0x0054, 0x0080), readSliceVectorValue, bit::kSliceVector, std::nullopt},
 }};
 // clang-format on
 

@@ -1,9 +1,7 @@
 // Real series that no one here wrote (pydicom's and nibabel's sample files, and a CT slice of
-// pydicom's re-sliced into an oblique series with DCMTK's dcmodify) and a sagittal sample
-// series, converted with NRRD and MetaImage headers and into NIfTI files, read back through ITK's
-// own readers and, for the NIfTI files, nibabel: size, origin, spacing, direction and voxel
-// values are what pydicom makes of the DICOM files. dcm2niix's NIfTI file of the same folder
-// places the same grid.
+// pydicom's re-sliced into an oblique series with DCMTK's dcmodify), converted with NRRD and
+// MetaImage headers and read back through ITK's own readers: size, origin, spacing, direction and
+// voxel values are what pydicom makes of the DICOM files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,14 +50,16 @@ Files mrSmall(const std::filesystem::path& folder) {
     return copied(folder, {kPydicomFiles / "MR_small.dcm"});
 }
 
-// Two slices of a Siemens MR whose positions lean 0.3 degrees from their normal: sheared.
-Files nibabelPair(const std::filesystem::path& folder) {
-    return copied(folder, {kNibabelFiles / "0.dcm", kNibabelFiles / "1.dcm"});
+// A Siemens MR mosaic of 48 images (7 x 7 tiles of 36 x 36 in 256 x 256), its geometry as
+// nibabel reads it.
+Files nibabelMosaic(const std::filesystem::path& folder) {
+    return copied(folder, {kNibabelFiles / "0.dcm"});
 }
 
 // CT_small.dcm at six places 5 mm apart down the normal (0, 0.6, 0.8) of the orientation
-// (1, 0, 0; 0, 0.8, -0.6), the fourth left out: five files, head first, one gap.
-Files reslicedCt(const std::filesystem::path& folder) {
+// (1, 0, 0; 0, 0.8, -0.6), the fourth left out: five files, head first, one gap; with
+// `leanPerSlice`, each place moved that far along x as well: a tilted gantry's sheared stack.
+Files leaningCt(const std::filesystem::path& folder, double leanPerSlice) {
     Files files;
     std::filesystem::create_directories(folder);
     int instance = 0;
@@ -72,7 +72,8 @@ Files reslicedCt(const std::filesystem::path& folder) {
         std::filesystem::copy_file(kPydicomFiles / "CT_small.dcm", file);
         std::ostringstream position;
         position.precision(10);
-        position << -158.135803 << "\\" << -179.035797 - 3.0 * k << "\\" << -75.699997 - 4.0 * k;
+        position << -158.135803 + leanPerSlice * k << "\\" << -179.035797 - 3.0 * k << "\\"
+                 << -75.699997 - 4.0 * k;
         const auto run = runProgram(
             "dcmodify",
             {"-nb", "-m", "(0020,0032)=" + position.str(), "-m",
@@ -83,6 +84,26 @@ Files reslicedCt(const std::filesystem::path& folder) {
         files.push_back(file);
     }
     return files;
+}
+
+Files reslicedCt(const std::filesystem::path& folder) {
+    return leaningCt(folder, 0.0);
+}
+
+// The same leaning 1 mm along x a slice (a tilt of about 11 degrees).
+Files tiltedCt(const std::filesystem::path& folder) {
+    return leaningCt(folder, 1.0);
+}
+
+// An enhanced CT of 5 oblique frames, each macro per frame (tests/cli/make_frames_fixture.py).
+Files enhancedCt(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const auto run = runProgram(
+        "/usr/bin/python3",
+        {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_frames_fixture.py", "enhanced-frames",
+         folder.string(), (folder.parent_path() / "frames").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return {folder / "enhanced-frames.dcm"};
 }
 
 // Four sagittal slices of the sample writer: rows along y, columns down z, stacked along -x.
@@ -104,12 +125,9 @@ struct ItkCase {
     const char* volume;      // the volume's suffix to the output base
     std::vector<int> slots;  // the input's file in each block, -1 for a fill block
     std::vector<std::string> voxels;
-    // Positions that lean from the normal: NIfTI's sform holds the sheared grid, but ITK, whose
-    // directions are a rotation, places the blocks by the qform, along the normal.
-    bool isSheared = false;
-    // dcm2niix makes one volume of the folder as it is: evenly spaced single-frame slices (not
-    // the mosaics of nibabel's pair, nor a series with a gap).
-    bool isDcm2niixAlike = false;
+    // What tells where the volume lies: tests/cli/pydicom_volume.py of the slots' files, or
+    // where this is set, that script of tests/cli of the one file.
+    const char* reference = nullptr;
 };
 
 void PrintTo(const ItkCase& c, std::ostream* out) {
@@ -117,23 +135,22 @@ void PrintTo(const ItkCase& c, std::ostream* out) {
 }
 
 const ItkCase kCases[] = {
-    {"CtSmall", ctSmall, "volume", "", {0}, {"0,0,0", "64,64,0", "127,100,0"}, false, true},
-    {"MrSmall", mrSmall, "volume", "", {0}, {"0,0,0", "31,40,0", "63,63,0"}, false, true},
-    {"NibabelShearedPair",
-     nibabelPair,
+    {"CtSmall", ctSmall, "volume", "", {0}, {"0,0,0", "64,64,0", "127,100,0"}},
+    {"MrSmall", mrSmall, "volume", "", {0}, {"0,0,0", "31,40,0", "63,63,0"}},
+    {"NibabelMosaic",
+     nibabelMosaic,
      "volume",
      "",
-     {0, 1},
-     {"0,0,0", "100,120,1", "128,128,0"},
-     true},
-    {"SagittalSample",
-     sagittalSample,
+     {0},
+     {"0,0,0", "20,17,3", "35,35,47", "5,30,40"},
+     "mosaic_volume.py"},
+    {"EnhancedCt",
+     enhancedCt,
      "volume",
      "",
-     {0, 1, 2, 3},
-     {"0,0,0", "4,5,3", "2,3,1"},
-     false,
-     true},
+     {0},
+     {"0,0,0", "3,5,4", "1,2,2"},
+     "enhanced_volume.py"},
     {"ReslicedObliqueVolume",
      reslicedCt,
      "volume",
@@ -174,6 +191,110 @@ Seen parse(const std::string& text) {
     return seen;
 }
 
+class ItkReadsTheHeaders : public ::testing::TestWithParam<ItkCase> {};
+
+TEST_P(ItkReadsTheHeaders, AsPydicomPlacesTheSlices) {
+#ifndef PELORIN_ITK_READER_EXE
+    GTEST_SKIP() << "ITK was not found when the build was configured (scripts/install-deps adds "
+                    "libinsighttoolkit5-dev)";
+#else
+    const ItkCase& c = GetParam();
+    if (c.input == reslicedCt && std::system("command -v dcmodify >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "DCMTK's dcmodify is not installed (scripts/install-deps adds it)";
+    }
+    test::TempDir dir;
+    const Files files = c.input(dir / "in");
+    const std::string base = (dir / "scan").string();
+    const auto run = runProgram(kConvert, {"--quiet", "--mode", c.mode, "--header", "nrrd",
+                                           "--header", "mhd", (dir / "in").string(), base});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::vector<std::string> reference = {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/" +
+                                          (c.reference ? c.reference : "pydicom_volume.py")};
+    for (const int slot : c.slots) {
+        reference.push_back(slot < 0 ? "-" : files.at(static_cast<std::size_t>(slot)).string());
+    }
+    reference.push_back("--");
+    reference.insert(reference.end(), c.voxels.begin(), c.voxels.end());
+    const auto pydicom = runProgram("/usr/bin/python3", reference);
+    ASSERT_EQ(pydicom.status, 0) << pydicom.err;
+    const Seen expected = parse(pydicom.out);
+
+    for (const char* extension : {".nhdr", ".mhd"}) {
+        SCOPED_TRACE(std::string(c.volume) + extension);
+        std::vector<std::string> arguments = {base + c.volume + extension};
+        arguments.insert(arguments.end(), c.voxels.begin(), c.voxels.end());
+        const auto itk = runProgram(PELORIN_ITK_READER_EXE, arguments);
+        ASSERT_EQ(itk.status, 0) << itk.err;
+        const Seen seen = parse(itk.out);
+        for (const auto& [key, numbers] : expected) {
+            SCOPED_TRACE(key);
+            ASSERT_TRUE(seen.contains(key)) << itk.out;
+            ASSERT_EQ(seen.at(key).size(), numbers.size()) << itk.out;
+            for (std::size_t k = 0; k < numbers.size(); ++k) {
+                const bool isExact = key == "size" || key.starts_with("value");
+                EXPECT_NEAR(seen.at(key)[k], numbers[k], isExact ? 0 : 1e-6)
+                    << "part " << k << "\n"
+                    << itk.out << "pydicom:\n"
+                    << pydicom.out;
+            }
+        }
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(RealSeries, ItkReadsTheHeaders, ::testing::ValuesIn(kCases),
+                         test::NamedAfterCase());
+
+// The NIfTI files of the same kinds of series, read back through ITK and nibabel: the same
+// placement and values (scaled to modality values) as pydicom gives, and dcm2niix's NIfTI file
+// of the same folder places the same grid.
+struct NiftiCase {
+    const char* name;
+    Input input;
+    const char* mode;
+    const char* volume;      // the volume's suffix to the output base
+    std::vector<int> slots;  // the input's file in each block, -1 for a fill block
+    std::vector<std::string> voxels;
+    // Positions that lean from the normal: NIfTI's sform holds the sheared grid, but ITK, whose
+    // directions are a rotation, places the blocks by the qform, along the normal.
+    bool isSheared = false;
+    // dcm2niix makes one volume of the folder as it is: evenly spaced single-frame slices (not
+    // the mosaics of nibabel's pair, nor a series with a gap).
+    bool isDcm2niixAlike = false;
+};
+
+void PrintTo(const NiftiCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const NiftiCase kNiftiCases[] = {
+    {"CtSmall", ctSmall, "volume", "", {0}, {"0,0,0", "64,64,0", "127,100,0"}, false, true},
+    {"MrSmall", mrSmall, "volume", "", {0}, {"0,0,0", "31,40,0", "63,63,0"}, false, true},
+    {"TiltedCtVolume", tiltedCt, "volume", "", {0, 1, 2, 3, 4}, {"0,0,0", "64,64,3"}, true},
+    {"SagittalSample",
+     sagittalSample,
+     "volume",
+     "",
+     {0, 1, 2, 3},
+     {"0,0,0", "4,5,3", "2,3,1"},
+     false,
+     true},
+    {"ReslicedObliqueVolume",
+     reslicedCt,
+     "volume",
+     "",
+     {0, 1, 2, 3, 4},
+     {"0,0,0", "64,64,3", "127,127,4"}},
+    {"ReslicedObliqueFilled",
+     reslicedCt,
+     "filled",
+     "",
+     {0, 1, 2, -1, 3, 4},
+     {"0,0,0", "64,64,3", "10,20,4", "127,127,5"}},
+    {"ReslicedObliqueSecondRun", reslicedCt, "runs", "_2", {3, 4}, {"5,6,0", "64,64,1"}},
+};
+
 // What `reader` (ITK's or nibabel's) prints of `file` against pydicom's `expected`; sizes and
 // values exact (values within float rounding of a scaled one), the rest within `tolerance`.
 void expectAsPydicom(const std::string& reader, const std::string& file,
@@ -202,15 +323,16 @@ void expectAsPydicom(const std::string& reader, const std::string& file,
     }
 }
 
-class ItkReadsTheHeaders : public ::testing::TestWithParam<ItkCase> {};
+class NiftiReadBack : public ::testing::TestWithParam<NiftiCase> {};
 
-TEST_P(ItkReadsTheHeaders, AsPydicomPlacesTheSlices) {
+TEST_P(NiftiReadBack, AsPydicomPlacesTheSlices) {
 #ifndef PELORIN_ITK_READER_EXE
     GTEST_SKIP() << "ITK was not found when the build was configured (scripts/install-deps adds "
                     "libinsighttoolkit5-dev)";
 #else
-    const ItkCase& c = GetParam();
-    if (c.input == reslicedCt && std::system("command -v dcmodify >/dev/null 2>&1") != 0) {
+    const NiftiCase& c = GetParam();
+    if ((c.input == reslicedCt || c.input == tiltedCt) &&
+        std::system("command -v dcmodify >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "DCMTK's dcmodify is not installed (scripts/install-deps adds it)";
     }
     test::TempDir dir;
@@ -237,13 +359,8 @@ TEST_P(ItkReadsTheHeaders, AsPydicomPlacesTheSlices) {
         EXPECT_EQ(seen.status, 0) << seen.err;
         return parse(seen.out);
     };
-    const Seen stored = pydicom(false);
     const Seen modality = pydicom(true);
 
-    for (const char* extension : {".nhdr", ".mhd"}) {
-        expectAsPydicom(PELORIN_ITK_READER_EXE, base + c.volume + extension, c.voxels, stored,
-                        1e-6);
-    }
     // The NIfTI header's numbers are 32-bit floats, and its readers scale the samples.
     const std::string nibabel = std::string(PELORIN_SOURCE_DIR) + "/tests/cli/nibabel_volume.py";
     for (const char* extension : {".nii", ".nii.gz"}) {
@@ -271,7 +388,7 @@ TEST_P(ItkReadsTheHeaders, AsPydicomPlacesTheSlices) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(RealSeries, ItkReadsTheHeaders, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(RealSeries, NiftiReadBack, ::testing::ValuesIn(kNiftiCases),
                          test::NamedAfterCase());
 
 }  // namespace

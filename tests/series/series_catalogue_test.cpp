@@ -154,13 +154,14 @@ TEST(SliceRecord, GivesBackTheHeaderAsFarAsItKeepsIt) {
     EXPECT_EQ(h.seriesNumber, parsed.seriesNumber);
     // What the record does not keep is absent, not present with an empty value.
     SliceHeader kept = parsed;
-    for (const int dropped : {presence::kPatientName, presence::kWindowCenter,
-                              presence::kWindowWidth, presence::kMediaStorageSopClassUid}) {
+    for (const int dropped :
+         {presence::kPatientName, presence::kWindowCenter, presence::kWindowWidth,
+          presence::kMediaStorageSopClassUid, presence::kImageType}) {
         EXPECT_TRUE(parsed.isPresent(dropped)) << dropped;
         kept.setPresent(dropped, false);
     }
     // Nor the acquisition facts, which a sidecar reads from the first slice's file again.
-    for (int fact = presence::kImageType; fact <= presence::kFlipAngle; ++fact) {
+    for (int fact = presence::kManufacturer; fact <= presence::kFlipAngle; ++fact) {
         kept.setPresent(fact, false);
     }
     EXPECT_EQ(h.presentFlags, kept.presentFlags);
