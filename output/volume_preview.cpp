@@ -3,18 +3,21 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <set>
-#include <thread>
 
 #include "dicom/slice_header.h"
 #include "output/nifti_export.h"
 #include "output/nifti_header.h"
 #include "platform/input_file.h"
 #include "platform/output_write_error.h"
+#include "platform/usable_cores.h"
+#include "platform/worker_pool.h"
 #include "series/series_selection.h"
 #include "series/slice_geometry.h"
 #include "series/slice_runs.h"
@@ -163,34 +166,34 @@ PreviewPlanes readPlanes(const WrittenFile& volume) {
     const std::size_t threads =
         endsWith(volume.path, ".gz")
             ? 1
-            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+            : std::clamp<std::size_t>(usableCores(), 1,
                                       std::min(kMostThreads, std::max<std::size_t>(depth, 1)));
     if (threads == 1) {
         BlockStream stream(volume.path, blockBytes);
         takeBlocks(volume, stream, 0, depth, planes);
         return planes;
     }
-    std::vector<std::exception_ptr> failures(threads);
-    std::vector<std::thread> readers;
-    for (std::size_t t = 0; t < threads; ++t) {
-        readers.emplace_back([&, t] {
+    // The parts go to whichever workers the pool could start, one part after another.
+    std::atomic<std::size_t> nextPart{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    runOnWorkers(threads, [&](std::size_t) {
+        for (std::size_t part = nextPart++; part < threads; part = nextPart++) {
             try {
-                const std::size_t first = depth * t / threads;
-                const std::size_t end = depth * (t + 1) / threads;
+                const std::size_t first = depth * part / threads;
+                const std::size_t end = depth * (part + 1) / threads;
                 BlockStream stream(volume.path, blockBytes, first);
                 takeBlocks(volume, stream, first, end, planes);
             } catch (...) {
-                failures[t] = std::current_exception();
+                const std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure) {
+                    failure = std::current_exception();
+                }
             }
-        });
-    }
-    for (std::thread& reader : readers) {
-        reader.join();
-    }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
         }
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
     }
     return planes;
 }
