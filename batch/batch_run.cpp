@@ -11,6 +11,7 @@
 #include "batch/batch_lock.h"
 #include "batch/batch_manifest.h"
 #include "batch/batch_source.h"
+#include "batch/preview_page.h"
 #include "job/failure_text.h"
 #include "platform/folder_listing.h"
 #include "platform/output_write_error.h"
@@ -144,9 +145,13 @@ std::vector<BatchOutcome> convertEverySeries(BatchJob& job, BatchListener& liste
 // Writes the manifest of the outcomes; why it could not be written, where it could not.
 std::optional<std::string> manifestFailure(const OutputTree& tree,
                                            const std::optional<Shard>& shard,
-                                           const std::vector<BatchOutcome>& outcomes) {
+                                           const std::vector<BatchOutcome>& outcomes,
+                                           bool hasPreviews) {
     try {
         writeManifest(tree, batchManifestName(shard), manifestLines(outcomes));
+        if (hasPreviews) {
+            writeManifest(tree, previewPageName(shard), {previewPageText(outcomes)});
+        }
         return std::nullopt;
     } catch (const OutputWriteError& failure) {
         return outputFileFailureText(failure.file(), failure.reason());
@@ -227,13 +232,15 @@ BatchResult runBatch(const BatchOptions& options) {
                  .listener = listener,
                  .records = NameRecords(tree),
                  .ahead = ahead ? &*ahead : nullptr,
-                 .unreadable = &source->unreadableBySeries};
+                 .unreadable = &source->unreadableBySeries,
+                 .root = root};
     if (source->counts.slices == 0) {
         listener.treeWarning("no DICOM slice found in tree: " + utf8Text(root.native()));
     }
 
     result.outcomes = convertEverySeries(job, listener);
-    result.manifestFailure = manifestFailure(*tree, options.shard, result.outcomes);
+    result.manifestFailure =
+        manifestFailure(*tree, options.shard, result.outcomes, options.settings.preview);
     result.counts = source->counts;
     result.treeSeries = source->allSeries.size();
     result.slices = source->catalogue.sliceCount();

@@ -139,7 +139,8 @@ class BatchSeries {
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
-            outcome_.entry.reason = joined(converted.findings.refusalTexts(false), " / ");
+            outcome_.entry.reason =
+                joined(converted.findings.refusalTexts(false, job_.root), " / ");
             return;
         }
         if (isStopped_) {
@@ -156,7 +157,7 @@ class BatchSeries {
 
     // Claimed, moved into place and recorded while the walk went on.
     void acceptPlaced(AheadConversion& ahead) {
-        outcome_.entry.warnings = ahead.outcome.findings.warningTexts(false);
+        outcome_.entry.warnings = ahead.outcome.findings.warningTexts(false, job_.root);
         reportFindings(ahead.outcome.findings);
         reportNotes(ahead.outcome.notes);
         listFiles(std::move(*ahead.placed));
@@ -252,7 +253,7 @@ class BatchSeries {
     // Before anything is written: the refusals reported; or the name taken, the series skipped
     // where it is up to date, and the warnings reported.
     bool mayWrite(const SeriesFindings& findings) {
-        outcome_.entry.warnings = findings.warningTexts(false);
+        outcome_.entry.warnings = findings.warningTexts(false, job_.root);
         if (findings.isRefused) {
             reportFindings(findings);
             return false;

@@ -33,6 +33,8 @@ struct BatchJob {
     AheadConversions* ahead = nullptr;
     // The files in the folders of each series that could not be read, by its key.
     const std::unordered_map<std::string, std::vector<std::filesystem::path>>* unreadable = nullptr;
+    // The tree's root: warnings and refusals name slice files by their paths below it.
+    std::filesystem::path root;
 };
 
 // Why a series was skipped, where it was.

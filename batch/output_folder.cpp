@@ -42,6 +42,18 @@ std::string settingsText(const SeriesSettings& settings) {
     text += settings.values == SampleValues::Modality ? "; values modality" : "; values stored";
     text += settings.order == SliceOrder::Position ? "; order position" : "; order instance";
     text += settings.asStored ? "; refusals copied as stored" : "; refusals kept";
+    // Only where other than the .vol alone, so that the records of earlier runs still match.
+    const VolumeFormats& formats = settings.formats;
+    if (!formats.vol || formats.wantsNifti()) {
+        text += "; formats";
+        text += formats.vol ? " vol" : "";
+        text += formats.nifti ? " nifti" : "";
+        text += formats.niftiGz ? " nifti-gz" : "";
+    }
+    if (settings.sidecar) {
+        text += settings.sidecar->identifiers ? "; sidecar with identifiers" : "; sidecar";
+    }
+    text += settings.preview ? "; preview" : "";
     return text;
 }
 

@@ -30,6 +30,12 @@ TARGETS = {
     "filled": ("copy", 0.9),
     "info": ("read", 0.5),
 }
+# The extra outputs of a volume, each held to a ratio of the plain mode volume's time: the NIfTI
+# file instead of the .vol, and the preview picture beside it.
+VOLUME_EXTRAS = {
+    "nifti": (["--format", "nifti"], 1.3),
+    "preview": (["--preview"], 1.3),
+}
 # How much faster than dcm2niix every mode must be, by series.
 DCM2NIIX_FACTOR = {"512": 3.0, "2000": 6.0}
 RSS_LIMIT_MIB = 16.0
@@ -72,6 +78,10 @@ def commands(convert, folder, out):
     for mode in MODES:
         argv = [convert, "--quiet", "--mode", mode, folder + "/", os.path.join(out, mode, "scan")]
         listed.append((mode, argv, os.devnull, mode))
+    for name, (options, _) in VOLUME_EXTRAS.items():
+        argv = [convert, "--quiet", "--mode", "volume", *options, folder + "/",
+                os.path.join(out, name, "scan")]
+        listed.append((name, argv, os.devnull, name))
     listed.append(("info", [convert, "--info", folder + "/"], os.devnull, None))
     niix = ["dcm2niix", "-z", "n", "-o", os.path.join(out, "dcm2niix"), folder]
     listed.append(("dcm2niix", niix, os.devnull, "dcm2niix"))
@@ -287,7 +297,7 @@ def series_table(label, times, rss):
         "|---|---:|---:|---:|---:|---:|---:|---|---|",
     ]
     verdicts = []
-    for name in ["copy", "read", *MODES, "info", "dcm2niix"]:
+    for name in ["copy", "read", *MODES, *VOLUME_EXTRAS, "info", "dcm2niix"]:
         values = times[name]
         ratio_copy = med[name] / med["copy"]
         ratio_read = med[name] / med["read"]
@@ -297,6 +307,10 @@ def series_table(label, times, rss):
             base, limit = TARGETS[name]
             ratio = ratio_copy if base == "copy" else ratio_read
             checks.append((f"<= {limit}x {base}", ratio <= limit))
+        if name in VOLUME_EXTRAS:
+            limit = VOLUME_EXTRAS[name][1]
+            ratio = med[name] / med["volume"]
+            checks.append((f"<= {limit:g}x volume ({ratio:.2f}x)", ratio <= limit))
         if name in MODES:
             checks.append((f">= {niix_factor:g}x faster than dcm2niix", speedup >= niix_factor))
         if name in MODES or name == "info":

@@ -39,7 +39,7 @@ int runBatchCommand(const ConvertCommand& command, const BatchOptions& host) {
     const auto start = std::chrono::steady_clock::now();
     BatchOptions options = batchOptionsOf(command, host);
     BatchConsole console(!command.quiet && isTerminal(stderr), command.quiet, command.verbose,
-                         host.listener);
+                         host.listener, options.root);
     options.listener = &console;
     const BatchResult result = runBatch(options);
     console.finish();

@@ -5,8 +5,13 @@
 
 namespace pelorin::cli {
 
-BatchConsole::BatchConsole(bool isBarShown, bool quiet, bool verbose, BatchListener* alsoHears)
-    : bar_(stderr, isBarShown), quiet_(quiet), verbose_(verbose), alsoHears_(alsoHears) {}
+BatchConsole::BatchConsole(bool isBarShown, bool quiet, bool verbose, BatchListener* alsoHears,
+                           std::filesystem::path root)
+    : bar_(stderr, isBarShown),
+      quiet_(quiet),
+      verbose_(verbose),
+      root_(std::move(root)),
+      alsoHears_(alsoHears) {}
 
 void BatchConsole::started(std::uint64_t slices) {
     bar_.restart(slices, false);
@@ -37,11 +42,11 @@ void BatchConsole::treeWarning(const std::string& text) {
 
 void BatchConsole::seriesChecked(const std::string& name, const SeriesFindings& findings) {
     if (findings.isRefused) {
-        for (const std::string& text : findings.refusalTexts(verbose_)) {
+        for (const std::string& text : findings.refusalTexts(verbose_, root_)) {
             bar_.say(std::string(kConvertProgram) + ": not converted: " + name + ": " + text);
         }
     } else {
-        for (const std::string& text : findings.warningTexts(verbose_)) {
+        for (const std::string& text : findings.warningTexts(verbose_, root_)) {
             warn(name + ": " + text);
         }
     }

@@ -17,7 +17,9 @@ namespace pelorin::cli {
 class BatchConsole final : public BatchListener {
   public:
     // Passes everything on to `alsoHears` too, where there is one.
-    BatchConsole(bool isBarShown, bool quiet, bool verbose, BatchListener* alsoHears);
+    // Warnings name slice files by their paths below `root`.
+    BatchConsole(bool isBarShown, bool quiet, bool verbose, BatchListener* alsoHears,
+                 std::filesystem::path root = {});
 
     void started(std::uint64_t slices) override;
     void progressed(std::uint64_t slices) override;
@@ -37,6 +39,7 @@ class BatchConsole final : public BatchListener {
     ProgressBar bar_;
     bool quiet_;
     bool verbose_;
+    std::filesystem::path root_;
     BatchListener* alsoHears_;
 };
 

@@ -40,7 +40,7 @@ constexpr auto kBatch = ConvertAction::Batch;
 constexpr auto kConvert = ConvertAction::Convert;
 constexpr auto kInfo = ConvertAction::Info;
 
-constexpr std::array<OptionScope, 9> kOptionScopes = {{
+constexpr std::array<OptionScope, 12> kOptionScopes = {{
     {"--name", {kBatch, kBatch, kBatch}, "--name names the outputs of --batch only"},
     {"--shard", {kBatch, kBatch, kBatch}, "--shard divides the series of --batch only"},
     {"--force", {kBatch, kBatch, kBatch}, "--force belongs to --batch only"},
@@ -59,6 +59,9 @@ constexpr std::array<OptionScope, 9> kOptionScopes = {{
      {kConvert, kBatch, kInfo},
      "--index without --batch converts nothing: no --as-stored"},
     {"--order", {kConvert, kBatch, kInfo}, "--index without --batch converts nothing: no --order"},
+    {"--format", {kConvert, kBatch, kBatch}, "--format chooses the files a conversion writes"},
+    {"--sidecar", {kConvert, kBatch, kBatch}, "--sidecar belongs to a conversion"},
+    {"--preview", {kConvert, kBatch, kBatch}, "--preview belongs to a conversion"},
 }};
 
 // "K/N" with 0 <= K < N.
@@ -80,7 +83,23 @@ std::optional<Shard> shardNamed(std::string_view text) {
 struct ParseState {
     std::vector<std::string_view> given;
     bool isBatch = false;
+    bool isFormatGiven = false;  // the first --format replaces the default
+    bool hasSidecarIdentifiers = false;
 };
+
+// Adds the volume format `name` to `formats`; false for an unknown name.
+bool addVolumeFormat(std::string_view name, VolumeFormats& formats) {
+    if (name == "vol") {
+        formats.vol = true;
+    } else if (name == "nifti") {
+        formats.nifti = true;
+    } else if (name == "nifti-gz") {
+        formats.niftiGz = true;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 // The readers of the options' values: each takes the value into the command, or says why it
 // cannot.
@@ -200,65 +219,126 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          "no progress bar, no warnings and no summary line; errors are still reported",
          setting(command.quiet)},
         {"--verbose", "",
-         "name every file a warning counts (with --info, every skipped entry too), and\n"
+         "name every file a warning counts (with --info, every skipped entry too), and "
          "say each of the reader's warnings on a line of its own with the file's name",
          setting(command.verbose)},
         {"--as-stored", "",
-         "copy whatever the files store, compressed frames as they are, instead of\n"
-         "decoding them or refusing compressed pixel data that no decoder reads,\n"
-         "multi-frame files and an output of more zero padding than pixel data; the\n"
+         "copy whatever the files store, compressed frames as they are, instead of "
+         "decoding them or refusing compressed pixel data that no decoder reads, "
+         "multi-frame files and an output of more zero padding than pixel data; the "
          "refusals are then said as warnings",
          setting(command.asStored)},
         {"--header", "FORMAT",
-         "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and\n"
-         "every .raw in mode raw) so that 3D Slicer, ParaView, ITK and VTK open it directly;\n"
+         "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and "
+         "every .raw in mode raw) so that 3D Slicer, ParaView, ITK and VTK open it directly; "
          "may be given more than once",
          reading(command, readHeader)},
+        {"--format", "FORMAT",
+         "vol (default): each volume in a .vol with its .vif descriptor; nifti: in a NIfTI-1 "
+         "file BASE.nii (placed in the scanner's space, with Rescale Slope and Intercept); "
+         "nifti-gz: in a gzip-compressed BASE.nii.gz; may be given more than once for several "
+         "of them, whose blocks are read from the slices once; not in mode raw",
+         [&command, &state](std::string_view value) -> std::string {
+             VolumeFormats formats = command.formats;
+             if (!state.isFormatGiven) {
+                 formats.vol = false;
+             }
+             if (!addVolumeFormat(value, formats)) {
+                 return "unknown format '" + std::string(value) +
+                        "' (expected vol, nifti or nifti-gz)";
+             }
+             command.formats = formats;
+             state.isFormatGiven = true;
+             return {};
+         }},
+        {"--sidecar", "",
+         "also write BASE.json beside each volume: the acquisition facts of its series (scanner, "
+         "protocol, times in seconds, spacing used, gaps and runs found) as BIDS names them, and "
+         "no patient identifier; not in mode raw",
+         [&command](std::string_view) {
+             if (!command.sidecar) {
+                 command.sidecar = SidecarOptions{};
+             }
+             return std::string();
+         }},
+        {"--sidecar-identifiers", "",
+         "with --sidecar: the patient's name, ID and birth date in the sidecar too",
+         setting(state.hasSidecarIdentifiers)},
+        {"--preview", "",
+         "also write BASE.png beside each volume: its three middle planes side by side, drawn "
+         "where the samples lie (a sheared or stretched volume looks so), windowed by the "
+         "series' Window Center and Width or else its 1st to 99th percentile, fill blocks red; "
+         "with --batch also OUTPUT_FOLDER/pelorin-preview.html, a page of every series; not in "
+         "mode raw",
+         setting(command.preview)},
         {"--series", "N|UID",
-         "convert (or, with --info, describe) only the slices of one series of a mixed folder,\n"
+         "convert (or, with --info, describe) only the slices of one series of a mixed folder, "
          "chosen by Series Instance UID or by Series Number",
          reading(command, readSeries)},
         {"--order", "ORDER",
          "instance (default): the slices in Instance Number order\n"
-         "position: the slices in order of their position along the slice normal, for series\n"
+         "position: the slices in order of their position along the slice normal, for series "
          "whose Instance Numbers are missing or disagree with their positions",
          reading(command, readOrder)},
         {"--rescale", "",
-         "write modality values (Hounsfield units for CT): sample x Rescale Slope\n"
-         "+ Rescale Intercept of its slice, rounded to the nearest integer (halves\n"
-         "away from zero), as signed 16-bit samples; refused, with nothing written,\n"
+         "write modality values (Hounsfield units for CT): sample x Rescale Slope "
+         "+ Rescale Intercept of its slice, rounded to the nearest integer (halves "
+         "away from zero), as signed 16-bit samples; refused, with nothing written, "
          "where a value lies beyond -32768 to 32767",
          [&command](std::string_view) {
              command.values = SampleValues::Modality;
              return std::string();
          }},
         {"--batch", "",
-         "convert every series of the tree ROOT, each into its own files below\n"
-         "OUTPUT_FOLDER, and list them in OUTPUT_FOLDER/pelorin-manifest.jsonl; series\n"
+         "convert every series of the tree ROOT, each into its own files below "
+         "OUTPUT_FOLDER, and list them in OUTPUT_FOLDER/pelorin-manifest.jsonl; series "
          "whose files are complete and newer than their slices are skipped",
          setting(state.isBatch)},
         {"--name", "PATTERN",
-         "with --batch: each series' output name below OUTPUT_FOLDER, of the fields\n"
-         "{patient_id} {study_date} {study_uid} {series_number} {series_uid}\n"
-         "{series_uid_hash} {modality} {series_description}, \"/\" between folders\n"
+         "with --batch: each series' output name below OUTPUT_FOLDER, of the fields "
+         "{patient_id} {study_date} {study_uid} {series_number} {series_uid} "
+         "{series_uid_hash} {modality} {series_description}, \"/\" between folders "
          "(default {study_date}_{series_number}_{modality}_{series_uid_hash})",
          reading(command, readNamePattern)},
         {"--shard", "K/N",
-         "with --batch: convert only the series of shard K of N (0 <= K < N), by a hash\n"
-         "of the Series Instance UID that every machine computes alike, and write the\n"
+         "with --batch: convert only the series of shard K of N (0 <= K < N), by a hash "
+         "of the Series Instance UID that every machine computes alike, and write the "
          "manifest pelorin-manifest.K-of-N.jsonl",
          reading(command, readShard)},
         {"--index", "FILE",
-         "without --batch: walk ROOT, write the index of its slices to FILE and convert\n"
+         "without --batch: walk ROOT, write the index of its slices to FILE and convert "
          "nothing; with --batch: read the slices from FILE instead of walking ROOT",
          reading(command, readIndexFile)},
         {"--force", "", "with --batch: convert every series, also those whose files are up to date",
          setting(command.force)},
         {"--info", "", "write nothing: print the series as a conversion would load it",
          choosing(command, ConvertAction::Info)},
-        {"--help", "", "show this help and exit", choosing(command, ConvertAction::Help)},
+        {"--help", "", "show this help and exit", choosing(command, ConvertAction::Help), "-h"},
         {"--version", "", "print the version and exit", choosing(command, ConvertAction::Version)},
     };
+}
+
+// What is wrong with the outputs asked for with the other options, or nothing.
+std::string outputProblem(const ConvertCommand& command, const ParseState& state) {
+    if (state.hasSidecarIdentifiers && !command.sidecar) {
+        return "--sidecar-identifiers belongs to --sidecar";
+    }
+    if (command.preview && command.mode == kMultiRaw) {
+        return "--preview pictures volumes: give --mode volume, filled or runs";
+    }
+    if (command.sidecar && command.mode == kMultiRaw) {
+        return "--sidecar describes volumes: give --mode volume, filled or runs";
+    }
+    if (!state.isFormatGiven || !command.formats.wantsNifti()) {
+        return {};
+    }
+    if (command.mode == kMultiRaw) {
+        return "--format nifti and nifti-gz write volumes: give --mode volume, filled or runs";
+    }
+    if (!command.formats.vol && !command.headers.empty()) {
+        return "--header describes .vol files: give --format vol as well";
+    }
+    return {};
 }
 
 ConvertCommand usageError(std::string error) {
@@ -329,6 +409,12 @@ ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
             return usageError(scope.refusal);
         }
     }
+    if (const std::string error = outputProblem(command, state); !error.empty()) {
+        return usageError(error);
+    }
+    if (command.sidecar) {
+        command.sidecar->identifiers = state.hasSidecarIdentifiers;
+    }
     for (const auto& rule : kOperandRules) {
         if (rule.action == command.action && parsed.operands.size() != rule.count) {
             return usageError(rule.expected);
@@ -364,6 +450,9 @@ SeriesSettings seriesSettingsOf(const ConvertCommand& command) {
     SeriesSettings settings;
     settings.mode = command.mode;
     settings.headers = command.headers;
+    settings.formats = command.formats;
+    settings.sidecar = command.sidecar;
+    settings.preview = command.preview;
     settings.order = command.order;
     settings.values = command.values;
     settings.asStored = command.asStored;

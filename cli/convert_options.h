@@ -14,6 +14,8 @@
 #include "job/series_job.h"
 #include "output/detached_header.h"
 #include "output/output_path.h"
+#include "output/sidecar_export.h"
+#include "output/volume_formats.h"
 #include "series/slice_order.h"
 
 namespace pelorin::cli {
@@ -39,7 +41,10 @@ struct ConvertCommand {
     SampleValues values = SampleValues::Stored;  // --rescale: modality values
     bool asStored = false;              // copy what the files store instead of refusing the series
     std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
-    std::optional<std::string> series;  // a Series Instance UID or Series Number
+    VolumeFormats formats;              // the files of each volume (--format)
+    std::optional<SidecarOptions> sidecar;  // --sidecar, --sidecar-identifiers
+    bool preview = false;                   // --preview
+    std::optional<std::string> series;      // a Series Instance UID or Series Number
     SliceOrder order = SliceOrder::InstanceNumber;
     NativeText inputFolder;  // always ends with a separator
     NativeText outputBase;   // as given: suffixes are appended to it

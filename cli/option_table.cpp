@@ -10,7 +10,7 @@ namespace {
 
 const OptionSpec* findOption(std::span<const OptionSpec> options, std::string_view name) {
     for (const auto& option : options) {
-        if (option.name == name) {
+        if (option.name == name || (!option.shortName.empty() && option.shortName == name)) {
             return &option;
         }
     }
@@ -67,25 +67,55 @@ ParsedArguments parseArguments(std::span<const OptionSpec> options, int argc,
 std::string describeOptions(std::span<const OptionSpec> options) {
     std::size_t width = 0;
     auto heading = [](const OptionSpec& option) {
-        std::string text(option.name);
+        std::string text =
+            option.shortName.empty() ? std::string() : std::string(option.shortName) + ", ";
+        text += option.name;
         if (!option.valueName.empty()) {
             text += " " + std::string(option.valueName);
         }
         return text;
     };
+    // A heading longer than this stands on a line of its own, so that one long option does not
+    // push every help text to the right.
+    constexpr std::size_t kLongestInline = 16;
     for (const auto& option : options) {
-        width = std::max(width, heading(option).size());
+        const std::size_t size = heading(option).size();
+        width = size <= kLongestInline ? std::max(width, size) : width;
     }
+    const std::size_t indent = width + 4;
     std::string text;
     for (const auto& option : options) {
         const std::string head = heading(option);
-        text += "  " + head + std::string(width - head.size() + 2, ' ');
+        text += "  " + head +
+                (head.size() <= width ? std::string(width - head.size() + 2, ' ')
+                                      : "\n" + std::string(indent, ' '));
         // Continuation lines of a long help text line up under its first line.
-        for (char c : option.help) {
-            text += c;
-            if (c == '\n') {
-                text += std::string(width + 4, ' ');
+        std::size_t column = indent;
+        bool isLineStart = true;
+        std::string_view rest = option.help;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find_first_of(" \n");
+            const std::string_view word = rest.substr(0, end);
+            if (!word.empty()) {
+                const std::size_t needed = word.size() + (isLineStart ? 0 : 1);
+                if (!isLineStart && column + needed > kHelpColumns) {
+                    text += "\n" + std::string(indent, ' ');
+                    column = indent;
+                    isLineStart = true;
+                }
+                text += (isLineStart ? "" : " ") + std::string(word);
+                column += word.size() + (isLineStart ? 0 : 1);
+                isLineStart = false;
             }
+            if (end == std::string_view::npos) {
+                break;
+            }
+            if (rest[end] == '\n') {
+                text += "\n" + std::string(indent, ' ');
+                column = indent;
+                isLineStart = true;
+            }
+            rest.remove_prefix(end + 1);
         }
         text += "\n";
     }

@@ -66,6 +66,21 @@ inline constexpr int kFrameIncrementPointer = 41;
 inline constexpr int kMosaicImages = 42;
 inline constexpr int kSiemensCreator = 43;
 inline constexpr int kSliceVector = 44;
+// The acquisition facts of a sidecar, kept as the texts the file holds.
+inline constexpr int kManufacturer = 45;
+inline constexpr int kManufacturerModelName = 46;
+inline constexpr int kBodyPartExamined = 47;
+inline constexpr int kKvp = 48;
+inline constexpr int kRepetitionTime = 49;
+inline constexpr int kEchoTime = 50;
+inline constexpr int kInversionTime = 51;
+inline constexpr int kMagneticFieldStrength = 52;
+inline constexpr int kProtocolName = 53;
+inline constexpr int kGantryDetectorTilt = 54;
+inline constexpr int kExposureTime = 55;
+inline constexpr int kXRayTubeCurrent = 56;
+inline constexpr int kConvolutionKernel = 57;
+inline constexpr int kFlipAngle = 58;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,

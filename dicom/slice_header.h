@@ -50,6 +50,9 @@ class SliceHeader : public SliceFields {
     std::filesystem::path path;
     std::array<std::int32_t, 3> windowCenter{};
     std::array<std::int32_t, 3> windowWidth{};
+    // Their values' texts, whatever their count.
+    std::string windowCenterText;
+    std::string windowWidthText;
     char patientSex = '\0';
     std::string specificCharacterSet;
     std::string studyDate;
@@ -77,6 +80,23 @@ class SliceHeader : public SliceFields {
     std::string siemensCreator;  // (0019,0010)
     std::uint16_t mosaicImages = 0;
     FunctionalGroups groups;
+    // What a sidecar tells of the acquisition: the values' texts as the file holds them (numbers
+    // of DS and IS too, several values with their backslashes), read only from a series' first
+    // slice.
+    std::string manufacturer;
+    std::string manufacturerModelName;
+    std::string bodyPartExamined;
+    std::string kvp;
+    std::string repetitionTime;
+    std::string echoTime;
+    std::string inversionTime;
+    std::string magneticFieldStrength;
+    std::string protocolName;
+    std::string gantryDetectorTilt;
+    std::string exposureTime;
+    std::string xRayTubeCurrent;
+    std::string convolutionKernel;
+    std::string flipAngle;
 
   private:
     // The walk again over the whole file transcoded, for a file whose first walk stopped at a

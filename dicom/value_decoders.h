@@ -89,6 +89,14 @@ bool readTripleValue(std::string_view value, SliceHeader& record) {
     }
 }
 
+// Window Center or Width: the value's text kept whole (a preview takes its first number, as
+// most files hold only one), then split into three as readTripleValue does.
+template <std::array<std::int32_t, 3> SliceHeader::*Field, std::string SliceHeader::*Text>
+bool readWindowValue(std::string_view value, SliceHeader& record) {
+    (record.*Text).assign(value.data(), value.size());
+    return readTripleValue<Field>(value, record);
+}
+
 // Two backslash-separated decimals; false (field unchanged) without a backslash.
 bool readPairValue(std::string_view value, SliceHeader& record);
 bool readPairDecimalValue(std::string_view value, std::array<double, 2>& field);

@@ -12,18 +12,21 @@
 #include "job/series_job.h"
 #include "output/detached_header_export.h"
 #include "output/filled_volume_export.h"
+#include "output/nifti_export.h"
 #include "output/output_failure.h"
 #include "output/raw_slice_export.h"
 #include "output/rescale_check.h"
 #include "output/run_volume_export.h"
 #include "output/single_volume_export.h"
+#include "output/volume_preview.h"
 
 namespace pelorin {
 
 namespace {
 
 using Writer = void (*)(const DicomSeries&, const SeriesGeometry&, const SliceRuns&,
-                        const NativeText&, ProgressSink&, WrittenFiles&, const ModalityRescale*);
+                        const NativeText&, ProgressSink&, WrittenFiles&, const ModalityRescale*,
+                        const VolumeOutput&);
 
 struct Conversion {
     ConversionMode mode;
@@ -31,12 +34,14 @@ struct Conversion {
 };
 
 constexpr std::array<Conversion, 4> kConversions = {{
-    {kMultiRaw, [](const DicomSeries& s, const SeriesGeometry&, const SliceRuns&,
-                   const NativeText& base, ProgressSink& p, WrittenFiles& w,
-                   const ModalityRescale* r) { writeRawSlices(s, base, p, w, r); }},
-    {kSingleVolume, [](const DicomSeries& s, const SeriesGeometry& g, const SliceRuns&,
-                       const NativeText& base, ProgressSink& p, WrittenFiles& w,
-                       const ModalityRescale* r) { writeSingleVolume(s, g, base, p, w, r); }},
+    {kMultiRaw,
+     [](const DicomSeries& s, const SeriesGeometry&, const SliceRuns&, const NativeText& base,
+        ProgressSink& p, WrittenFiles& w, const ModalityRescale* r,
+        const VolumeOutput&) { writeRawSlices(s, base, p, w, r); }},
+    {kSingleVolume,
+     [](const DicomSeries& s, const SeriesGeometry& g, const SliceRuns&, const NativeText& base,
+        ProgressSink& p, WrittenFiles& w, const ModalityRescale* r,
+        const VolumeOutput& o) { writeSingleVolume(s, g, base, p, w, r, o); }},
     {kFilledVolume, writeFilledVolume},
     {kRunVolumes, writeRunVolumes},
 }};
@@ -85,7 +90,7 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
 
 int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPlan& plan,
                   const NativeText& outputBase, ProgressSink& progress, ErrorReporter& errors,
-                  WrittenFiles& written, SampleValues values) {
+                  WrittenFiles& written, SampleValues values, const VolumeFormats& formats) {
     const Conversion* conversion = conversionOf(mode);
     if (conversion == nullptr) {
         return -1;
@@ -96,8 +101,11 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPl
         if (values == SampleValues::Modality) {
             rescale = checkRescale(series);
         }
+        // Differing factors (which the host warns of) leave the samples unscaled.
+        const VolumeOutput output{
+            formats, niftiScalingOf(series, rescale.has_value()).value_or(NiftiScaling{})};
         conversion->write(series, plan.geometry, plan.runs, outputBase, progress, written,
-                          rescale ? &*rescale : nullptr);
+                          rescale ? &*rescale : nullptr, output);
     });
     return isDone ? 0 : -1;
 }
@@ -106,6 +114,16 @@ bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink
                         ErrorReporter& errors, std::vector<std::string>& notes) {
     return reportingFailures(errors,
                              [&] { writeDetachedHeaders(format, written, progress, notes); });
+}
+
+bool addSidecars(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
+                 ErrorReporter& errors, const SidecarOptions& options) {
+    return reportingFailures(errors, [&] { writeSidecars(series, written, progress, options); });
+}
+
+bool addPreviews(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
+                 ErrorReporter& errors, std::vector<std::string>& notes) {
+    return reportingFailures(errors, [&] { writePreviews(series, written, progress, notes); });
 }
 
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,

@@ -10,6 +10,8 @@
 #include "output/detached_header.h"
 #include "output/modality_rescale.h"
 #include "output/progress_sink.h"
+#include "output/sidecar_export.h"
+#include "output/volume_formats.h"
 #include "output/written_file.h"
 #include "platform/native_text.h"
 #include "series/dicom_series.h"
@@ -32,9 +34,10 @@ int runConversion(ConversionMode mode, const NativeText& inputFolder, const Nati
 // before the failure, which stay). With SampleValues::Modality every block holds its samples'
 // modality values; a series that cannot be rescaled (checkRescale) is reported as CannotRescale
 // before anything is written.
+// The volumes of modes 1 to 3 go into the files of `formats`.
 int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPlan& plan,
                   const NativeText& outputBase, ProgressSink& progress, ErrorReporter& errors,
-                  WrittenFiles& written, SampleValues values);
+                  WrittenFiles& written, SampleValues values, const VolumeFormats& formats = {});
 
 // After convertSeries: writes a detached header of `format` beside every data file in
 // `written` and adds the headers to it. Appends to `notes` why a header was left out, one line
@@ -42,5 +45,16 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPl
 // output of the conversion.
 bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink& progress,
                         ErrorReporter& errors, std::vector<std::string>& notes);
+
+// After convertSeries: writes the JSON sidecar of every volume in `written` and adds them to
+// it. False when one cannot be written, after reporting it through `errors`.
+bool addSidecars(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
+                 ErrorReporter& errors, const SidecarOptions& options);
+
+// After convertSeries: writes the preview picture of every volume in `written` and adds them to
+// it; `notes` hears of volumes it cannot picture. False when one cannot be written, after
+// reporting it through `errors`.
+bool addPreviews(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
+                 ErrorReporter& errors, std::vector<std::string>& notes);
 
 }  // namespace pelorin

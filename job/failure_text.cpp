@@ -1,5 +1,6 @@
 #include "job/failure_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -136,7 +137,16 @@ std::string folderFailureText(const NativeText& inputFolder, const DicomSeries& 
     }
     std::string message = failureText(ConversionFailure{FailureKind::NoSlices}, inputFolder);
     const std::string reason = noSliceReason(series);
-    return reason.empty() ? message : message + " " + reason;
+    if (!reason.empty()) {
+        message += " " + reason;
+    }
+    // A folder of nothing but folders is most likely a tree of series.
+    const bool holdsOnlyFolders =
+        !series.skipped.empty() &&
+        std::all_of(series.skipped.begin(), series.skipped.end(), [](const SkippedEntry& entry) {
+            return entry.reason.kind == ReadFailureKind::kNotRegularFile;
+        });
+    return holdsOnlyFolders ? message + "; to convert the series below it, give --batch" : message;
 }
 
 std::string failureText(const ConversionFailure& failure, const NativeText& inputFolder) {

@@ -4,7 +4,9 @@
 
 #include "job/failure_text.h"
 #include "job/finding_lines.h"
+#include "job/nifti_check.h"
 #include "output/copy_workers.h"
+#include "output/nifti_export.h"
 #include "output/volume_blocks.h"
 #include "pixels/decoded_slice.h"
 #include "platform/usable_cores.h"
@@ -68,13 +70,38 @@ bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, Writt
     return true;
 }
 
+// The formats the volumes are written in: those of the settings, but where no NIfTI file can
+// hold them, the .vol alone, with a note that says why; and a note where the slices' rescale
+// factors differ, which the NIfTI files then leave out.
+VolumeFormats volumeFormatsOf(const SeriesSettings& settings, const DicomSeries& series,
+                              const SeriesPlan& plan, std::vector<std::string>& notes) {
+    if (!settings.formats.wantsNifti() || settings.mode == kMultiRaw) {
+        return settings.formats;
+    }
+    const bool isRescaled = settings.values == SampleValues::Modality;
+    if (const auto obstacle =
+            niftiObstacle(series, plan.runs, isRescaled, settings.mode == kFilledVolume)) {
+        notes.push_back("no NIfTI file written: " + *obstacle +
+                        (settings.formats.vol ? "" : "; the volumes are written as .vol files"));
+        return VolumeFormats{};
+    }
+    if (!niftiScalingOf(series, isRescaled)) {
+        notes.push_back(
+            "the slices differ in Rescale Slope or Intercept (0028,1053), (0028,1052); the NIfTI "
+            "files give a slope of 1 and an intercept of 0, so their values are the stored "
+            "samples; --rescale writes modality values instead");
+    }
+    return settings.formats;
+}
+
 }  // namespace
 
-std::vector<std::string> SeriesFindings::warningTexts(bool verbose) const {
+std::vector<std::string> SeriesFindings::warningTexts(
+    bool verbose, const std::filesystem::path& namesBelow) const {
     std::vector<std::string> texts;
     for (const CheckedFinding& checked : findings) {
         if (!(isRefused && isRefusal(checked))) {
-            for (std::string& line : warningLines(checked.finding, verbose)) {
+            for (std::string& line : warningLines(checked.finding, verbose, namesBelow)) {
                 texts.push_back(std::move(line));
             }
         }
@@ -82,11 +109,12 @@ std::vector<std::string> SeriesFindings::warningTexts(bool verbose) const {
     return texts;
 }
 
-std::vector<std::string> SeriesFindings::refusalTexts(bool verbose) const {
+std::vector<std::string> SeriesFindings::refusalTexts(
+    bool verbose, const std::filesystem::path& namesBelow) const {
     std::vector<std::string> texts;
     for (const CheckedFinding& checked : findings) {
         if (isRefused && isRefusal(checked)) {
-            texts.push_back(refusalText(checked, verbose));
+            texts.push_back(refusalText(checked, verbose, namesBelow));
         }
     }
     return texts;
@@ -112,8 +140,13 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
     CollectedFailures failures;
     outcome.isComplete =
         convertSeries(settings.mode, series, plan, outputBase, progress, failures, outcome.written,
-                      settings.values) == 0 &&
-        addHeaders(settings, series, outcome.written, progress, failures, outcome.notes);
+                      settings.values,
+                      volumeFormatsOf(settings, series, plan, outcome.notes)) == 0 &&
+        addHeaders(settings, series, outcome.written, progress, failures, outcome.notes) &&
+        (!settings.sidecar ||
+         addSidecars(series, outcome.written, progress, failures, *settings.sidecar)) &&
+        (!settings.preview ||
+         addPreviews(series, outcome.written, progress, failures, outcome.notes));
     outcome.failures = std::move(failures.failures);
     return outcome;
 }

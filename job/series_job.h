@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,17 +21,22 @@ struct SeriesFindings {
     bool isRefused = false;
 
     // The warnings as the manifest keeps them, one text each: every finding but the refusals
-    // that stand, the files named as warnings name them unless `verbose` names all.
-    std::vector<std::string> warningTexts(bool verbose) const;
+    // that stand, the files named as warnings name them unless `verbose` names all (by their
+    // paths below `namesBelow`, where given).
+    std::vector<std::string> warningTexts(bool verbose,
+                                          const std::filesystem::path& namesBelow = {}) const;
     // The refusals that stand, one text each.
-    std::vector<std::string> refusalTexts(bool verbose) const;
+    std::vector<std::string> refusalTexts(bool verbose,
+                                          const std::filesystem::path& namesBelow = {}) const;
 };
 
 // The result of one series' conversion. Nothing is printed: the host says what it likes.
 struct SeriesOutcome {
     SeriesFindings findings;
-    WrittenFiles written;            // the files finished, in that order (all, when complete)
-    std::vector<std::string> notes;  // after writing: the headers left out, and why
+    WrittenFiles written;  // the files finished, in that order (all, when complete)
+    // After writing: the headers, NIfTI files and previews left out, and why; the NIfTI files'
+    // scaling where the slices' factors differ.
+    std::vector<std::string> notes;
     std::vector<ConversionFailure> failures;
     // Of a folder that leaves no series to convert: why, in the converter's words without its
     // name (loadFolderSeries); nothing is planned or written then.

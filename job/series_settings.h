@@ -6,7 +6,9 @@
 #include "job/conversion_mode.h"
 #include "output/detached_header.h"
 #include "output/modality_rescale.h"
+#include "output/sidecar_export.h"
 #include "output/slice_copier.h"
+#include "output/volume_formats.h"
 #include "series/slice_order.h"
 
 namespace pelorin {
@@ -16,6 +18,9 @@ namespace pelorin {
 struct SeriesSettings {
     ConversionMode mode = kMultiRaw;
     std::vector<HeaderFormat> headers;
+    VolumeFormats formats;                  // the files of each volume
+    std::optional<SidecarOptions> sidecar;  // a JSON sidecar beside each volume
+    bool preview = false;                   // a picture beside each volume
     SliceOrder order = SliceOrder::InstanceNumber;
     SampleValues values = SampleValues::Stored;
     bool asStored = false;  // refusals become warnings, all but the cap on fill blocks

@@ -103,6 +103,15 @@ std::string anatomicalOrientation(const std::vector<Axis>& axes) {
     return letters;
 }
 
+// NRRD's key/value pairs of the stored samples' rescale, or nothing.
+std::string rescaleKeys(const DataFileLayout& layout) {
+    if (!layout.storedRescale) {
+        return {};
+    }
+    return "rescale slope:=" + number((*layout.storedRescale)[0]) +
+           "\nrescale intercept:=" + number((*layout.storedRescale)[1]) + "\n";
+}
+
 std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
                      const std::string& dataFileName) {
     const auto axes = axesOf(layout);
@@ -136,7 +145,8 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
                "endian: little\n"
                "encoding: raw\n"
                "spacings: " +
-               joined(spacings, " ") + "\n" + "data file: " + dataFileName + "\n";
+               joined(spacings, " ") + "\n" + "data file: " + dataFileName + "\n" +
+               rescaleKeys(layout);
     }
     // Each space direction is the axis' unit direction times its spacing; NRRD forbids a
     // spacings line beside them.
@@ -156,7 +166,8 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
            "endian: little\n"
            "encoding: raw\n"
            "space origin: (" +
-           vectorText(layout.placement.origin, ",") + ")\n" + "data file: " + dataFileName + "\n";
+           vectorText(layout.placement.origin, ",") + ")\n" + "data file: " + dataFileName + "\n" +
+           rescaleKeys(layout);
 }
 
 std::string metaImageText(const DataFileLayout& layout, const SampleType* type,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,10 @@ struct DataFileLayout {
     // per sample, which no header here describes.
     std::uint16_t planarConfiguration = 0;
     bool isRgb = false;  // three samples of Photometric Interpretation RGB
+    // The Rescale Slope and Intercept of stored samples, which a NRRD header keeps as key/value
+    // pairs ("rescale slope:=1"), so that a reader can make modality values of them; none for
+    // modality values, or where the slices differ. MetaImage has no such field.
+    std::optional<std::array<double, 2>> storedRescale;
 };
 
 // Why no header can describe the layout ("bytes per pixel is 3"), or nothing when one can.

@@ -27,6 +27,9 @@ DataFileLayout layoutOf(const WrittenFile& file) {
     layout.samplesPerPixel = file.samples.samplesPerPixel;
     layout.planarConfiguration = file.samples.planarConfiguration;
     layout.isRgb = file.samples.isRgb && file.samples.samplesPerPixel == 3;
+    if (file.hasStoredRescale) {
+        layout.storedRescale = std::array<double, 2>{file.rescaleSlope, file.rescaleIntercept};
+    }
     return layout;
 }
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "output/nifti_export.h"
 #include "output/output_failure.h"
-#include "output/output_names.h"
 #include "output/sample_format.h"
 #include "output/slice_copier.h"
 #include "output/volume_blocks.h"
@@ -119,7 +119,8 @@ IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& 
 
 void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry,
                        const SliceRuns& runs, const NativeText& outputBase, ProgressSink& progress,
-                       WrittenFiles& written, const ModalityRescale* rescale) {
+                       WrittenFiles& written, const ModalityRescale* rescale,
+                       const VolumeOutput& output) {
     // Before any file exists: a stray position must not make the volume billions of blocks deep.
     const std::uint64_t most = mostFillBlocks(series.slices.size());
     if (const std::uint64_t blocks = fillBlocksOf(runs); blocks > most) {
@@ -130,7 +131,10 @@ void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry
     const Fill fill = fillOf(series, runs, *copier, rescale);
 
     progress.setProgressRange(progressRangeOf(series));
-    OutputFile volume(outputPath(outputBase, volumeSuffix(0, ".vol")));
+    const WrittenFile description = volumeOf(series, geometry, 0, series.slices.size() - 1,
+                                             filledVolumeDepth(runs), 0, rescale);
+    OutputFile volume(volumeDataPath(outputBase, 0, output.formats));
+    beginVolumeData(volume, description, series, output);
     for (const SliceRun& run : runs) {
         copier->appendBlocks(series, run.first, run.end, volume, progress,
                              AdvanceTiming::BeforeEachSlice);
@@ -140,10 +144,7 @@ void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry
             appendFillBlocks(volume, copier->scratch(), fill.blockBytes, run.missing);
         }
     }
-    finishVolume(volume,
-                 volumeOf(series, geometry, 0, series.slices.size() - 1, filledVolumeDepth(runs), 0,
-                          rescale),
-                 outputBase, written, progress);
+    finishVolume(volume, description, outputBase, series, output, written, progress);
 }
 
 }  // namespace pelorin

@@ -7,6 +7,7 @@
 #include "output/progress_sink.h"
 #include "output/sample_scan.h"
 #include "output/slice_copier.h"
+#include "output/volume_formats.h"
 #include "output/written_file.h"
 #include "series/dicom_series.h"
 #include "series/slice_geometry.h"
@@ -36,6 +37,7 @@ IntensityRange computeIntensityRange(const DicomSeries& series, const SliceRun& 
 // pass leaves no file behind.
 void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry,
                        const SliceRuns& runs, const NativeText& outputBase, ProgressSink& progress,
-                       WrittenFiles& written, const ModalityRescale* rescale = nullptr);
+                       WrittenFiles& written, const ModalityRescale* rescale = nullptr,
+                       const VolumeOutput& output = {});
 
 }  // namespace pelorin

@@ -1,6 +1,6 @@
 #include "output/single_volume_export.h"
 
-#include "output/output_names.h"
+#include "output/nifti_export.h"
 #include "output/slice_copier.h"
 #include "output/volume_blocks.h"
 
@@ -8,15 +8,15 @@ namespace pelorin {
 
 void writeSingleVolume(const DicomSeries& series, const SeriesGeometry& geometry,
                        const NativeText& outputBase, ProgressSink& progress, WrittenFiles& written,
-                       const ModalityRescale* rescale) {
+                       const ModalityRescale* rescale, const VolumeOutput& output) {
     const auto copier = makeSeriesCopier(series, rescale);
     progress.setProgressRange(progressRangeOf(series));
-    OutputFile volume(outputPath(outputBase, volumeSuffix(0, ".vol")));
-    copier->appendBlocks(series, 0, series.slices.size(), volume, progress,
-                         AdvanceTiming::BeforeEachSlice);
     const std::size_t n = series.slices.size();
-    finishVolume(volume, volumeOf(series, geometry, 0, n - 1, n, 0, rescale), outputBase, written,
-                 progress);
+    const WrittenFile description = volumeOf(series, geometry, 0, n - 1, n, 0, rescale);
+    OutputFile volume(volumeDataPath(outputBase, 0, output.formats));
+    beginVolumeData(volume, description, series, output);
+    copier->appendBlocks(series, 0, n, volume, progress, AdvanceTiming::BeforeEachSlice);
+    finishVolume(volume, description, outputBase, series, output, written, progress);
 }
 
 }  // namespace pelorin

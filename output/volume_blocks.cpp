@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "output/nifti_export.h"
 #include "output/volume_descriptor.h"
 #include "pixels/decoded_slice.h"
 #include "series/series_selection.h"
@@ -39,6 +40,13 @@ WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t 
                        : SampleType{first.bytesPerPixel, first.pixelRepresentation == 1,
                                     first.samplesOfPixel(), blockPlanarConfiguration(first),
                                     blockPhotometricInterpretation(first) == "RGB"};
+    if (rescale == nullptr) {
+        if (const auto scaling = niftiScalingOf(series, false)) {
+            file.hasStoredRescale = true;
+            file.rescaleSlope = scaling->slope;
+            file.rescaleIntercept = scaling->intercept;
+        }
+    }
     return file;
 }
 
@@ -59,9 +67,12 @@ WrittenFile volumeOf(const DicomSeries& series, const SeriesGeometry& geometry, 
 }
 
 void finishVolume(OutputFile& volume, const WrittenFile& description, const NativeText& outputBase,
-                  WrittenFiles& written, ProgressSink& progress) {
-    finishOutput(volume, description, written, progress);
-    writeVolumeDescriptor(outputBase, description, written, progress);
+                  const DicomSeries& series, const VolumeOutput& output, WrittenFiles& written,
+                  ProgressSink& progress) {
+    finishVolumeData(volume, description, series, output, written, progress);
+    if (output.formats.vol) {
+        writeVolumeDescriptor(outputBase, description, written, progress);
+    }
 }
 
 }  // namespace pelorin

@@ -8,6 +8,7 @@
 #include "output/output_path.h"
 #include "output/progress_sink.h"
 #include "output/slice_copier.h"
+#include "output/volume_formats.h"
 #include "output/written_file.h"
 #include "platform/output_file.h"
 #include "series/dicom_series.h"
@@ -43,9 +44,11 @@ WrittenFile volumeOf(const DicomSeries& series, const SeriesGeometry& geometry, 
                      std::size_t last, std::uint64_t depth, std::int64_t run,
                      const ModalityRescale* rescale);
 
-// Closes the complete `volume` and records it as `description` says, then writes and records
-// its descriptor.
+// Closes the complete `volume` (the file volumeDataPath named, begun by beginVolumeData) and
+// records it as `description` says; then writes and records the descriptor of a .vol, and the
+// NIfTI files `output` wants of it.
 void finishVolume(OutputFile& volume, const WrittenFile& description, const NativeText& outputBase,
-                  WrittenFiles& written, ProgressSink& progress);
+                  const DicomSeries& series, const VolumeOutput& output, WrittenFiles& written,
+                  ProgressSink& progress);
 
 }  // namespace pelorin

@@ -13,6 +13,9 @@ enum class WrittenKind {
     Volume,      // blocks one after the other (.vol)
     Descriptor,  // the .vif text of a volume
     Header,      // a detached NRRD or MetaImage header (.nhdr, .mhd)
+    Nifti,       // a NIfTI-1 file of a volume: its header, then its blocks (.nii, .nii.gz)
+    Sidecar,     // the JSON text of a volume's acquisition facts (.json)
+    Preview,     // a picture of a volume's middle planes (.png)
 };
 
 // The samples of every block, as the series' first slice has them.
@@ -49,6 +52,12 @@ struct WrittenFile {
     // blocks'.
     std::uint32_t describedRows = 0;
     std::uint32_t describedColumns = 0;
+    // The Rescale Slope and Intercept of the stored samples, where every slice of the series has
+    // the same (1 and 0 for a slice without); none where they differ or the samples are
+    // modality values.
+    bool hasStoredRescale = false;
+    double rescaleSlope = 1.0;
+    double rescaleIntercept = 0.0;
     // The run a volume of conversion 3 holds, from 1; 0 for every other file.
     std::int64_t run = 0;
     std::uint64_t bytes = 0;

@@ -42,7 +42,8 @@ bool sameDescription(const WrittenFile& a, const WrittenFile& b) {
            same(a.placement.acrossSlices, b.placement.acrossSlices) &&
            same(a.placement.sliceStep, b.placement.sliceStep) &&
            a.describedRows == b.describedRows && a.describedColumns == b.describedColumns &&
-           a.run == b.run;
+           a.run == b.run && a.hasStoredRescale == b.hasStoredRescale &&
+           same(a.rescaleSlope, b.rescaleSlope) && same(a.rescaleIntercept, b.rescaleIntercept);
 }
 
 std::uint32_t index32(std::size_t index) {

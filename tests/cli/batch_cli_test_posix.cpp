@@ -556,6 +556,37 @@ TEST(BatchAhead, ASeriesThatGainsSlicesAfterItWasConvertedAheadIsConvertedWhole)
     expectNoPartialFiles(dir / "out");
 }
 
+// A series over several folders: its warnings, on standard error and in the manifest, name its
+// files by their paths below the root, which tell the copies of one name apart; and the reader's
+// warning of a single window value, which no conversion reads, is not among them.
+TEST(BatchWarnings, NameFilesByTheirPathsBelowTheRoot) {
+    test::TempDir dir;
+    sample::SeriesOptions options = smallSlices();
+    options.gaps = {};
+    options.windows = 1;
+    const std::vector<fs::path> files = sample::writeSeries(dir / "tree/a/1", options);
+    // The same slices exported again into another folder: copies, with the names of the first.
+    fs::create_directories(dir / "tree/b");
+    for (const fs::path& file : files) {
+        fs::copy_file(file, dir / "tree/b" / file.filename());
+    }
+    const auto run = runProgram(
+        kConvert, {"--batch", "--mode", "volume", (dir / "tree").string(), (dir / "out").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string manifest = test::readFile(dir / "out" / "pelorin-manifest.jsonl");
+    for (const std::string& text : {run.err, manifest}) {
+        EXPECT_EQ(text.find("Window"), std::string::npos) << text;
+        const std::size_t at = text.find("slices repeat the SOP Instance UID");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string named = text.substr(at, text.find("; each copy", at) - at);
+        const std::string name = files.front().filename().string();
+        EXPECT_TRUE(named.find("a/1/" + name) != std::string::npos ||
+                    named.find("b/" + name) != std::string::npos)
+            << named;
+        EXPECT_EQ(named.find(", " + name), std::string::npos) << named;
+    }
+}
+
 // Files stay open between their parse and their turn only as far as the process may open files:
 // a tree of more files than a low limit allows still gives every slice.
 TEST(BatchAhead, ALowLimitOfOpenFilesStillReadsEverySlice) {

@@ -50,6 +50,7 @@ TEST(ConvertCommandLine, ReadsModeFoldersAndActions) {
         {{"--info", "--help"}, ConvertAction::Help, kMultiRaw, "", ""},
         {{"--version", "x", "y", "z"}, ConvertAction::Version, kMultiRaw, "", ""},
         {{"--help", "--version"}, ConvertAction::Help, kMultiRaw, "", ""},
+        {{"-h", "in", "b"}, ConvertAction::Help, kMultiRaw, "", ""},
         {{"--mode", "2"}, ConvertAction::UsageError, kMultiRaw, "", ""},
     };
     for (const Case& c : cases) {

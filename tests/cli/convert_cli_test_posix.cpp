@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,85 @@ TEST_F(ConvertCliTest, DescriptorsKeepAFullStopUnderACommaLocale) {
     EXPECT_NE(test::readFile(base() + ".vif").find("pitch 0.5 0.5 1.66667\r\n"), std::string::npos);
 }
 
+// --format chooses the files each volume is written into; the blocks in a NIfTI file, after its
+// header of 4096 bytes (vox_offset), are the .vol's bytes, whether or not the .vol is written
+// too.
+TEST_F(ConvertCliTest, FormatsChooseTheFilesOfEachVolume) {
+    struct Case {
+        const char* mode;
+        std::vector<std::string> formats;
+        std::vector<std::string> files;  // written, by name
+    };
+    const Case cases[] = {
+        {"volume", {"nifti"}, {"scan.nii"}},
+        {"volume", {"nifti-gz"}, {"scan.nii.gz"}},
+        {"filled", {"vol", "nifti"}, {"scan.nii", "scan.vif", "scan.vol"}},
+        {"runs",
+         {"nifti", "nifti-gz"},
+         {"scan_1.nii", "scan_1.nii.gz", "scan_2.nii", "scan_2.nii.gz", "scan_3.nii",
+          "scan_3.nii.gz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.formats.front());
+        const auto plain = dir / "plain";
+        const auto out = dir / (std::string(c.mode) + std::to_string(c.formats.size()));
+        std::filesystem::create_directories(plain);
+        std::filesystem::create_directories(out);
+        ASSERT_EQ(runProgram(kConvert, {"--mode", c.mode, in(), (plain / "scan").string()}).status,
+                  0);
+        std::vector<std::string> arguments = {"--mode", c.mode};
+        for (const std::string& format : c.formats) {
+            arguments.insert(arguments.end(), {"--format", format});
+        }
+        arguments.insert(arguments.end(), {in(), (out / "scan").string()});
+        const auto run = runProgram(kConvert, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.files);
+        for (const std::string& name : names) {
+            if (name.ends_with(".nii")) {
+                const std::string volume = name.substr(0, name.size() - 4) + ".vol";
+                EXPECT_EQ(test::readFile(out / name).substr(4096), test::readFile(plain / volume))
+                    << name;
+            }
+            if (name.ends_with(".nii.gz")) {
+                const auto unpacked =
+                    runProgram("/usr/bin/python3",
+                               {"-c",
+                                "import gzip,sys; sys.stdout.buffer.write(gzip.open(sys.argv[1])"
+                                ".read()[4096:])",
+                                (out / name).string()});
+                const std::string volume = name.substr(0, name.size() - 7) + ".vol";
+                EXPECT_EQ(unpacked.out, test::readFile(plain / volume)) << name;
+            }
+        }
+    }
+}
+
+// Slices whose Rescale Slope or Intercept differ leave the NIfTI file unscaled, with a warning;
+// --rescale writes the modality values, which need no scaling.
+TEST_F(ConvertCliTest, DifferingRescaleFactorsAreSaidForNifti) {
+    sample::SeriesOptions other = options;
+    other.rescaleIntercept = -1000;
+    sample::writeSlice(dir / "in", other, {10, -11.25, 9});
+    const auto run = runProgram(kConvert, {"--mode", "volume", "--format", "nifti", in(), base()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("pelorin-convert: warning: the slices differ in Rescale Slope or "
+                           "Intercept (0028,1053), (0028,1052); the NIfTI files give a slope of 1 "
+                           "and an intercept of 0"),
+              std::string::npos)
+        << run.err;
+    const auto rescaled =
+        runProgram(kConvert, {"--mode", "volume", "--rescale", "--format", "nifti", in(), base()});
+    EXPECT_EQ(rescaled.status, 0) << rescaled.err;
+    EXPECT_EQ(rescaled.err.find("Rescale Slope"), std::string::npos) << rescaled.err;
+}
+
 TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
     std::filesystem::create_directory(dir / "empty");
     test::writeFile(dir / "empty" / "notes.txt", "text");
@@ -121,11 +201,19 @@ TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
     };
     const std::string missingOut = (dir / "missing" / "scan").string();
     const std::string underFile = (dir / "file" / "scan").string();
+    std::filesystem::create_directories(dir / "tree" / "patient-1" / "study-1");
+    std::filesystem::create_directories(dir / "tree" / "patient-2");
     const Case cases[] = {
         {{(dir / "empty").string(), base()},
          "",
          "pelorin-convert: no DICOM slice found in folder: " + (dir / "empty").string() +
              "/ (1 file is not DICOM)\n"},
+        // A folder of nothing but folders: most likely a tree of series.
+        {{(dir / "tree").string(), base()},
+         "",
+         "pelorin-convert: no DICOM slice found in folder: " + (dir / "tree").string() +
+             "/ (2 entries are not regular files (folders, pipes or devices)); to convert the "
+             "series below it, give --batch\n"},
         {{"--mode", "runs", (dir / "nowhere").string() + "/", base()},
          "",
          "pelorin-convert: no such folder: " + (dir / "nowhere").string() + "/\n"},
@@ -170,6 +258,10 @@ TEST(ConvertCli, UsageErrorsExitWithTwo) {
         {"--info"},
         {"--info", "in", "out"},
         {"", "out"},
+        {"--format", "nii", "--mode", "volume", "in", "out"},
+        {"--format", "nifti", "in", "out"},
+        {"--mode", "runs", "--format", "nifti-gz", "--header", "nrrd", "in", "out"},
+        {"--info", "--format", "nifti", "in"},
     };
     for (const auto& arguments : cases) {
         const auto run = runProgram(kConvert, arguments);
@@ -226,6 +318,14 @@ TEST(ConvertCli, HelpDocumentsEveryOptionExitStatusAndMessage) {
                              "pelorin-convert: warning: "}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
+    // An 80-column terminal shows every line whole, and -h is --help.
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+    }
+    const auto shortHelp = runProgram(kConvert, {"-h"});
+    EXPECT_EQ(shortHelp.status, 0);
+    EXPECT_EQ(shortHelp.out, run.out);
     const auto version = runProgram(kConvert, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("pelorin-convert ") + PELORIN_VERSION + "\n");

@@ -4,6 +4,7 @@
 // voxel values are what pydicom makes of the DICOM files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/case_name.h"
 #include "tests/support/temp_dir.h"
@@ -55,8 +57,9 @@ Files nibabelMosaic(const std::filesystem::path& folder) {
 }
 
 // CT_small.dcm at six places 5 mm apart down the normal (0, 0.6, 0.8) of the orientation
-// (1, 0, 0; 0, 0.8, -0.6), the fourth left out: five files, head first, one gap.
-Files reslicedCt(const std::filesystem::path& folder) {
+// (1, 0, 0; 0, 0.8, -0.6), the fourth left out: five files, head first, one gap; with
+// `leanPerSlice`, each place moved that far along x as well: a tilted gantry's sheared stack.
+Files leaningCt(const std::filesystem::path& folder, double leanPerSlice) {
     Files files;
     std::filesystem::create_directories(folder);
     int instance = 0;
@@ -69,7 +72,8 @@ Files reslicedCt(const std::filesystem::path& folder) {
         std::filesystem::copy_file(kPydicomFiles / "CT_small.dcm", file);
         std::ostringstream position;
         position.precision(10);
-        position << -158.135803 << "\\" << -179.035797 - 3.0 * k << "\\" << -75.699997 - 4.0 * k;
+        position << -158.135803 + leanPerSlice * k << "\\" << -179.035797 - 3.0 * k << "\\"
+                 << -75.699997 - 4.0 * k;
         const auto run = runProgram(
             "dcmodify",
             {"-nb", "-m", "(0020,0032)=" + position.str(), "-m",
@@ -82,6 +86,15 @@ Files reslicedCt(const std::filesystem::path& folder) {
     return files;
 }
 
+Files reslicedCt(const std::filesystem::path& folder) {
+    return leaningCt(folder, 0.0);
+}
+
+// The same leaning 1 mm along x a slice (a tilt of about 11 degrees).
+Files tiltedCt(const std::filesystem::path& folder) {
+    return leaningCt(folder, 1.0);
+}
+
 // An enhanced CT of 5 oblique frames, each macro per frame (tests/cli/make_frames_fixture.py).
 Files enhancedCt(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
@@ -91,6 +104,18 @@ Files enhancedCt(const std::filesystem::path& folder) {
          folder.string(), (folder.parent_path() / "frames").string()});
     EXPECT_EQ(run.status, 0) << run.err;
     return {folder / "enhanced-frames.dcm"};
+}
+
+// Four sagittal slices of the sample writer: rows along y, columns down z, stacked along -x.
+Files sagittalSample(const std::filesystem::path& folder) {
+    sample::SeriesOptions options;
+    options.positions = 4;
+    options.rows = 6;
+    options.columns = 5;
+    options.rescaleIntercept = -1024;
+    options.orientation = {0, 1, 0, 0, 0, -1};
+    options.shuffledNames = false;
+    return sample::writeSeries(folder, options);
 }
 
 struct ItkCase {
@@ -219,6 +244,151 @@ TEST_P(ItkReadsTheHeaders, AsPydicomPlacesTheSlices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSeries, ItkReadsTheHeaders, ::testing::ValuesIn(kCases),
+                         test::NamedAfterCase());
+
+// The NIfTI files of the same kinds of series, read back through ITK and nibabel: the same
+// placement and values (scaled to modality values) as pydicom gives, and dcm2niix's NIfTI file
+// of the same folder places the same grid.
+struct NiftiCase {
+    const char* name;
+    Input input;
+    const char* mode;
+    const char* volume;      // the volume's suffix to the output base
+    std::vector<int> slots;  // the input's file in each block, -1 for a fill block
+    std::vector<std::string> voxels;
+    // Positions that lean from the normal: NIfTI's sform holds the sheared grid, but ITK, whose
+    // directions are a rotation, places the blocks by the qform, along the normal.
+    bool isSheared = false;
+    // dcm2niix makes one volume of the folder as it is: evenly spaced single-frame slices (not
+    // the mosaics of nibabel's pair, nor a series with a gap).
+    bool isDcm2niixAlike = false;
+};
+
+void PrintTo(const NiftiCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const NiftiCase kNiftiCases[] = {
+    {"CtSmall", ctSmall, "volume", "", {0}, {"0,0,0", "64,64,0", "127,100,0"}, false, true},
+    {"MrSmall", mrSmall, "volume", "", {0}, {"0,0,0", "31,40,0", "63,63,0"}, false, true},
+    {"TiltedCtVolume", tiltedCt, "volume", "", {0, 1, 2, 3, 4}, {"0,0,0", "64,64,3"}, true},
+    {"SagittalSample",
+     sagittalSample,
+     "volume",
+     "",
+     {0, 1, 2, 3},
+     {"0,0,0", "4,5,3", "2,3,1"},
+     false,
+     true},
+    {"ReslicedObliqueVolume",
+     reslicedCt,
+     "volume",
+     "",
+     {0, 1, 2, 3, 4},
+     {"0,0,0", "64,64,3", "127,127,4"}},
+    {"ReslicedObliqueFilled",
+     reslicedCt,
+     "filled",
+     "",
+     {0, 1, 2, -1, 3, 4},
+     {"0,0,0", "64,64,3", "10,20,4", "127,127,5"}},
+    {"ReslicedObliqueSecondRun", reslicedCt, "runs", "_2", {3, 4}, {"5,6,0", "64,64,1"}},
+};
+
+// What `reader` (ITK's or nibabel's) prints of `file` against pydicom's `expected`; sizes and
+// values exact (values within float rounding of a scaled one), the rest within `tolerance`.
+void expectAsPydicom(const std::string& reader, const std::string& file,
+                     const std::vector<std::string>& voxels, const Seen& expected, double tolerance,
+                     const std::vector<std::string>& leftOut = {}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> arguments = {file};
+    arguments.insert(arguments.end(), voxels.begin(), voxels.end());
+    if (reader.ends_with(".py")) {
+        arguments.insert(arguments.begin(), reader);
+    }
+    const auto read = runProgram(reader.ends_with(".py") ? "/usr/bin/python3" : reader, arguments);
+    ASSERT_EQ(read.status, 0) << read.err;
+    const Seen seen = parse(read.out);
+    for (const auto& [key, numbers] : expected) {
+        SCOPED_TRACE(key);
+        if (std::find(leftOut.begin(), leftOut.end(), key) != leftOut.end()) {
+            continue;
+        }
+        ASSERT_TRUE(seen.contains(key)) << read.out;
+        ASSERT_EQ(seen.at(key).size(), numbers.size()) << read.out;
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            const double allowed = key == "size" ? 0 : key.starts_with("value") ? 1e-3 : tolerance;
+            EXPECT_NEAR(seen.at(key)[k], numbers[k], allowed) << "part " << k << "\n" << read.out;
+        }
+    }
+}
+
+class NiftiReadBack : public ::testing::TestWithParam<NiftiCase> {};
+
+TEST_P(NiftiReadBack, AsPydicomPlacesTheSlices) {
+#ifndef PELORIN_ITK_READER_EXE
+    GTEST_SKIP() << "ITK was not found when the build was configured (scripts/install-deps adds "
+                    "libinsighttoolkit5-dev)";
+#else
+    const NiftiCase& c = GetParam();
+    if ((c.input == reslicedCt || c.input == tiltedCt) &&
+        std::system("command -v dcmodify >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "DCMTK's dcmodify is not installed (scripts/install-deps adds it)";
+    }
+    test::TempDir dir;
+    const Files files = c.input(dir / "in");
+    const std::string base = (dir / "scan").string();
+    const auto run =
+        runProgram(kConvert, {"--quiet", "--mode", c.mode, "--header", "nrrd", "--header", "mhd",
+                              "--format", "vol", "--format", "nifti", "--format", "nifti-gz",
+                              (dir / "in").string(), base});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const auto pydicom = [&](bool isModality) {
+        std::vector<std::string> reference = {std::string(PELORIN_SOURCE_DIR) +
+                                              "/tests/cli/pydicom_volume.py"};
+        if (isModality) {
+            reference.push_back("--modality");
+        }
+        for (const int slot : c.slots) {
+            reference.push_back(slot < 0 ? "-" : files.at(static_cast<std::size_t>(slot)).string());
+        }
+        reference.push_back("--");
+        reference.insert(reference.end(), c.voxels.begin(), c.voxels.end());
+        const auto seen = runProgram("/usr/bin/python3", reference);
+        EXPECT_EQ(seen.status, 0) << seen.err;
+        return parse(seen.out);
+    };
+    const Seen modality = pydicom(true);
+
+    // The NIfTI header's numbers are 32-bit floats, and its readers scale the samples.
+    const std::string nibabel = std::string(PELORIN_SOURCE_DIR) + "/tests/cli/nibabel_volume.py";
+    for (const char* extension : {".nii", ".nii.gz"}) {
+        const std::string nifti = base + c.volume + extension;
+        expectAsPydicom(nibabel, nifti, c.voxels, modality, 1e-4);
+        expectAsPydicom(PELORIN_ITK_READER_EXE, nifti, c.voxels, modality, 1e-4,
+                        c.isSheared ? std::vector<std::string>{"spacing", "direction"}
+                                    : std::vector<std::string>{});
+    }
+    const auto codes = runProgram("/usr/bin/python3", {nibabel, base + c.volume + ".nii"});
+    EXPECT_NE(codes.out.find("\ncodes 1 1 2\n"), std::string::npos) << codes.out;
+
+    // The same folder through dcm2niix: the same grid in the same place, its axes maybe flipped.
+    if (c.isDcm2niixAlike && std::system("command -v dcm2niix >/dev/null 2>&1") == 0) {
+        std::filesystem::create_directories(dir / "dcm2niix");
+        const auto other = runProgram(
+            "dcm2niix",
+            {"-z", "n", "-f", "other", "-o", (dir / "dcm2niix").string(), (dir / "in").string()});
+        ASSERT_EQ(other.status, 0) << other.out << other.err;
+        const auto same = runProgram(
+            "/usr/bin/python3", {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/same_grid.py",
+                                 base + ".nii", (dir / "dcm2niix" / "other.nii").string(), "1e-3"});
+        EXPECT_EQ(same.out, "same\n") << same.err;
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(RealSeries, NiftiReadBack, ::testing::ValuesIn(kNiftiCases),
                          test::NamedAfterCase());
 
 }  // namespace

@@ -4,7 +4,8 @@ for the tests that read pelorin-convert's headers back through ITK:
 'size X Y Z', 'origin X Y Z', 'spacing X Y Z', 'direction I(xyz) J(xyz) K(xyz)' and one
 'value I J K V' line per voxel asked for.
 
-Usage: pydicom_volume.py SLOT... -- I,J,K...
+Usage: pydicom_volume.py [--modality] SLOT... -- I,J,K...
+With --modality, each value is the modality value: sample x Rescale Slope + Rescale Intercept.
 Each SLOT is a slice file, in block order, or '-' for an absent position (a fill block, which
 holds the smallest sample of the files). The origin is the first file's Image Position (Patient);
 the column and row axes are its Image Orientation (Patient); the slice axis runs from the first
@@ -16,6 +17,9 @@ import sys
 import pydicom
 
 arguments = sys.argv[1:]
+modality = arguments[:1] == ["--modality"]
+if modality:
+    arguments = arguments[1:]
 cut = arguments.index("--")
 slots, voxels = arguments[:cut], arguments[cut + 1:]
 files = [pydicom.dcmread(slot) if slot != "-" else None for slot in slots]
@@ -60,4 +64,6 @@ fill = min(int(p.min()) for p in pixels if p is not None)
 for voxel in voxels:
     i, j, k = (int(v) for v in voxel.split(","))
     value = fill if pixels[k] is None else int(pixels[k][j, i])
+    if modality:
+        value = value * float(first.get("RescaleSlope", 1)) + float(first.get("RescaleIntercept", 0))
     print("value", i, j, k, value)

@@ -136,10 +136,8 @@ const FolderCase kFolderCases[] = {
      },
      {},
      0,
-     // A real MR file, with one window value as MR scanners store it.
-     {"pelorin-convert: warning: 1 of 1 slices has fewer than 3 values in Window Center "
-      "(0028,1050): mr.dcm; it is not read",
-      "pelorin-convert: warning: 1 of 1 slices has fewer than 3 values in Window Width"},
+     // A real MR file, with one window value as MR scanners store it: nothing said of that.
+     {},
      {{"scan.vol", 64 * 64 * 2}, {"scan.vif", -1}}},
     // A syntax no decoder reads is refused once: its compressed bytes are not taken for padding.
     {"undecoded syntax",
@@ -378,10 +376,7 @@ const FolderCase kFolderCases[] = {
      },
      {},
      0,
-     {"pelorin-convert: warning: 5 of 5 slices have fewer than 3 values in Window Center "
-      "(0028,1050): IM00001.dcm, IM00002.dcm, IM00003.dcm and 2 more; it is not read",
-      "pelorin-convert: warning: 5 of 5 slices have fewer than 3 values in Window Width "
-      "(0028,1051): IM00001.dcm, IM00002.dcm, IM00003.dcm and 2 more; it is not read"},
+     {},
      {{"scan.vol", 5 * 128}, {"scan.vif", -1}}},
     {"no window at all",
      [](const fs::path& in) {
@@ -497,9 +492,9 @@ TEST(AsStored, WritesTheWindowsBytes) {
     }
 }
 
-// The reader's warnings: one summary line per kind, none with --quiet, one line per file with
-// --verbose. The window's program writes the reader's own lines, file after file.
-TEST(ReaderWarnings, AreSummarisedSilencedOrSaidPerFile) {
+// The reader's warnings of attributes no conversion reads: none without --verbose, one line per
+// file with it. The window's program writes the reader's own lines, file after file.
+TEST(ReaderWarnings, OfUnusedAttributesAreSaidOnlyPerFileWithVerbose) {
     test::TempDir dir;
     auto mr = fiveSlices();
     mr.windows = 1;
@@ -508,9 +503,10 @@ TEST(ReaderWarnings, AreSummarisedSilencedOrSaidPerFile) {
     const std::string in = (dir / "in").string();
     const std::string base = (dir / "s").string();
 
+    // Window Center and Width are read by no conversion: said only with --verbose.
     const auto summary = runProgram(kConvert, {in, base});
     EXPECT_EQ(summary.status, 0);
-    EXPECT_EQ(linesOf(summary.err).size(), 2u) << summary.err;
+    EXPECT_EQ(summary.err, "");
 
     const auto quiet = runProgram(kConvert, {"--quiet", in, base});
     EXPECT_EQ(quiet.status, 0);

@@ -1,5 +1,5 @@
-// pelorin_itk_read_image: reads one image through ITK's own NRRD or MetaImage reader, as ITK,
-// 3D Slicer and SimpleITK open what pelorin-convert wrote, and prints what ITK sees:
+// pelorin_itk_read_image: reads one image through ITK's own NRRD, MetaImage or NIfTI reader, as
+// ITK, 3D Slicer and SimpleITK open what pelorin-convert wrote, and prints what ITK sees:
 //   size X Y Z / origin X Y Z / spacing X Y Z / direction I(xyz) J(xyz) K(xyz) / components N
 // (the unit direction of each index axis, the samples of a pixel) and one "value I J K V..."
 // line per voxel asked for, with the value of each of its components.
@@ -14,6 +14,7 @@
 #include "itkImageFileReader.h"
 #include "itkImageIOFactory.h"
 #include "itkMetaImageIOFactory.h"
+#include "itkNiftiImageIOFactory.h"
 #include "itkNrrdImageIOFactory.h"
 #include "itkVectorImage.h"
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     }
     itk::NrrdImageIOFactory::RegisterOneFactory();
     itk::MetaImageIOFactory::RegisterOneFactory();
+    itk::NiftiImageIOFactory::RegisterOneFactory();
     auto io = itk::ImageIOFactory::CreateImageIO(argv[1], itk::IOFileModeEnum::ReadMode);
     if (!io) {
         std::cerr << "no ITK reader takes " << argv[1] << "\n";

@@ -46,6 +46,25 @@ TEST(DetachedHeader, NrrdPlacesTheVolumeInThePatientSpace) {
               "data file: scan.vol\n");
 }
 
+// The stored samples' Rescale Slope and Intercept: NRRD key/value pairs after the fields, of
+// volumes and slices alike; MetaImage has no field for them.
+TEST(DetachedHeader, NrrdCarriesTheRescaleOfStoredSamples) {
+    DataFileLayout layout = volume(2, 1);
+    layout.storedRescale = std::array<double, 2>{1, -1024};
+    const std::string keys = "rescale slope:=1\nrescale intercept:=-1024\n";
+    EXPECT_TRUE(detachedHeaderText(HeaderFormat::Nrrd, layout, "scan.vol")
+                    .ends_with("data file: scan.vol\n" + keys));
+    DataFileLayout slice = layout;
+    slice.slices = 0;
+    layout.storedRescale = std::array<double, 2>{0.5, 2.25};
+    EXPECT_TRUE(detachedHeaderText(HeaderFormat::Nrrd, layout, "s.vol")
+                    .ends_with("rescale slope:=0.5\nrescale intercept:=2.25\n"));
+    EXPECT_TRUE(
+        detachedHeaderText(HeaderFormat::Nrrd, slice, "s0001.raw").ends_with("s0001.raw\n" + keys));
+    EXPECT_EQ(detachedHeaderText(HeaderFormat::MetaImage, slice, "s0001.raw").find("escale"),
+              std::string::npos);
+}
+
 TEST(DetachedHeader, MetaImagePlacesTheVolumeAndNamesItsDataFileLast) {
     EXPECT_EQ(detachedHeaderText(HeaderFormat::MetaImage, volume(1, 0), "scan_2.vol"),
               "ObjectType = Image\n"

@@ -160,6 +160,10 @@ TEST(SliceRecord, GivesBackTheHeaderAsFarAsItKeepsIt) {
         EXPECT_TRUE(parsed.isPresent(dropped)) << dropped;
         kept.setPresent(dropped, false);
     }
+    // Nor the acquisition facts, which a sidecar reads from the first slice's file again.
+    for (int fact = presence::kManufacturer; fact <= presence::kFlipAngle; ++fact) {
+        kept.setPresent(fact, false);
+    }
     EXPECT_EQ(h.presentFlags, kept.presentFlags);
 }
 
