@@ -120,7 +120,10 @@ LibraryFrame decodeJpeg2000(std::string_view stream, const FrameLayout& layout) 
     MemoryStream source{stream, 0};
     std::string reason;
     Handles h;
-    h.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+    // OpenJPEG reads through a buffer of its own; the stream lies in memory already, so a small
+    // one does (its default, a MiB, would be touched anew by every decoding thread).
+    constexpr OPJ_SIZE_T kChunk = 64 * 1024;
+    h.stream = opj_stream_create(kChunk, OPJ_TRUE);
     h.codec = opj_create_decompress(formatOf(stream));
     if (h.stream == nullptr || h.codec == nullptr) {
         failJpeg2000("OpenJPEG could not be set up");
