@@ -171,6 +171,9 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
     const SeriesPlan plan = planSeries(series, order);
     printSeries(folder, series, plan.geometry, plan.runs, verbose, out);
     for (const SeriesFinding& finding : plan.findings) {
+        if (std::holds_alternative<GapsInVolume>(finding.facts)) {
+            continue;  // the gaps are listed above; only a conversion in mode volume warns
+        }
         const char* refuses = refusalAdviceOf(finding) != nullptr
                                   ? "; a conversion refuses this unless --as-stored is given"
                                   : "";

@@ -152,6 +152,22 @@ struct Words {
         return {fact, "a conversion in mode filled refuses this, even with --as-stored"};
     }
 
+    FindingWords operator()(const SpacingChanges& facts) const {
+        return {"the slice spacing varies from " + number(facts.smallest) + " to " +
+                    number(facts.largest) + " mm, growing at",
+                "mode runs starts a new run at each such slice, and mode filled puts no fill "
+                "block before it"};
+    }
+
+    FindingWords operator()(const GapsInVolume& facts) const {
+        return {counted(facts.gaps, "gap", "gaps") + " (" +
+                    counted(facts.absent, "absent slice", "absent slices") +
+                    (facts.gaps == 1 ? ") lies before" : ") lie before"),
+                "mode volume stacks the slices without room for them, so the headers place "
+                "every slice after a gap too near; --mode filled fills the gaps and --mode runs "
+                "writes one volume per run"};
+    }
+
     // As the .vif writes its pitches; a negative zero is written as 0.
     static std::string number(double value) { return formatPitch(value + 0.0); }
 

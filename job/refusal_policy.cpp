@@ -47,6 +47,10 @@ std::vector<CheckedFinding> checkedFindings(const std::vector<SeriesFinding>& fi
             if (mode == kFilledVolume) {
                 checked.push_back({finding, kOtherModes, true});
             }
+        } else if (holds<GapsInVolume>(finding)) {
+            if (mode == kSingleVolume) {
+                checked.push_back({finding});
+            }
         } else {
             checked.push_back({finding, asStored ? nullptr : refusalAdviceOf(finding)});
         }

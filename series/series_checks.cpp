@@ -261,7 +261,41 @@ Found tooManyFillBlocks(const MeasuredSeries& measured) {
     return SeriesFinding{std::move(facts)};
 }
 
-constexpr std::array<Found (*)(const MeasuredSeries&), 17> kChecks = {{
+// Runs whose spacing differs from the one before: the steps grew past the spacing there.
+Found spacingChanges(const MeasuredSeries& measured) {
+    const SliceRuns& runs = measured.runs;
+    SpacingChanges facts{runs.front().spacing, runs.front().spacing};
+    std::vector<std::filesystem::path> files;
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+        if (runs[k].spacing != runs[k - 1].spacing) {
+            facts.smallest = std::min(facts.smallest, runs[k].spacing);
+            facts.largest = std::max(facts.largest, runs[k].spacing);
+            files.push_back(measured.series.slices[runs[k].first]->filePath());
+        }
+    }
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{facts, std::move(files)};
+}
+
+Found gapsInVolume(const MeasuredSeries& measured) {
+    GapsInVolume facts;
+    std::vector<std::filesystem::path> files;
+    for (const SliceRun& run : measured.runs) {
+        if (run.missing != 0) {
+            ++facts.gaps;
+            facts.absent += run.missing;
+            files.push_back(measured.series.slices[run.end]->filePath());
+        }
+    }
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{facts, std::move(files)};
+}
+
+constexpr std::array<Found (*)(const MeasuredSeries&), 19> kChecks = {{
     unreadableFiles,
     severalSeries,
     compressed,
@@ -278,6 +312,8 @@ constexpr std::array<Found (*)(const MeasuredSeries&), 17> kChecks = {{
     readerWarning<DecodeWarning::kPixelSpacing>,
     readerWarning<DecodeWarning::kWindowCenter>,
     readerWarning<DecodeWarning::kWindowWidth>,
+    spacingChanges,
+    gapsInVolume,
     tooManyFillBlocks,
 }};
 

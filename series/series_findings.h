@@ -94,10 +94,26 @@ struct TooManyFillBlocks {
     std::filesystem::path afterLargest;
 };
 
+// The steps of the series grow past its spacing without leaving whole slice positions empty (4 mm
+// slices, then 7 mm ones): the spacings of its runs range from `smallest` to `largest`. The files
+// are the first slices after each change.
+struct SpacingChanges {
+    double smallest = 0.0;
+    double largest = 0.0;
+};
+// The series leaves slice positions empty in `gaps` places, `absent` in all: what a volume that
+// stacks its slices without room for them (mode volume) places wrong. The files are the slices
+// after each gap.
+struct GapsInVolume {
+    std::size_t gaps = 0;
+    std::uint64_t absent = 0;
+};
+
 using FindingFacts =
     std::variant<UnreadableFiles, SeveralSeries, CompressedPixelData, SeveralFrames, MostlyPadding,
                  OtherSize, ShortPixelData, RepeatedInstances, SeveralSamples, NoBytesPerSample,
-                 OrderAgainstPositions, ShearedStack, ReaderWarning, TooManyFillBlocks>;
+                 OrderAgainstPositions, ShearedStack, ReaderWarning, TooManyFillBlocks,
+                 SpacingChanges, GapsInVolume>;
 
 // One thing that would make a conversion of the ordered series surprising.
 struct SeriesFinding {

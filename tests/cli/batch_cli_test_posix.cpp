@@ -192,8 +192,11 @@ std::vector<cli::ManifestFile> filesOf(const std::string& line) {
 
 // The line a series' manifest entry must be, with the files as the line names them (whose
 // order the writers decide; what they hold is checked against the files themselves).
+const std::vector<std::string> kModeVolume = {"--mode", "volume"};
+
+// `isVolume`: converted in mode volume, which warns of the series' gaps.
 std::string expectedLine(const ArchiveSeries& series, const std::string& actual,
-                         cli::ManifestStatus status, const std::string& reason) {
+                         cli::ManifestStatus status, const std::string& reason, bool isVolume) {
     cli::ManifestEntry entry;
     entry.seriesUid = series.uid();
     entry.studyUid = sample::studyUidOf(series.options);
@@ -205,6 +208,14 @@ std::string expectedLine(const ArchiveSeries& series, const std::string& actual,
     entry.files = filesOf(actual);
     entry.status = status;
     entry.reason = reason;
+    std::vector<std::string> names;
+    for (const fs::path& file : series.files) {
+        names.push_back(file.filename().string());
+    }
+    if (const std::string gaps = test::volumeGapWarning(series.options, names);
+        isVolume && !gaps.empty()) {
+        entry.warnings.push_back(gaps);
+    }
     return cli::manifestLine(entry);
 }
 
@@ -275,7 +286,10 @@ class BatchCli : public ::testing::Test {
                 continue;
             }
             const bool isSkipped = status == cli::ManifestStatus::kSkipped;
-            EXPECT_EQ(line, expectedLine(series, line, status, isSkipped ? "up to date" : ""));
+            const bool isVolume = std::search(options.begin(), options.end(), kModeVolume.begin(),
+                                              kModeVolume.end()) != options.end();
+            EXPECT_EQ(line,
+                      expectedLine(series, line, status, isSkipped ? "up to date" : "", isVolume));
             const auto expected = reference(series, options);
             EXPECT_EQ(test::writtenOutputs(dir / "out", series.name()), expected) << series.name();
             std::map<std::string, std::uint64_t> listed;
@@ -714,7 +728,7 @@ TEST_F(BatchCli, ASeriesThatFailsLeavesNothingAndTheOthersGoOn) {
         << run.out;
     const auto lines = manifestBySeries(dir / "out" / "pelorin-manifest.jsonl");
     EXPECT_EQ(lines.at(broken.uid()),
-              expectedLine(broken, "", cli::ManifestStatus::kFailed, reason));
+              expectedLine(broken, "", cli::ManifestStatus::kFailed, reason, true));
     EXPECT_TRUE(test::writtenOutputs(dir / "out", broken.name()).empty());
     expectNoPartialFiles(dir / "out");
     for (const ArchiveSeries& series : archive) {
