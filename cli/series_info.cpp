@@ -103,6 +103,18 @@ void printRuns(const DicomSeries& series, const SliceRuns& runs, std::ostream& o
     }
 }
 
+// "number 3", "numbers 3, 4" where the slices of one UID give several, "number -" for none.
+std::string seriesNumbersText(const SeriesGroup& group) {
+    if (group.seriesNumbers.empty()) {
+        return "number -";
+    }
+    std::string text = group.seriesNumbers.size() == 1 ? "number" : "numbers";
+    for (std::size_t i = 0; i < group.seriesNumbers.size(); ++i) {
+        text += (i == 0 ? " " : ", ") + std::to_string(group.seriesNumbers[i]);
+    }
+    return text;
+}
+
 void printSeriesList(const DicomSeries& series, std::ostream& out) {
     const auto groups = findSeriesGroups(series);
     out << "series found: " << groups.size() << "\n";
@@ -110,11 +122,9 @@ void printSeriesList(const DicomSeries& series, std::ostream& out) {
         out << "  "
             << (group.seriesInstanceUid.empty() ? "(no UID)"
                                                 : escapeControls(group.seriesInstanceUid))
-            << ": number "
-            << (group.hasSeriesNumber ? std::to_string(group.seriesNumber) : std::string("-"))
-            << ", modality " << (group.modality.empty() ? "-" : escapeControls(group.modality))
-            << ", " << group.sliceCount << " slices, " << group.rows << " x " << group.columns
-            << "\n";
+            << ": " << seriesNumbersText(group) << ", modality "
+            << (group.modality.empty() ? "-" : escapeControls(group.modality)) << ", "
+            << group.sliceCount << " slices, " << group.rows << " x " << group.columns << "\n";
     }
 }
 

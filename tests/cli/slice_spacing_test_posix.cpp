@@ -63,11 +63,12 @@ TEST_P(GrowingSpacing, IsSaidOnceCutsARunAndTakesNoFillBlock) {
     arguments.insert(arguments.end(), {(dir / "in").string(), (dir / "out" / "s").string()});
     const auto run = runProgram(kConvert, arguments);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "pelorin-convert: warning: the slice spacing varies from 4 to 7 mm, growing "
-                       "at: " +
-                           files[5].filename().string() +
-                           "; mode runs starts a new run at each such slice, and mode filled puts "
-                           "no fill block before it\n");
+    EXPECT_EQ(run.err,
+              "pelorin-convert: warning: the slice spacing varies from 4 to 7 mm, growing "
+              "at: " +
+                  files[5].filename().string() +
+                  "; mode runs starts a new run at each such slice, and mode filled puts "
+                  "no fill block before it\n");
     std::vector<std::string> written;
     for (const auto& [suffix, bytes] : test::writtenOutputs(dir / "out", "s")) {
         written.push_back(suffix);
@@ -89,14 +90,13 @@ TEST_P(GrowingSpacing, IsSaidOnceCutsARunAndTakesNoFillBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, GrowingSpacing,
-    ::testing::Values(
-        SpacingCase{"Volume", {"--mode", "volume"}, {".vif", ".vol"}, "size 3 2 8"},
-        // No fill block: eight blocks, not nine or more.
-        SpacingCase{"Filled", {"--mode", "filled"}, {".vif", ".vol"}, "size 3 2 8"},
-        SpacingCase{"Runs",
-                    {"--mode", "runs", "--header", "nrrd"},
-                    {"_1.nhdr", "_1.vif", "_1.vol", "_2.nhdr", "_2.vif", "_2.vol"},
-                    "size 3 2 5"}),
+    ::testing::Values(SpacingCase{"Volume", {"--mode", "volume"}, {".vif", ".vol"}, "size 3 2 8"},
+                      // No fill block: eight blocks, not nine or more.
+                      SpacingCase{"Filled", {"--mode", "filled"}, {".vif", ".vol"}, "size 3 2 8"},
+                      SpacingCase{"Runs",
+                                  {"--mode", "runs", "--header", "nrrd"},
+                                  {"_1.nhdr", "_1.vif", "_1.vol", "_2.nhdr", "_2.vif", "_2.vol"},
+                                  "size 3 2 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GrowingSpacingInfo, ListsNoGapAndTwoRuns) {
