@@ -168,6 +168,26 @@ struct Words {
                 "writes one volume per run"};
     }
 
+    FindingWords operator()(const SeveralOrientations& facts) const {
+        return {"the slices lie in " + std::to_string(facts.orientations) +
+                    " different orientations (a localizer or a radial series), so they are no "
+                    "volume",
+                "they are stacked as stored"};
+    }
+
+    FindingWords operator()(const UnplacedSlices&) const {
+        return {slicesThat("has", "have") + " no Image Position " + tagText(0x0020, 0x0032) +
+                    " or no usable Image Orientation " + tagText(0x0020, 0x0037) +
+                    " where the others have both, so the slices are no volume",
+                count == 1 ? "it is stacked as stored" : "they are stacked as stored"};
+    }
+
+    FindingWords operator()(const NotPlaced&) const {
+        return {"no slice has both an Image Position " + tagText(0x0020, 0x0032) +
+                    " and a usable Image Orientation " + tagText(0x0020, 0x0037),
+                "the volume is not placed, and its headers give its spacings only"};
+    }
+
     // As the .vif writes its pitches; a negative zero is written as 0.
     static std::string number(double value) { return formatPitch(value + 0.0); }
 

@@ -16,6 +16,9 @@ constexpr const char* kSplitFrames =
 constexpr const char* kCheckFirstSlice =
     "check that the first slice belongs to the series (--info lists the series and their sizes; "
     "--series chooses one), or give --as-stored to write it all the same";
+constexpr const char* kNoVolume =
+    "convert them with --mode raw, one file a slice, or give --as-stored to stack them as "
+    "stored";
 constexpr const char* kOtherModes =
     "convert it with --mode volume or --mode runs, which take no fill blocks";
 
@@ -36,6 +39,9 @@ const char* refusalAdviceOf(const SeriesFinding& finding) {
     if (holds<MostlyPadding>(finding)) {
         return kCheckFirstSlice;
     }
+    if (holds<SeveralOrientations>(finding) || holds<UnplacedSlices>(finding)) {
+        return kNoVolume;
+    }
     return nullptr;
 }
 
@@ -50,6 +56,12 @@ std::vector<CheckedFinding> checkedFindings(const std::vector<SeriesFinding>& fi
         } else if (holds<GapsInVolume>(finding)) {
             if (mode == kSingleVolume) {
                 checked.push_back({finding});
+            }
+        } else if (holds<SeveralOrientations>(finding) || holds<UnplacedSlices>(finding) ||
+                   holds<NotPlaced>(finding)) {
+            // Of volumes only: mode raw writes each slice as a file of its own.
+            if (mode != kMultiRaw) {
+                checked.push_back({finding, asStored ? nullptr : refusalAdviceOf(finding)});
             }
         } else {
             checked.push_back({finding, asStored ? nullptr : refusalAdviceOf(finding)});

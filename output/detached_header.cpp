@@ -123,7 +123,7 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
     kinds.insert(kinds.end(), axes.size(), "domain");
     std::string text = std::string("NRRD0004\n") + "type: " + (type ? type->nrrd : "unknown") +
                        "\n" + "dimension: " + std::to_string(sizes.size()) + "\n";
-    if (layout.slices == 0) {
+    if (layout.slices == 0 || !layout.placement.isPlaced) {
         std::vector<std::string> spacings;
         if (isColour) {
             spacings.push_back("nan");
@@ -177,7 +177,7 @@ std::string metaImageText(const DataFileLayout& layout, const SampleType* type,
     if (layout.samplesPerPixel > 1) {
         text += "ElementNumberOfChannels = " + std::to_string(layout.samplesPerPixel) + "\n";
     }
-    if (layout.slices > 0) {
+    if (layout.slices > 0 && layout.placement.isPlaced) {
         // TransformMatrix holds the axes' directions one after the other.
         std::vector<std::string> matrix;
         for (const Axis& axis : axes) {

@@ -25,7 +25,7 @@ struct DataFileLayout {
     double rowPitch = 0.0;
     // A volume's origin, axis directions and block step in the patient space (DICOM's LPS); a
     // 2-D slice has none, as neither format's readers in ITK take a 2-D image placed in 3-D
-    // space: its header gives the pixel spacings only.
+    // space: its header gives the pixel spacings only, as does that of a volume not placed.
     VolumePlacement placement;
     std::uint16_t bytesPerPixel = 0;
     std::uint16_t pixelRepresentation = 0;  // 1: signed samples

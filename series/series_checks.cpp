@@ -202,6 +202,9 @@ Found noBytesPerSample(const MeasuredSeries& measured) {
 // Positions that go both ways along the slice order: the Instance Numbers do not follow the
 // slices' places (ordered by position, the steps all go one way).
 Found orderAgainstPositions(const MeasuredSeries& measured) {
+    if (measured.geometry.orientations > 1) {
+        return std::nullopt;  // positions along one slice's normal tell nothing of the others
+    }
     const auto& p = measured.geometry.positions;
     OrderAgainstPositions facts;
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
@@ -214,6 +217,45 @@ Found orderAgainstPositions(const MeasuredSeries& measured) {
     facts.steps = p.size() - 1;
     facts.isRising = measured.geometry.isRising;
     return SeriesFinding{facts};
+}
+
+Found severalOrientations(const MeasuredSeries& measured) {
+    const SeriesGeometry& geometry = measured.geometry;
+    if (geometry.orientations < 2) {
+        return std::nullopt;
+    }
+    const std::uint32_t firstGroup =
+        *std::find_if(geometry.orientationGroups.begin(), geometry.orientationGroups.end(),
+                      [](std::uint32_t group) { return group != SeriesGeometry::kUnplaced; });
+    std::size_t place = 0;
+    return ifAny(
+        measured.series,
+        [&](const SliceFields&) {
+            const std::uint32_t group = geometry.orientationGroups[place++];
+            return group != SeriesGeometry::kUnplaced && group != firstGroup;
+        },
+        SeveralOrientations{geometry.orientations});
+}
+
+Found unplacedSlices(const MeasuredSeries& measured) {
+    const SeriesGeometry& geometry = measured.geometry;
+    if (!geometry.isPlaced()) {
+        return std::nullopt;
+    }
+    std::size_t place = 0;
+    return ifAny(
+        measured.series,
+        [&](const SliceFields&) {
+            return geometry.orientationGroups[place++] == SeriesGeometry::kUnplaced;
+        },
+        UnplacedSlices{});
+}
+
+Found notPlaced(const MeasuredSeries& measured) {
+    if (measured.geometry.isPlaced()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{NotPlaced{}};
 }
 
 Found sheared(const MeasuredSeries& measured) {
@@ -295,7 +337,7 @@ Found gapsInVolume(const MeasuredSeries& measured) {
     return SeriesFinding{facts, std::move(files)};
 }
 
-constexpr std::array<Found (*)(const MeasuredSeries&), 19> kChecks = {{
+constexpr std::array<Found (*)(const MeasuredSeries&), 22> kChecks = {{
     unreadableFiles,
     severalSeries,
     compressed,
@@ -306,6 +348,9 @@ constexpr std::array<Found (*)(const MeasuredSeries&), 19> kChecks = {{
     repeatedInstances,
     severalSamples,
     noBytesPerSample,
+    severalOrientations,
+    unplacedSlices,
+    notPlaced,
     orderAgainstPositions,
     sheared,
     readerWarning<DecodeWarning::kImagePosition>,

@@ -109,11 +109,21 @@ struct GapsInVolume {
     std::uint64_t absent = 0;
 };
 
+// The placed slices lie in `orientations` different orientations (a localizer, a radial series):
+// no stack. The files are the slices outside the first slice's orientation.
+struct SeveralOrientations {
+    std::size_t orientations = 0;
+};
+// Slices without an Image Position or a usable Image Orientation among slices that have both.
+struct UnplacedSlices {};
+// No slice has both: the volume is not placed.
+struct NotPlaced {};
+
 using FindingFacts =
     std::variant<UnreadableFiles, SeveralSeries, CompressedPixelData, SeveralFrames, MostlyPadding,
                  OtherSize, ShortPixelData, RepeatedInstances, SeveralSamples, NoBytesPerSample,
                  OrderAgainstPositions, ShearedStack, ReaderWarning, TooManyFillBlocks,
-                 SpacingChanges, GapsInVolume>;
+                 SpacingChanges, GapsInVolume, SeveralOrientations, UnplacedSlices, NotPlaced>;
 
 // One thing that would make a conversion of the ordered series surprising.
 struct SeriesFinding {

@@ -44,8 +44,9 @@ TEST(SeriesNumbersOfOneUid, AreListedAndEachChoosesTheSeries) {
         << info.out;
     for (const char* number : {"3", "4"}) {
         std::filesystem::create_directories(dir / "out");
-        const auto run = runProgram(kConvert, {"--mode", "volume", "--series", number,
-                                               (dir / "in").string(), (dir / "out" / "s").string()});
+        const auto run =
+            runProgram(kConvert, {"--mode", "volume", "--series", number, (dir / "in").string(),
+                                  (dir / "out" / "s").string()});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "") << number;
         EXPECT_EQ(std::filesystem::file_size(dir / "out" / "s.vol"), 6u * 2 * 2 * 2) << number;

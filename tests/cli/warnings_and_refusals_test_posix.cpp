@@ -287,7 +287,10 @@ const FolderCase kFolderCases[] = {
      {},
      1,
      {"pelorin-convert: not converted: 1 file holds several frames (Number of Frames (0028,0008), "
-      "176 frames in all): enhanced.dcm; split the frames into single-frame files first"},
+      "176 frames in all): enhanced.dcm; split the frames into single-frame files first",
+      "pelorin-convert: warning: no slice has both an Image Position (0020,0032) and a usable "
+      "Image Orientation (0020,0037); the volume is not placed, and its headers give its "
+      "spacings only"},
      {}},
     {"a multi-frame file, as stored",
      [](const fs::path& in) {
@@ -326,6 +329,10 @@ const FolderCase kFolderCases[] = {
       "broken.dcm; check that the first slice belongs to the series",
       "pelorin-convert: warning: 5 slices differ in size from the first slice (46341 x 46341",
       "pelorin-convert: warning: 6 slices hold fewer pixel data bytes than a block (4294976562)",
+      // Its slice has an Image Position but no Image Orientation, the others both.
+      "pelorin-convert: not converted: 1 slice has no Image Position (0020,0032) or no usable "
+      "Image Orientation (0020,0037) where the others have both, so the slices are no volume: "
+      "broken.dcm; convert them with --mode raw",
       "pelorin-convert: warning: the slice positions do not lie along the slice normal but lean "
       "from it by 24.3491 degrees"},
      {}},
