@@ -30,7 +30,7 @@ void cutRuns(benchmark::State& state, std::size_t gapEvery) {
     const DicomSeries series = seriesWithGaps(gapEvery);
     for (auto _ : state) {
         SliceRuns runs;
-        findSliceRuns(series, runs);
+        findSliceRuns(series, seriesGeometry(series), runs);
         benchmark::DoNotOptimize(runs.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSlices));

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     pelorin::test::CatalogueCounts counts;
     const pelorin::SeriesCatalogue catalogue = pelorin::test::catalogueTree(argv[1], &counts);
     const auto walked = std::chrono::steady_clock::now();
-    pelorin::writeIndexFile(argv[2], catalogue, {});
+    pelorin::test::writeIndex(argv[2], catalogue, {});
     const auto written = std::chrono::steady_clock::now();
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

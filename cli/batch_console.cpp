@@ -1,91 +1,78 @@
 #include "cli/batch_console.h"
 
-#include <algorithm>
-#include <iostream>
-#include <limits>
-
-#include "cli/control_escapes.h"
-#include "cli/terminal_progress.h"
+#include "batch/batch_series.h"
+#include "cli/convert_options.h"
 
 namespace pelorin::cli {
 
-namespace {
+BatchConsole::BatchConsole(bool isBarShown, bool quiet, bool verbose, BatchListener* alsoTold)
+    : bar_(stderr, isBarShown), quiet_(quiet), verbose_(verbose), alsoTold_(alsoTold) {}
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
-std::uint32_t narrowed(std::uint64_t count) {
-    return static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
-}
-
-}  // namespace
-
-BatchConsole::BatchConsole(std::FILE* terminal, bool showsBar, std::uint64_t totalSlices)
-    : terminal_(terminal), showsBar_(showsBar), total_(totalSlices) {}
-
-void BatchConsole::advance(std::uint64_t slices) {
-    const std::uint64_t done = done_.fetch_add(slices) + slices;
-    if (!showsBar_) {
-        return;
-    }
-    // A thread that finds another drawing leaves the bar to it.
-    std::unique_lock lock(drawing_, std::try_to_lock);
-    if (lock.owns_lock()) {
-        drawLocked(done >= total_);
+void BatchConsole::started(std::uint64_t slices) {
+    bar_.restart(slices, false);
+    if (alsoTold_ != nullptr) {
+        alsoTold_->started(slices);
     }
 }
 
-void BatchConsole::say(const std::string& line) {
-    const std::lock_guard lock(drawing_);
-    eraseLocked();
-    std::cerr << escapeControls(line) << "\n" << std::flush;
-    if (showsBar_ && drawn_) {
-        drawLocked(true);
+void BatchConsole::progressed(std::uint64_t slices) {
+    bar_.advance(slices);
+    if (alsoTold_ != nullptr) {
+        alsoTold_->progressed(slices);
+    }
+}
+
+void BatchConsole::sliceCopied() {
+    if (alsoTold_ != nullptr) {
+        alsoTold_->sliceCopied();
+    }
+}
+
+void BatchConsole::treeWarning(const std::string& text) {
+    warn(text);
+    if (alsoTold_ != nullptr) {
+        alsoTold_->treeWarning(text);
+    }
+}
+
+void BatchConsole::seriesChecked(const std::string& name, const SeriesFindings& findings) {
+    if (findings.isRefused) {
+        for (const std::string& text : findings.refusalTexts(verbose_)) {
+            bar_.say(std::string(kConvertProgram) + ": not converted: " + name + ": " + text);
+        }
+    } else {
+        for (const std::string& text : findings.warningTexts(verbose_)) {
+            warn(name + ": " + text);
+        }
+    }
+    if (alsoTold_ != nullptr) {
+        alsoTold_->seriesChecked(name, findings);
+    }
+}
+
+void BatchConsole::seriesNote(const std::string& name, const std::string& note) {
+    warn(name + ": " + note);
+    if (alsoTold_ != nullptr) {
+        alsoTold_->seriesNote(name, note);
+    }
+}
+
+void BatchConsole::seriesUnreadable(const std::string& name,
+                                    const std::vector<std::filesystem::path>& files,
+                                    std::size_t folders) {
+    warn(name + ": " + unreadableWarning(files, folders, verbose_));
+    if (alsoTold_ != nullptr) {
+        alsoTold_->seriesUnreadable(name, files, folders);
     }
 }
 
 void BatchConsole::finish() {
-    const std::lock_guard lock(drawing_);
-    if (showsBar_ && drawn_) {
-        drawLocked(true);
-        std::fputc('\n', terminal_);
-        std::fflush(terminal_);
-    }
-    drawn_ = false;
+    bar_.finish(true);
 }
 
-void BatchConsole::drawLocked(bool force) {
-    const auto now = Clock::now();
-    if (!force && now - lastDraw_ < kRedrawInterval) {
-        return;
-    }
-    lastDraw_ = now;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    std::fprintf(terminal_, "\r%s\x1b[K",
-                 renderProgress(narrowed(done_.load()), narrowed(total_), seconds).c_str());
-    std::fflush(terminal_);
-    drawn_ = true;
-}
-
-void BatchConsole::eraseLocked() {
-    if (showsBar_ && drawn_) {
-        std::fputs("\r\x1b[K", terminal_);
-        std::fflush(terminal_);
-    }
-}
-
-void SeriesProgress::advanceProgress() {
-    ++counted_;
-    console_.advance(1);
-    if (onSlice_) {
-        onSlice_();
-    }
-}
-
-void SeriesProgress::finish(std::uint64_t slices) {
-    if (slices > counted_) {
-        console_.advance(slices - counted_);
-        counted_ = slices;
+void BatchConsole::warn(const std::string& text) {
+    if (!quiet_) {
+        bar_.say(std::string(kConvertProgram) + ": warning: " + text);
     }
 }
 

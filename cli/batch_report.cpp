@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "cli/conversion_summary.h"
-#include "cli/fixed_point.h"
+#include "cli/convert_options.h"
+#include "cli/decimal_text.h"
 #include "job/file_names_text.h"
-#include "platform/replace_file.h"
 
 namespace pelorin::cli {
 
@@ -44,29 +44,7 @@ std::string batchSummary(const BatchTally& tally, std::size_t series, std::uint6
     return text + ", " + std::to_string(tally.failed) + " failed; " +
            counted(slices, "slice", "slices") + "; wrote " + counted(tally.files, "file", "files") +
            " (" + std::to_string(tally.bytes) + " bytes, " + readableSize(tally.bytes) + ") in " +
-           fixedPoint(seconds, 3) + " s";
-}
-
-std::vector<std::string> manifestLines(const std::vector<BatchOutcome>& outcomes) {
-    std::vector<std::string> lines;
-    for (const BatchOutcome& outcome : outcomes) {
-        lines.push_back(manifestLine(outcome.entry));
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-std::string batchManifestName(const std::optional<Shard>& shard) {
-    return shard ? manifestFileName(shard->index, shard->count) : manifestFileName({}, 1);
-}
-
-void writeManifest(const OutputTree& tree, const std::string& name,
-                   const std::vector<std::string>& lines) {
-    replaceFileWith(tree, name, std::string(kPartialFolder) + "/" + name, [&](OutputFile& out) {
-        for (const std::string& line : lines) {
-            out.write(line.data(), line.size());
-        }
-    });
+           decimalText(seconds, 3) + " s";
 }
 
 std::vector<std::string> failureLines(const std::vector<BatchOutcome>& outcomes) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_series.h"
+#include "batch/batch_series.h"
 #include "cli/convert_options.h"
 
 namespace pelorin::cli {
 
-// What a batch tells at its end: the manifest, the series that failed and the summary.
+// What a batch tells at its end: the series that failed and the summary.
 
 // The series by what became of them, and what the converted ones wrote.
 struct BatchTally {
@@ -31,18 +31,6 @@ BatchTally tallyOf(const std::vector<BatchOutcome>& outcomes);
 // for a shard.
 std::string batchSummary(const BatchTally& tally, std::size_t series, std::uint64_t slices,
                          const std::optional<Shard>& shard, double seconds);
-
-// The manifest's lines, sorted by their bytes.
-std::vector<std::string> manifestLines(const std::vector<BatchOutcome>& outcomes);
-
-// "pelorin-manifest.jsonl", or the part of a shard.
-std::string batchManifestName(const std::optional<Shard>& shard);
-
-// The manifest as a whole: written into a draft of its name in the output folder's partial
-// folder (one a stopped run left, or a link there, replaced), then given its name, so that it is
-// never read half written; the draft goes on every way out. Throws OutputWriteError.
-void writeManifest(const OutputTree& tree, const std::string& name,
-                   const std::vector<std::string>& lines);
 
 // "pelorin-convert: failed: NAME: REASON" for each series that failed, by name.
 std::vector<std::string> failureLines(const std::vector<BatchOutcome>& outcomes);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/hex_digits.h"
+
 namespace pelorin::cli {
 
 namespace {
@@ -60,10 +62,8 @@ void appendEscape(std::string& out, unsigned char byte) {
             out += "\\r";
             return;
         default: {
-            constexpr const char* kDigits = "0123456789abcdef";
             out += "\\x";
-            out += kDigits[byte >> 4];
-            out += kDigits[byte & 0x0F];
+            appendHexByte(out, byte);
         }
     }
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/fixed_point.h"
+#include "cli/decimal_text.h"
 #include "platform/utf8_text.h"
 
 namespace pelorin::cli {
@@ -42,7 +42,7 @@ std::string readableSize(std::uint64_t bytes) {
         size /= 1024;
         ++unit;
     }
-    return unit == 0 ? std::to_string(bytes) + " B" : fixedPoint(size, 1) + " " + kUnits[unit];
+    return unit == 0 ? std::to_string(bytes) + " B" : decimalText(size, 1) + " " + kUnits[unit];
 }
 
 std::string summaryLine(const WrittenFiles& files, double seconds) {
@@ -52,7 +52,7 @@ std::string summaryLine(const WrittenFiles& files, double seconds) {
     }
     return "wrote " + std::to_string(files.size()) + (files.size() == 1 ? " file (" : " files (") +
            std::to_string(bytes) + " bytes, " + readableSize(bytes) + ") in " +
-           fixedPoint(seconds, 3) + " s" + namesOf(files);
+           decimalText(seconds, 3) + " s" + namesOf(files);
 }
 
 }  // namespace pelorin::cli

@@ -3,10 +3,10 @@
 // arrives whole; main would get them narrowed to that code page, with '?' for what it lacks.
 #include <vector>
 
-#include "cli/console_streams.h"
 #include "cli/convert_program.h"
+#include "platform/console_streams.h"
 
 int wmain(int argc, wchar_t** argv) {
-    const pelorin::cli::ConsoleStreams console;
+    const pelorin::ConsoleStreams console;
     return pelorin::cli::runConvertProgram(std::vector<pelorin::NativeText>(argv, argv + argc));
 }

@@ -5,17 +5,17 @@
 #include <exception>
 #include <iostream>
 
-#include "cli/batch_run.h"
+#include "cli/batch_command.h"
 #include "cli/control_escapes.h"
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
 #include "cli/convert_program.h"
 #include "cli/failure_message.h"
+#include "cli/progress_bar.h"
 #include "cli/series_info.h"
-#include "cli/terminal_progress.h"
-#include "cli/terminal_test.h"
 #include "job/finding_lines.h"
 #include "job/series_job.h"
+#include "platform/is_terminal.h"
 
 namespace {
 
@@ -44,9 +44,10 @@ void tellFindings(const ConvertCommand& command, const SeriesFindings& findings)
 
 int convertFolder(const ConvertCommand& command) {
     SilentProgress silent;
-    TerminalProgress bar(stderr);
+    ProgressBar bar(stderr, true);
+    BarProgress barProgress(bar);
     const bool showsBar = !command.quiet && isTerminal(stderr);
-    ProgressSink& progress = showsBar ? static_cast<ProgressSink&>(bar) : silent;
+    ProgressSink& progress = showsBar ? static_cast<ProgressSink&>(barProgress) : silent;
 
     const auto start = std::chrono::steady_clock::now();
     const SeriesOutcome outcome =
@@ -89,7 +90,7 @@ int convertFolder(const ConvertCommand& command) {
 
 namespace pelorin::cli {
 
-int runConvertProgram(std::span<const NativeText> arguments, const BatchTuning& tuning) {
+int runConvertProgram(std::span<const NativeText> arguments, const BatchOptions& batchHost) {
     // The user's locale, as the window sets it; no number written depends on it.
     std::setlocale(LC_ALL, "");
     // Texts that may name a path or repeat an argument go through the standard streams, which
@@ -113,9 +114,9 @@ int runConvertProgram(std::span<const NativeText> arguments, const BatchTuning& 
             case ConvertAction::Convert:
                 return convertFolder(command);
             case ConvertAction::Batch:
-                return runBatch(command, tuning);
+                return runBatchCommand(command, batchHost);
             case ConvertAction::Index:
-                return runIndex(command);
+                return runIndexCommand(command);
         }
     } catch (const std::exception& failure) {
         std::cerr << kConvertProgram << ": " << escapeControls(failure.what()) << "\n";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "cli/help_sections.h"
 #include "cli/option_table.h"
 #include "platform/utf8_text.h"
 
@@ -96,7 +97,112 @@ struct ParseState {
     bool isBatch = false;
 };
 
-// One row per option; a new option (--header, --series) is one more row here.
+// The readers of the options' values: each takes the value into the command, or says why it
+// cannot.
+
+std::string readMode(ConvertCommand& command, std::string_view value) {
+    const auto mode = modeNamed(value);
+    if (!mode) {
+        return "unknown mode '" + std::string(value) +
+               "' (expected raw, volume, filled, runs or 0 to 3)";
+    }
+    command.mode = *mode;
+    return {};
+}
+
+std::string readHeader(ConvertCommand& command, std::string_view value) {
+    const auto format = headerFormatNamed(value);
+    if (!format) {
+        return "unknown header format '" + std::string(value) + "' (expected nrrd or mhd)";
+    }
+    if (std::find(command.headers.begin(), command.headers.end(), *format) ==
+        command.headers.end()) {
+        command.headers.push_back(*format);
+    }
+    return {};
+}
+
+std::string readSeries(ConvertCommand& command, std::string_view value) {
+    if (value.empty()) {
+        return "--series expects a Series Number or a Series Instance UID";
+    }
+    command.series = std::string(value);
+    return {};
+}
+
+std::string readOrder(ConvertCommand& command, std::string_view value) {
+    if (value == "instance") {
+        command.order = SliceOrder::InstanceNumber;
+    } else if (value == "position") {
+        command.order = SliceOrder::Position;
+    } else {
+        return "unknown order '" + std::string(value) + "' (expected instance or position)";
+    }
+    return {};
+}
+
+std::string readNamePattern(ConvertCommand& command, std::string_view value) {
+    std::string error;
+    if (!NamePattern::parse(value, error)) {
+        return error;
+    }
+    command.namePattern = std::string(value);
+    return {};
+}
+
+std::string readShard(ConvertCommand& command, std::string_view value) {
+    command.shard = shardNamed(value);
+    if (!command.shard) {
+        return "expected K/N, shard K of N shards numbered from 0 (0 <= K < N), for example "
+               "0/4; not '" +
+               std::string(value) + "'";
+    }
+    return {};
+}
+
+std::string readIndexFile(ConvertCommand& command, std::string_view value) {
+    if (value.empty()) {
+        return "expected the index file's name";
+    }
+    command.indexFile = std::filesystem::path(std::u8string(value.begin(), value.end()));
+    return {};
+}
+
+// --help and --version win over everything else, as users reach for them when lost.
+void chooseAction(ConvertCommand& command, ConvertAction action) {
+    const bool wins = action == ConvertAction::Help ||
+                      (action == ConvertAction::Version && command.action != ConvertAction::Help) ||
+                      (action == ConvertAction::Info && command.action == ConvertAction::Convert);
+    if (wins) {
+        command.action = action;
+    }
+}
+
+using ValueReader = std::string (*)(ConvertCommand&, std::string_view);
+
+// The apply of an option that takes a value: `read` of it into the command.
+std::function<std::string(std::string_view)> reading(ConvertCommand& command, ValueReader read) {
+    return [&command, read](std::string_view value) { return read(command, value); };
+}
+
+// The apply of a flag: it sets `flag`.
+std::function<std::string(std::string_view)> setting(bool& flag) {
+    return [&flag](std::string_view) {
+        flag = true;
+        return std::string();
+    };
+}
+
+// The apply of an option that chooses the action.
+std::function<std::string(std::string_view)> choosing(ConvertCommand& command,
+                                                      ConvertAction action) {
+    return [&command, action](std::string_view) {
+        chooseAction(command, action);
+        return std::string();
+    };
+}
+
+// One row per option, in the order --help lists them; a new option is one more row here.
 std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) {
     return {
         {"--mode", "MODE",
@@ -104,76 +210,33 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          "volume or 1: one .vol volume of all slices with its .vif descriptor\n"
          "filled or 2: one .vol in which the gaps are filled with the smallest sample\n"
          "runs or 3: one numbered .vol and .vif per unbroken run of slices",
-         [&command](std::string_view value) -> std::string {
-             const auto mode = modeNamed(value);
-             if (!mode) {
-                 return "unknown mode '" + std::string(value) +
-                        "' (expected raw, volume, filled, runs or 0 to 3)";
-             }
-             command.mode = *mode;
-             return {};
-         }},
+         reading(command, readMode)},
         {"--quiet", "",
          "no progress bar, no warnings and no summary line; errors are still reported",
-         [&command](std::string_view) {
-             command.quiet = true;
-             return std::string();
-         }},
+         setting(command.quiet)},
         {"--verbose", "",
          "name every file a warning counts (with --info, every skipped entry too), and\n"
          "say each of the reader's warnings on a line of its own with the file's name",
-         [&command](std::string_view) {
-             command.verbose = true;
-             return std::string();
-         }},
+         setting(command.verbose)},
         {"--as-stored", "",
          "copy whatever the files store, as the window does, instead of refusing\n"
          "compressed pixel data, multi-frame files and an output of more zero padding\n"
          "than pixel data; the refusals are then said as warnings",
-         [&command](std::string_view) {
-             command.asStored = true;
-             return std::string();
-         }},
+         setting(command.asStored)},
         {"--header", "FORMAT",
          "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and\n"
          "every .raw in mode raw) so that 3D Slicer, ParaView, ITK and VTK open it directly;\n"
          "may be given more than once",
-         [&command](std::string_view value) -> std::string {
-             const auto format = headerFormatNamed(value);
-             if (!format) {
-                 return "unknown header format '" + std::string(value) + "' (expected nrrd or mhd)";
-             }
-             if (std::find(command.headers.begin(), command.headers.end(), *format) ==
-                 command.headers.end()) {
-                 command.headers.push_back(*format);
-             }
-             return {};
-         }},
+         reading(command, readHeader)},
         {"--series", "N|UID",
          "convert (or, with --info, describe) only the slices of one series of a mixed folder,\n"
          "chosen by Series Instance UID or by Series Number",
-         [&command](std::string_view value) -> std::string {
-             if (value.empty()) {
-                 return "--series expects a Series Number or a Series Instance UID";
-             }
-             command.series = std::string(value);
-             return {};
-         }},
+         reading(command, readSeries)},
         {"--order", "ORDER",
          "instance (default): the slices in Instance Number order\n"
          "position: the slices in order of their position along the slice normal, for series\n"
          "whose Instance Numbers are missing or disagree with their positions",
-         [&command](std::string_view value) -> std::string {
-             if (value == "instance") {
-                 command.order = SliceOrder::InstanceNumber;
-             } else if (value == "position") {
-                 command.order = SliceOrder::Position;
-             } else {
-                 return "unknown order '" + std::string(value) +
-                        "' (expected instance or position)";
-             }
-             return {};
-         }},
+         reading(command, readOrder)},
         {"--rescale", "",
          "write modality values (Hounsfield units for CT): sample x Rescale Slope\n"
          "+ Rescale Intercept of its slice, rounded to the nearest integer (halves\n"
@@ -187,71 +250,28 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          "convert every series of the tree ROOT, each into its own files below\n"
          "OUTPUT_FOLDER, and list them in OUTPUT_FOLDER/pelorin-manifest.jsonl; series\n"
          "whose files are complete and newer than their slices are skipped",
-         [&state](std::string_view) {
-             state.isBatch = true;
-             return std::string();
-         }},
+         setting(state.isBatch)},
         {"--name", "PATTERN",
          "with --batch: each series' output name below OUTPUT_FOLDER, of the fields\n"
          "{patient_id} {study_date} {study_uid} {series_number} {series_uid}\n"
          "{series_uid_hash} {modality} {series_description}, \"/\" between folders\n"
          "(default {study_date}_{series_number}_{modality}_{series_uid_hash})",
-         [&command](std::string_view value) -> std::string {
-             std::string error;
-             if (!NamePattern::parse(value, error)) {
-                 return error;
-             }
-             command.namePattern = std::string(value);
-             return {};
-         }},
+         reading(command, readNamePattern)},
         {"--shard", "K/N",
          "with --batch: convert only the series of shard K of N (0 <= K < N), by a hash\n"
          "of the Series Instance UID that every machine computes alike, and write the\n"
          "manifest pelorin-manifest.K-of-N.jsonl",
-         [&command](std::string_view value) -> std::string {
-             command.shard = shardNamed(value);
-             if (!command.shard) {
-                 return "expected K/N, shard K of N shards numbered from 0 (0 <= K < N), for "
-                        "example 0/4; not '" +
-                        std::string(value) + "'";
-             }
-             return {};
-         }},
+         reading(command, readShard)},
         {"--index", "FILE",
          "without --batch: walk ROOT, write the index of its slices to FILE and convert\n"
          "nothing; with --batch: read the slices from FILE instead of walking ROOT",
-         [&command](std::string_view value) -> std::string {
-             if (value.empty()) {
-                 return "expected the index file's name";
-             }
-             command.indexFile = std::filesystem::path(std::u8string(value.begin(), value.end()));
-             return {};
-         }},
+         reading(command, readIndexFile)},
         {"--force", "", "with --batch: convert every series, also those whose files are up to date",
-         [&command](std::string_view) {
-             command.force = true;
-             return std::string();
-         }},
+         setting(command.force)},
         {"--info", "", "write nothing: print the series as a conversion would load it",
-         [&command](std::string_view) {
-             // --help and --version win over everything else, as users reach for them when lost.
-             if (command.action == ConvertAction::Convert) {
-                 command.action = ConvertAction::Info;
-             }
-             return std::string();
-         }},
-        {"--help", "", "show this help and exit",
-         [&command](std::string_view) {
-             command.action = ConvertAction::Help;
-             return std::string();
-         }},
-        {"--version", "", "print the version and exit",
-         [&command](std::string_view) {
-             if (command.action != ConvertAction::Help) {
-                 command.action = ConvertAction::Version;
-             }
-             return std::string();
-         }},
+         choosing(command, ConvertAction::Info)},
+        {"--help", "", "show this help and exit", choosing(command, ConvertAction::Help)},
+        {"--version", "", "print the version and exit", choosing(command, ConvertAction::Version)},
     };
 }
 
@@ -387,133 +407,17 @@ std::string convertHelpText() {
     ConvertCommand unused;
     ParseState unusedState;
     const std::string options = describeOptions(optionTable(unused, unusedState));
-    return std::string() +
-           "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID]\n"
-           "                       [--order ORDER] [--rescale] [--as-stored] [--quiet | "
-           "--verbose]\n"
-           "                       INPUT_FOLDER OUTPUT_BASE\n"
-           "       pelorin-convert --info [--series N|UID] [--order ORDER] [--verbose] "
-           "INPUT_FOLDER\n"
-           "       pelorin-convert --batch [--mode MODE] [--header FORMAT]... [--name PATTERN]\n"
-           "                       [--shard K/N] [--index FILE] [--force] [--order ORDER]\n"
-           "                       [--rescale] [--as-stored] [--quiet | --verbose]\n"
-           "                       ROOT OUTPUT_FOLDER\n"
-           "       pelorin-convert --index FILE ROOT\n"
-           "       pelorin-convert --help | --version\n"
-           "\n"
-           "Converts the DICOM slices of INPUT_FOLDER (one slice per file) into plain pixel data.\n"
-           "Every entry of the folder is tried; files that are not DICOM image slices are "
-           "skipped.\n"
-           "Slices are ordered by Instance Number (or, with --order position, by their position).\n"
-           "A gap is a step between neighbouring slices that leaves at least one slice position\n"
-           "empty, measured along the slice normal by the typical step between slices.\n"
-           "A trailing separator on INPUT_FOLDER is added when missing. OUTPUT_BASE is a path\n"
-           "without extension to which the suffixes are appended directly: BASE0001.raw,\n"
-           "BASE0002.raw, ... (mode raw); BASE.vol and BASE.vif (modes volume and filled);\n"
-           "BASE_1.vol, BASE_1.vif, BASE_2.vol, ... (mode runs).\n"
-           "With --header, BASE0001.nhdr or BASE.mhd and the like stand beside them. Without\n"
-           "--series every slice of the folder is converted, whatever series it belongs to.\n"
-           "Every block is rows x columns x bytes per sample x samples per pixel of the first\n"
-           "slice. Existing files of those names are overwritten.\n"
-           "\n"
-           "Options:\n" +
-           options +
-           "\n"
-           "While converting, a progress bar is drawn on standard error when it is a terminal.\n"
-           "At the end one line on standard output tells how many files and bytes were written "
-           "and\n"
-           "names them (all of up to five, else the first and the last).\n"
-           "\n"
-           "Before converting, each of these is said once on standard error as\n"
-           "'pelorin-convert: warning: ...', with its count and the first few file names:\n"
-           "  several series in the folder (choose one with --series)\n"
-           "  slices of another size than the first (their blocks are cut or padded)\n"
-           "  slices whose pixel data holds fewer bytes than a block (padded with zeros)\n"
-           "  duplicate slices (the same SOP Instance UID)\n"
-           "  more than one sample per pixel; 0 bytes per sample\n"
-           "  an Instance Number order that disagrees with the slice positions\n"
-           "  slice positions that lean from the slice normal (a sheared volume)\n"
-           "  multi-valued attributes the reader could not read, one line per attribute:\n"
-           "    N of M slices have fewer than 3 values in Window Center (0028,1050); ...\n"
-           "\n"
-           "Refusals: unless --as-stored is given, nothing is written and the status is 1 when\n"
-           "  slices hold compressed pixel data (decompress them first with a DICOM toolkit)\n"
-           "  files hold several frames (Number of Frames (0028,0008)); all but the first would\n"
-           "    be lost\n"
-           "  the output would hold more zero padding than pixel data read (a first slice whose\n"
-           "    size the other files do not have)\n"
-           "\n"
-           "--info prints the entries listed, slices loaded and entries skipped (a count per\n"
-           "reason: not a regular file, not DICOM, big-endian or deflated DICOM, cut short at an\n"
-           "offset in an element, ...), the geometry of the first slice, the slice normal, the\n"
-           "typical step and the spacing used, the Instance Number range, the gaps and the runs\n"
-           "that the modes filled and runs would cut, with every warning and refusal above. It\n"
-           "lists every series found (UID, Series Number, Modality, slices, rows x columns).\n"
-           "\n"
-           "--batch walks ROOT (links followed, no folder twice, hidden entries, DICOMDIR files\n"
-           "and files that are no slices left out), groups the slices by Series Instance UID\n"
-           "wherever they lie and converts each series as above into OUTPUT_FOLDER/NAME and the\n"
-           "mode's suffixes, NAME made by --name, several series at once. A series is skipped\n"
-           "when a refusal above stands (the batch goes on), or, without --force, when its\n"
-           "files of a conversion with the same options are complete and not older than its\n"
-           "slices. Two series of one name: the first by Series Instance UID keeps it, the\n"
-           "other fails. Files are written under OUTPUT_FOLDER/.pelorin-partial and moved into\n"
-           "place once the series is complete, so a run stopped part way leaves no part of a\n"
-           "file where a later run would take it for done; OUTPUT_FOLDER/.pelorin-names keeps\n"
-           "which series holds each name and what it wrote. OUTPUT_FOLDER/pelorin-manifest.jsonl\n"
-           "(pelorin-manifest.K-of-N.jsonl for --shard K/N) holds one JSON object a line per\n"
-           "series, sorted: series_uid, study_uid, series_number, modality, description,\n"
-           "slices, sources (folders below ROOT), files ({\"path\", \"bytes\"} below\n"
-           "OUTPUT_FOLDER), status (converted, skipped or failed), reason and warnings.\n"
-           "A file or folder the walk cannot read is named (a warning of the series in its\n"
-           "folder, and in the tree line). One run at a time converts a shard (or the whole\n"
-           "tree) into an output folder: a second stops at once.\n"
-           "--index FILE ROOT walks and parses the tree once and writes FILE; --batch --index\n"
-           "FILE ROOT OUTPUT_FOLDER reads it instead of walking, so that the shards of one\n"
-           "tree share one walk. A slice file no longer of the size and last write the index\n"
-           "gives, or reached through a link out of ROOT, fails its series.\n"
-           "\n"
-           "Exit status:\n"
-           "  0  the conversion ran to its end (or --info, --help, --version); with --batch,\n"
-           "     every series was converted or up to date\n"
-           "  1  the conversion failed or was refused; nothing more is written after a failure;\n"
-           "     with --batch, a series failed (each is named on standard error) or the tree,\n"
-           "     the index or the output folder could not be had, or another run converts the\n"
-           "     same series into the output folder\n"
-           "  2  usage error: unknown option or mode, missing or extra operands\n"
-           "  3  with --batch: finished, but a series was refused or a folder or file of the\n"
-           "     tree could not be read (each is named)\n"
-           "\n"
-           "Messages on standard error:\n"
-           "  pelorin-convert: no DICOM slice found in folder: FOLDER (N files are REASON)\n"
-           "  pelorin-convert: no such folder: FOLDER\n"
-           "  pelorin-convert: not a folder: FOLDER\n"
-           "  pelorin-convert: cannot list folder: FOLDER (REASON)\n"
-           "  pelorin-convert: not converted: WHAT: FILES; WHAT TO DO\n"
-           "  pelorin-convert: cannot read slice file: FILE\n"
-           "  pelorin-convert: cannot write output file: FILE (REASON)\n"
-           "  pelorin-convert: not enough memory for the conversion of: FOLDER\n"
-           "  pelorin-convert: no series with UID or number N in folder: FOLDER\n"
-           "  pelorin-convert: cannot rescale: modality values of FOLDER span LOW to HIGH, beyond\n"
-           "    the signed 16-bit range -32768 to 32767\n"
-           "  pelorin-convert: cannot rescale: FILE has N samples per pixel; only slices of one\n"
-           "    sample per pixel can be rescaled\n"
-           "  pelorin-convert: cannot rescale: the samples of FOLDER are N bytes wide; only\n"
-           "    samples of 1 to 4 bytes can be rescaled\n"
-           "  pelorin-convert: cannot rescale: FILE has a Rescale Slope or Intercept that is no\n"
-           "    finite number\n"
-           "  pelorin-convert: warning: WHAT: FILES; WHAT THE CONVERSION MAKES OF IT\n"
-           "  pelorin-convert: warning: no NRRD header written: REASON\n"
-           "  pelorin-convert: USAGE PROBLEM, followed by: Try 'pelorin-convert --help'.\n"
-           "With --batch, the lines of a series name it (NAME, its output name):\n"
-           "  pelorin-convert: warning: NAME: WHAT: FILES; WHAT THE CONVERSION MAKES OF IT\n"
-           "  pelorin-convert: not converted: NAME: WHAT: FILES; WHAT TO DO\n"
-           "  pelorin-convert: failed: NAME: REASON (at the end, for each series that failed)\n"
-           "  pelorin-convert: cannot write output folder: FOLDER (REASON)\n"
-           "  pelorin-convert: the index file FILE lists the tree ROOT, not ROOT: ...\n"
-           "  pelorin-convert: cannot write index file: FILE (REASON)\n"
-           "  pelorin-convert: another run is converting shard K of N into this folder (or:\n"
-           "    the whole tree into this folder; into this folder)\n";
+    std::string text;
+    for (const std::string_view section : {help::kUsage, help::kConversion}) {
+        text += section;
+    }
+    text += "Options:\n" + options + "\n";
+    for (const std::string_view section :
+         {help::kConsole, help::kWarnings, help::kRefusals, help::kInfo, help::kBatch,
+          help::kExitStatus, help::kMessages}) {
+        text += section;
+    }
+    return text;
 }
 
 }  // namespace pelorin::cli

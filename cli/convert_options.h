@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/name_pattern.h"
+#include "batch/name_pattern.h"
+#include "batch/shard.h"
 #include "job/conversion_job.h"
 #include "job/series_job.h"
 #include "output/detached_header.h"
@@ -29,12 +30,6 @@ inline constexpr int kExitLeftOut = 3;
 // Convert: one folder into one series' files. Batch: every series of a tree (--batch). Index:
 // the index of a tree, converting nothing (--index FILE without --batch).
 enum class ConvertAction { Convert, Info, Batch, Index, Help, Version, UsageError };
-
-// Shard `index` of `count` (0 <= index < count): the series whose shardOf is `index`.
-struct Shard {
-    std::uint32_t index = 0;
-    std::uint32_t count = 1;
-};
 
 struct ConvertCommand {
     ConvertAction action = ConvertAction::Convert;

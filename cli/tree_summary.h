@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/unreadable_entries.h"
 #include "series/tree_scan.h"
 
 namespace pelorin::cli {
@@ -13,14 +14,6 @@ namespace pelorin::cli {
 // folders, 1200 slices in 12 series; left out: 20 not DICOM, 12 hidden, 1 DICOMDIR" (the
 // reasons in a fixed order, those that count none left out; "left out: none").
 std::string treeSummary(const TreeScanCounts& counts, std::size_t seriesCount);
-
-// What a scan could not read, by the paths below the root.
-struct UnreadableEntries {
-    std::vector<std::filesystem::path> folders;  // that cannot be entered or listed whole
-    std::vector<std::filesystem::path> files;    // that cannot be opened, or are gone
-
-    bool isEmpty() const { return folders.empty() && files.empty(); }
-};
 
 // The same, naming the folders and files that could not be read after their counts: "2
 // unreadable folders (a/b, c), 1 unreadable file (d/e.dcm)", the first kNamedFirst of each, or

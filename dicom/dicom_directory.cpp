@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "dicom/value_padding.h"
+
 namespace pelorin {
 
 namespace {
@@ -22,14 +24,6 @@ bool isNamedDicomDirectory(NativeTextView name) {
     return true;
 }
 
-// A UID without the zero byte or space that pads it to an even length.
-std::string_view unpadded(std::string_view uid) {
-    while (!uid.empty() && (uid.back() == '\0' || uid.back() == ' ')) {
-        uid.remove_suffix(1);
-    }
-    return uid;
-}
-
 }  // namespace
 
 bool isDicomDirectory(const SliceHeader& header) {
@@ -39,7 +33,7 @@ bool isDicomDirectory(const SliceHeader& header) {
 bool isDicomDirectory(const SliceHeader& header, NativeTextView fileName) {
     return isNamedDicomDirectory(fileName) ||
            (header.isPresent(presence::kMediaStorageSopClassUid) &&
-            unpadded(header.mediaStorageSopClassUid) == kMediaStorageDirectoryClass);
+            withoutPaddingView(header.mediaStorageSopClassUid) == kMediaStorageDirectoryClass);
 }
 
 }  // namespace pelorin

@@ -4,6 +4,7 @@
 
 #include "dicom/byte_source.h"
 #include "dicom/dicom_parser.h"
+#include "dicom/value_padding.h"
 #include "platform/input_file.h"
 
 namespace pelorin {
@@ -53,11 +54,7 @@ std::optional<ReadFailure> SliceHeader::parseDicomFileFailure(InputFile& file,
 }
 
 std::string_view SliceHeader::sopInstanceUidKey() const {
-    std::string_view uid = sopInstanceUid;
-    while (!uid.empty() && (uid.back() == ' ' || uid.back() == '\0')) {
-        uid.remove_suffix(1);
-    }
-    return uid;
+    return withoutPaddingView(sopInstanceUid);
 }
 
 }  // namespace pelorin

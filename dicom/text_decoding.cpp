@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "dicom/value_padding.h"
+
 namespace pelorin {
 
 namespace {
@@ -25,9 +27,7 @@ constexpr std::array<NamedRepertoire, 5> kRepertoires = {{
 }};
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) {
-        text.remove_suffix(1);
-    }
+    text = withoutPaddingView(text);
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
     }

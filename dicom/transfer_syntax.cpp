@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "dicom/value_padding.h"
+
 namespace pelorin {
 
 namespace {
@@ -33,17 +35,10 @@ constexpr std::array<TransferSyntax, 22> kSyntaxes = {{
     {"1.2.840.10008.1.2.8.1", "Deflated Image Frame Compression", std::nullopt},
 }};
 
-std::string_view withoutPadding(std::string_view uid) {
-    while (!uid.empty() && (uid.back() == ' ' || uid.back() == '\0')) {
-        uid.remove_suffix(1);
-    }
-    return uid;
-}
-
 }  // namespace
 
 const TransferSyntax* findTransferSyntax(std::string_view uid) {
-    const std::string_view bare = withoutPadding(uid);
+    const std::string_view bare = withoutPaddingView(uid);
     for (const TransferSyntax& syntax : kSyntaxes) {
         if (syntax.uid == bare) {
             return &syntax;

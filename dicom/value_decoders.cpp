@@ -23,7 +23,8 @@ bool readTriple(std::string_view value, std::array<T, 3>& field) {
     std::string_view second;
     std::string_view rest;
     std::string_view third;
-    if (!splitAtBackslash(value, first, rest) || !splitAtBackslash(rest, second, third)) {
+    if (!splitAtBackslash(valueText(value.data(), value.size()), first, rest) ||
+        !splitAtBackslash(rest, second, third)) {
         return false;
     }
     // The third part runs to the end of the value; a further backslash ends its number.
@@ -98,7 +99,7 @@ bool readOrientationValue(std::string_view value, SliceHeader& record) {
 bool readPairValue(std::string_view value, SliceHeader& record) {
     std::string_view first;
     std::string_view second;
-    if (!splitAtBackslash(value, first, second)) {
+    if (!splitAtBackslash(valueText(value.data(), value.size()), first, second)) {
         return false;
     }
     record.pixelSpacing = {parseLeadingDecimal(first), parseLeadingDecimal(second)};

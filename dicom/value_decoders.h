@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,6 +11,12 @@
 #include "dicom/slice_header.h"
 
 namespace pelorin {
+
+// The text made of exactly the value's bytes, in order, zero bytes and padding included: what the
+// text and number decoders read. A view of the bytes, so that a text field keeps its capacity.
+inline std::string_view valueText(const char* bytes, std::size_t length) {
+    return std::string_view(bytes, length);
+}
 
 // A decoder turns one value's bytes (at most the first kKeptValueBytes of them: a text keeps that
 // much, a number is parsed from it) into its field of the record and tells whether the field's
@@ -20,7 +27,7 @@ using ValueDecoder = bool (*)(std::string_view value, SliceHeader& record);
 // A text field takes exactly the value's bytes, zero bytes and padding included.
 template <std::string SliceHeader::*Field>
 bool readTextValue(std::string_view value, SliceHeader& record) {
-    (record.*Field).assign(value.data(), value.size());
+    (record.*Field).assign(valueText(value.data(), value.size()));
     return true;
 }
 
@@ -38,14 +45,14 @@ bool readDateValue(std::string_view value, SliceHeader& record) {
 // atof of the value text.
 template <double SliceFields::*Field>
 bool readDecimalValue(std::string_view value, SliceHeader& record) {
-    record.*Field = parseLeadingDecimal(value);
+    record.*Field = parseLeadingDecimal(valueText(value.data(), value.size()));
     return true;
 }
 
 // atoi of the value text.
 template <std::int32_t SliceFields::*Field>
 bool readIntegerValue(std::string_view value, SliceHeader& record) {
-    record.*Field = parseLeadingInteger(value);
+    record.*Field = parseLeadingInteger(valueText(value.data(), value.size()));
     return true;
 }
 

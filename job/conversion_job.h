@@ -25,8 +25,8 @@ namespace pelorin {
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
                   ProgressSink& progress, ErrorReporter& errors);
 
-// The two steps of runConversion, for hosts that look at the series between them (choosing one
-// series of a mixed folder, writing headers beside the outputs):
+// The steps under runSeriesJob, for a series that is loaded and ordered already (a lent series,
+// one of a catalogue):
 // lists `inputFolder` and loads and orders its slices, writing nothing (the host tells what it
 // finds of the warnings counted in each record and of series.listing and series.skipped); false,
 // after the no-slice report, when none loads. The slices and skipped entries keep their paths;
@@ -34,7 +34,7 @@ int runConversion(ConversionMode mode, const NativeText& inputFolder, const Nati
 // folder's paths are not held twice.
 bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
                           ErrorReporter& errors);
-// Runs the writer of `mode` on a loaded, ordered series and appends to `written` the
+// Measures a loaded, ordered series, runs the writer of `mode` on it and appends to `written` the
 // description of each file as it is finished: 0 when the writer ran to its end, -1 when the
 // mode is not 0 to 3 or the conversion failed (reported through `errors`; `written` then holds
 // the files finished before the failure, which stay). With SampleValues::Modality every block

@@ -1,21 +1,18 @@
 #include "output/slice_copier.h"
 
-#include <atomic>
-
 #include "platform/copy_policy.h"
 
 namespace pelorin {
 
 namespace {
 
-std::atomic<CopyPath> chosenPath{copiesInParallelByDefault() ? CopyPath::Parallel
-                                                             : CopyPath::Portable};
+const CopyPath defaultPath = copiesInParallelByDefault() ? CopyPath::Parallel : CopyPath::Portable;
 thread_local std::optional<CopyPath> threadPath;
 
 }  // namespace
 
 CopyPath copyPath() {
-    return threadPath ? *threadPath : chosenPath.load();
+    return threadPath ? *threadPath : defaultPath;
 }
 
 ThreadCopyPath::ThreadCopyPath(std::optional<CopyPath> path) : before_(threadPath) {
@@ -26,10 +23,6 @@ ThreadCopyPath::ThreadCopyPath(std::optional<CopyPath> path) : before_(threadPat
 
 ThreadCopyPath::~ThreadCopyPath() {
     threadPath = before_;
-}
-
-void setCopyPath(CopyPath path) {
-    chosenPath.store(path);
 }
 
 std::unique_ptr<SliceCopier> makeSliceCopier(std::uint64_t blockBytes, std::uint64_t sampleBytes,

@@ -32,10 +32,9 @@ namespace pelorin {
 enum class CopyPath { Parallel, Portable };
 
 // The path the writers take: parallel where the platform writes at offsets (not on Windows,
-// whose window runs every conversion on one thread), unless chosen otherwise: for the calling
-// thread by a ThreadCopyPath, else for the process by setCopyPath.
+// whose window runs every conversion on one thread), unless chosen otherwise for the calling
+// thread by a ThreadCopyPath.
 CopyPath copyPath();
-void setCopyPath(CopyPath path);
 
 // While it lives, the writers called on this thread take `path` (nothing changes when it is
 // empty), whatever the other threads take: a batch that converts several series at once, one

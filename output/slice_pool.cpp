@@ -1,22 +1,15 @@
 #include "output/slice_pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace pelorin {
 
 SlicePool::SlicePool(std::size_t workers) : busyFrom_(workers, kNone) {
-    threads_.reserve(workers);
-    try {
-        for (std::size_t w = 0; w < workers; ++w) {
-            threads_.emplace_back([this, w] { serve(w); });
-        }
-    } catch (...) {
-        {
-            std::lock_guard lock(mutex_);
-            isStopping_ = true;
-        }
-        claimable_.notify_all();
-        throw;  // the threads already started are joined as threads_ goes
+    threads_.start(workers, [this](std::size_t worker) { serve(worker); });
+    if (workers != 0 && threads_.empty()) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "cannot start the slice copying threads");
     }
 }
 

@@ -8,8 +8,9 @@
 #include <functional>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/worker_pool.h"
 
 namespace pelorin {
 
@@ -31,7 +32,7 @@ class SlicePool {
     // How often the thread that runs a job tells the slices done while the job runs.
     static constexpr std::chrono::milliseconds kTellInterval{2};
 
-    // Throws std::system_error when a thread cannot be started.
+    // Runs on as many of `workers` threads as start; throws std::system_error when none can.
     explicit SlicePool(std::size_t workers);
     ~SlicePool();
     SlicePool(const SlicePool&) = delete;
@@ -89,7 +90,7 @@ class SlicePool {
     std::size_t failedAt_ = 0;
     SliceFailure failure_;
     std::vector<std::size_t> busyFrom_;  // the first slice of each worker's claim, or kNone
-    std::vector<std::jthread> threads_;
+    WorkerPool threads_;                 // last: gone before what they use
 };
 
 }  // namespace pelorin

@@ -11,11 +11,6 @@ std::uint64_t seriesBlockBytes(const DicomSeries& series) {
     return series.slices.front()->sliceBytes();
 }
 
-std::uint64_t writtenBlockBytes(const DicomSeries& series, const ModalityRescale* rescale) {
-    const std::uint64_t stored = seriesBlockBytes(series);
-    return rescale != nullptr ? rescale->writtenBytes(stored) : stored;
-}
-
 std::unique_ptr<SliceCopier> makeSeriesCopier(const DicomSeries& series,
                                               const ModalityRescale* rescale) {
     return makeSliceCopier(seriesBlockBytes(series),

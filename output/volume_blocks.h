@@ -22,9 +22,6 @@ namespace pelorin {
 // S: rows x columns x bytesPerPixel x samples per pixel of the series' first slice, in 64 bits.
 std::uint64_t seriesBlockBytes(const DicomSeries& series);
 
-// What each written block holds: S, or with `rescale` S' = rows x columns x 2.
-std::uint64_t writtenBlockBytes(const DicomSeries& series, const ModalityRescale* rescale);
-
 // The copier for the series' blocks of S bytes, writing them as stored or rescaled.
 std::unique_ptr<SliceCopier> makeSeriesCopier(const DicomSeries& series,
                                               const ModalityRescale* rescale);

@@ -17,7 +17,8 @@ std::string pathBytes(const std::filesystem::path& path);
 // platform's form is already those bytes.
 void appendPathBytes(NativeTextView native, std::string& bytes);
 
-// The same bytes with the platform's own separators ("\" on Windows), as messages name paths.
+// The path with the platform's own separators ("\" on Windows) as messages name it: its
+// utf8Text.
 std::string pathMessageText(const std::filesystem::path& path);
 
 // The reverse of pathBytes, with the platform's own separators; empty when the bytes name no path

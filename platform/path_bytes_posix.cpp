@@ -1,5 +1,7 @@
 #include "platform/path_bytes.h"
 
+#include "platform/utf8_text.h"
+
 namespace pelorin {
 
 std::string pathBytes(const std::filesystem::path& path) {
@@ -11,7 +13,7 @@ void appendPathBytes(NativeTextView native, std::string& bytes) {
 }
 
 std::string pathMessageText(const std::filesystem::path& path) {
-    return path.native();
+    return utf8Text(path.native());
 }
 
 std::optional<std::filesystem::path> pathFromBytes(std::string_view bytes) {

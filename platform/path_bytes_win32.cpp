@@ -1,5 +1,6 @@
 #include "platform/path_bytes.h"
 
+#include "platform/utf8_text.h"
 #include "platform/wtf8.h"
 
 namespace pelorin {
@@ -14,8 +15,7 @@ void appendPathBytes(NativeTextView native, std::string& bytes) {
 }
 
 std::string pathMessageText(const std::filesystem::path& path) {
-    const std::wstring& native = path.native();
-    return wtf8FromUtf16(std::u16string(native.begin(), native.end()));
+    return utf8Text(path.native());
 }
 
 std::optional<std::filesystem::path> pathFromBytes(std::string_view bytes) {

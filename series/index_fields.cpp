@@ -3,11 +3,11 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/hex_digits.h"
+
 namespace pelorin::index_fields {
 
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
 
 bool isEscaped(unsigned char c) {
     return c <= 0x20 || c == 0x7F || c == '%';
@@ -56,8 +56,7 @@ void append(std::string& line, std::string_view text) {
         const auto byte = static_cast<unsigned char>(c);
         if (isEscaped(byte)) {
             line += '%';
-            line += kHex[byte >> 4];
-            line += kHex[byte & 0xF];
+            appendHexByte(line, byte, HexCase::kUpper);
         } else {
             line += c;
         }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "series/kept_fields.h"
 #include "series/slice_record.h"
 
 namespace pelorin::index_fields {
@@ -42,59 +43,18 @@ bool parse(std::string_view field, std::uint16_t& value);
 bool parse(std::string_view field, bool& value);
 
 // The fields of a record and of a series' facts in the order of their lines, for the writer
-// and the reader alike: `each` is called on every field (the path first).
+// and the reader alike: `each` is called on every value of them (an array's one by one; the
+// path, which comes first, is not among them).
 template <class Record, class Each>
 void recordFields(Record& r, Each&& each) {
-    each(r.instanceNumber);
-    for (auto& v : r.imagePosition) {
-        each(v);
-    }
-    for (auto& v : r.imageOrientation) {
-        each(v);
-    }
-    for (auto& v : r.pixelSpacing) {
-        each(v);
-    }
-    each(r.sliceThickness);
-    each(r.spacingBetweenSlices);
-    each(r.sliceLocation);
-    each(r.rescaleIntercept);
-    each(r.rescaleSlope);
-    each(r.rows);
-    each(r.columns);
-    each(r.bitsAllocated);
-    each(r.bytesPerPixel);
-    each(r.bitsStored);
-    each(r.highBit);
-    each(r.pixelRepresentation);
-    each(r.samplesPerPixel);
-    each(r.planarConfiguration);
-    each(r.numberOfFrames);
-    each(r.sopInstanceUidHash);
-    for (auto& v : r.decodeWarnings) {
-        each(v);
-    }
-    each(r.pixelDataOffset);
-    each(r.pixelDataLength);
-    each(r.fileSize);
-    each(r.isPixelDataEncapsulated);
-    each(r.modifiedNanoseconds);
-    each(r.presentFlags);
+    kept_fields::forEach<kept_fields::RecordFields>(
+        [&](auto field) { kept_fields::eachValue(r.*decltype(field)::kept, each); });
 }
 
 template <class Facts, class Each>
 void factsFields(Facts& f, Each&& each) {
-    each(f.seriesInstanceUid);
-    each(f.studyInstanceUid);
-    each(f.patientId);
-    each(f.studyDate);
-    each(f.modality);
-    each(f.seriesDescription);
-    each(f.specificCharacterSet);
-    each(f.photometricInterpretation);
-    each(f.transferSyntaxUid);
-    each(f.seriesNumber);
-    each(f.presentFlags);
+    kept_fields::forEach<kept_fields::FactsFields>(
+        [&](auto field) { kept_fields::eachValue(f.*decltype(field)::kept, each); });
 }
 
 }  // namespace pelorin::index_fields

@@ -213,20 +213,6 @@ void IndexWriter::flushIfFull() {
     }
 }
 
-void writeIndexFile(const std::filesystem::path& file, const SeriesCatalogue& catalogue,
-                    const std::vector<IndexCount>& counts) {
-    IndexWriter writer(file, catalogue.root());
-    for (const CataloguedSeries& series : catalogue.series()) {
-        for (const SliceRecord& record : series.slices) {
-            writer.add(record, series.facts);
-        }
-    }
-    for (const IndexCount& count : counts) {
-        writer.addCount(count.name, count.value);
-    }
-    writer.finish();
-}
-
 IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& catalogue,
                             const std::function<bool(const std::string& key)>& keep) {
     LineReader lines(file);

@@ -76,10 +76,6 @@ class IndexWriter {
     bool isFinished_ = false;
 };
 
-// The whole catalogue at once, series after series.
-void writeIndexFile(const std::filesystem::path& file, const SeriesCatalogue& catalogue,
-                    const std::vector<IndexCount>& counts);
-
 // A series of the index, kept or not.
 struct IndexedSeries {
     std::string key;  // seriesKeyOf

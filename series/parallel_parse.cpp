@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "platform/usable_cores.h"
+#include "platform/worker_pool.h"
 
 namespace pelorin {
 
@@ -26,7 +24,7 @@ std::size_t parseInParallel(std::size_t n, const std::function<void(std::size_t 
     std::mutex failing;
     std::size_t failedAt = n;
 
-    const auto parseSome = [&] {
+    const auto parseSome = [&](std::size_t) {
         for (;;) {
             const std::size_t from = next.fetch_add(kClaim);
             if (from >= n) {
@@ -46,19 +44,7 @@ std::size_t parseInParallel(std::size_t n, const std::function<void(std::size_t 
         }
     };
 
-    const std::size_t threadsWanted =
-        std::min({usableCores(), kMostThreads, (n + kClaim - 1) / kClaim});
-    const std::size_t helpers = threadsWanted > 1 ? threadsWanted - 1 : 0;
-    std::vector<std::jthread> threads;
-    try {
-        for (std::size_t t = 0; t < helpers; ++t) {
-            threads.emplace_back(parseSome);
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads: this one parses what the others do not.
-    }
-    parseSome();
-    threads.clear();  // joins them
+    runOnWorkers(std::min({usableCores(), kMostThreads, (n + kClaim - 1) / kClaim}), parseSome);
     return failedAt;
 }
 

@@ -7,11 +7,6 @@
 
 namespace pelorin {
 
-void SeriesCatalogue::add(const SliceHeader& header, const std::filesystem::path& relativePath,
-                          std::int64_t modifiedNanoseconds) {
-    add(sliceRecordOf(header, relativePath.native(), modifiedNanoseconds), seriesFactsOf(header));
-}
-
 std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
     // Most slices belong to the series of the slice before them: known without a key made and
     // looked up.

@@ -39,9 +39,6 @@ class SeriesCatalogue {
     const std::shared_ptr<const SliceOrigin>& origin() const { return origin_; }
     void setOrigin(std::shared_ptr<const SliceOrigin> origin) { origin_ = std::move(origin); }
 
-    // Adds the slice of a parsed header whose file lies at `relativePath` below the root.
-    void add(const SliceHeader& header, const std::filesystem::path& relativePath,
-             std::int64_t modifiedNanoseconds);
     // Adds a record to the series of `facts` (made from them when new; facts of a series that
     // exists already are not looked at). Returns the series' place in series().
     std::size_t add(SliceRecord record, const SeriesFacts& facts);

@@ -15,17 +15,6 @@ bool parseSeriesNumber(const std::string& text, std::int32_t& number) {
 
 }  // namespace
 
-std::string withoutPadding(const std::string& value) {
-    return std::string(withoutPaddingView(value));
-}
-
-std::string_view withoutPaddingView(std::string_view value) {
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\0')) {
-        value.remove_suffix(1);
-    }
-    return value;
-}
-
 std::vector<SeriesGroup> findSeriesGroups(const DicomSeries& series) {
     std::vector<SeriesGroup> groups;
     for (const auto& slice : series.slices) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dicom/value_padding.h"
 #include "series/dicom_series.h"
 
 namespace pelorin {
@@ -24,11 +25,6 @@ struct SeriesGroup {
 
 // The series of the slices, in the order in which their first slice appears.
 std::vector<SeriesGroup> findSeriesGroups(const DicomSeries& series);
-
-// A UID or a field without the trailing spaces and zero bytes that pad DICOM values.
-std::string withoutPadding(const std::string& value);
-// The same as a view of `value`, without a copy.
-std::string_view withoutPaddingView(std::string_view value);
 
 // Keeps only the slices of the series that `selector` names: a Series Instance UID, or else a
 // Series Number of any of its slices. Returns an empty text on success, or why nothing was kept.

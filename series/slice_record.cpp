@@ -3,7 +3,9 @@
 #include <initializer_list>
 #include <utility>
 
+#include "dicom/value_padding.h"
 #include "platform/path_bytes.h"
+#include "series/kept_fields.h"
 #include "series/uid_hash.h"
 
 namespace pelorin {
@@ -30,13 +32,6 @@ constexpr std::uint64_t kFactsBits =
     bitsOf({bit::kSeriesNumber, bit::kSpecificCharacterSet, bit::kStudyDate, bit::kModality,
             bit::kPatientId, bit::kStudyInstanceUid, bit::kSeriesInstanceUid,
             bit::kPhotometricInterpretation, bit::kSeriesDescription, bit::kTransferSyntaxUid});
-
-std::string_view unpadded(std::string_view uid) {
-    while (!uid.empty() && (uid.back() == '\0' || uid.back() == ' ')) {
-        uid.remove_suffix(1);
-    }
-    return uid;
-}
 
 // A hash as 13 letters and digits (5 bits each): short enough to be kept in the text itself.
 std::string shortTextOf(std::uint64_t hash) {
@@ -84,55 +79,23 @@ SliceRecord sliceRecordOf(const SliceHeader& header, NativeText relativePath,
 SliceRecord sliceRecordOf(const SliceFields& header, NativeText relativePath,
                           std::int64_t modifiedNanoseconds, std::uint64_t sopInstanceUidHash) {
     SliceRecord record;
+    kept_fields::takeFields<kept_fields::RecordFields>(header, record);
     record.relativePath = std::move(relativePath);
-    record.imagePosition = header.imagePosition;
-    record.imageOrientation = header.imageOrientation;
-    record.pixelSpacing = header.pixelSpacing;
-    record.sliceThickness = header.sliceThickness;
-    record.spacingBetweenSlices = header.spacingBetweenSlices;
-    record.sliceLocation = header.sliceLocation;
-    record.rescaleIntercept = static_cast<double>(header.rescaleIntercept);
-    record.rescaleSlope = static_cast<double>(header.rescaleSlope);
-    record.pixelDataOffset = header.pixelDataOffset;
-    record.fileSize = header.fileSize;
     record.modifiedNanoseconds = modifiedNanoseconds;
     record.presentFlags = presenceWord(header) & kRecordBits;
-    record.instanceNumber = header.instanceNumber;
-    record.numberOfFrames = header.numberOfFrames;
-    record.planarConfiguration = header.planarConfiguration;
     record.sopInstanceUidHash = sopInstanceUidHash;
-    record.decodeWarnings = header.decodeWarnings;
-    record.pixelDataLength = header.pixelDataLength;
-    record.rows = header.rows;
-    record.columns = header.columns;
-    record.bitsAllocated = header.bitsAllocated;
-    record.bytesPerPixel = header.bytesPerPixel;
-    record.bitsStored = header.bitsStored;
-    record.highBit = header.highBit;
-    record.pixelRepresentation = header.pixelRepresentation;
-    record.samplesPerPixel = header.samplesPerPixel;
-    record.isPixelDataEncapsulated = header.isPixelDataEncapsulated;
     return record;
 }
 
 SeriesFacts seriesFactsOf(const SliceHeader& header) {
     SeriesFacts facts;
-    facts.seriesInstanceUid = header.seriesInstanceUid;
-    facts.studyInstanceUid = header.studyInstanceUid;
-    facts.patientId = header.patientId;
-    facts.studyDate = header.studyDate;
-    facts.modality = header.modality;
-    facts.seriesDescription = header.seriesDescription;
-    facts.specificCharacterSet = header.specificCharacterSet;
-    facts.photometricInterpretation = header.photometricInterpretation;
-    facts.transferSyntaxUid = header.transferSyntaxUid;
-    facts.seriesNumber = header.seriesNumber;
+    kept_fields::takeFields<kept_fields::FactsFields>(header, facts);
     facts.presentFlags = presenceWord(header) & kFactsBits;
     return facts;
 }
 
 std::string seriesKeyOf(const SeriesFacts& facts, const std::filesystem::path& relativeFolder) {
-    const std::string_view uid = unpadded(facts.seriesInstanceUid);
+    const std::string_view uid = withoutPaddingView(facts.seriesInstanceUid);
     return uid.empty() ? "no UID in " + pathBytes(relativeFolder) : std::string(uid);
 }
 
@@ -141,12 +104,12 @@ std::string seriesKeyOf(const SeriesFacts& facts, const SliceRecord& record) {
 }
 
 std::string seriesKeyOf(std::string_view seriesInstanceUid, const SliceRecord& record) {
-    const std::string_view uid = unpadded(seriesInstanceUid);
+    const std::string_view uid = withoutPaddingView(seriesInstanceUid);
     return uid.empty() ? "no UID in " + pathBytes(record.folder()) : std::string(uid);
 }
 
 bool hasUidKey(std::string_view seriesInstanceUid, const std::string& key) {
-    const std::string_view uid = unpadded(seriesInstanceUid);
+    const std::string_view uid = withoutPaddingView(seriesInstanceUid);
     return !uid.empty() && key == uid;
 }
 
@@ -156,32 +119,8 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
 }
 
 void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceFields& h) {
-    h.imagePosition = record.imagePosition;
-    h.imageOrientation = record.imageOrientation;
-    h.pixelSpacing = record.pixelSpacing;
-    h.sliceThickness = record.sliceThickness;
-    h.spacingBetweenSlices = record.spacingBetweenSlices;
-    h.sliceLocation = record.sliceLocation;
-    h.rescaleIntercept = static_cast<decltype(h.rescaleIntercept)>(record.rescaleIntercept);
-    h.rescaleSlope = static_cast<decltype(h.rescaleSlope)>(record.rescaleSlope);
-    h.pixelDataOffset = record.pixelDataOffset;
-    h.fileSize = record.fileSize;
-    h.modifiedNanoseconds = record.modifiedNanoseconds;
-    h.instanceNumber = record.instanceNumber;
-    h.numberOfFrames = record.numberOfFrames;
-    h.planarConfiguration = record.planarConfiguration;
-    h.decodeWarnings = record.decodeWarnings;
-    h.pixelDataLength = record.pixelDataLength;
-    h.rows = record.rows;
-    h.columns = record.columns;
-    h.bitsAllocated = record.bitsAllocated;
-    h.bytesPerPixel = record.bytesPerPixel;
-    h.bitsStored = record.bitsStored;
-    h.highBit = record.highBit;
-    h.pixelRepresentation = record.pixelRepresentation;
-    h.samplesPerPixel = record.samplesPerPixel;
-    h.isPixelDataEncapsulated = record.isPixelDataEncapsulated;
-    h.seriesNumber = facts.seriesNumber;
+    kept_fields::giveFields<kept_fields::RecordFields>(record, h);
+    kept_fields::giveFields<kept_fields::FactsFields>(facts, h);
     const std::uint64_t present =
         (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);
     for (std::size_t i = 0; i < h.presentFlags.size(); ++i) {
@@ -199,15 +138,7 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
     if (record.isPresent(bit::kSopInstanceUid)) {
         h.sopInstanceUid = shortTextOf(record.sopInstanceUidHash);
     }
-    h.seriesInstanceUid = facts.seriesInstanceUid;
-    h.studyInstanceUid = facts.studyInstanceUid;
-    h.patientId = facts.patientId;
-    h.studyDate = facts.studyDate;
-    h.modality = facts.modality;
-    h.seriesDescription = facts.seriesDescription;
-    h.specificCharacterSet = facts.specificCharacterSet;
-    h.photometricInterpretation = facts.photometricInterpretation;
-    h.transferSyntaxUid = facts.transferSyntaxUid;
+    kept_fields::giveFields<kept_fields::FactsFields>(facts, h);
     return header;
 }
 

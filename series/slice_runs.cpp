@@ -84,8 +84,4 @@ void findSliceRuns(const DicomSeries& series, const SeriesGeometry& geometry, Sl
     runs.push_back(open);
 }
 
-void findSliceRuns(const DicomSeries& series, SliceRuns& runs) {
-    findSliceRuns(series, seriesGeometry(series), runs);
-}
-
 }  // namespace pelorin

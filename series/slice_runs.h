@@ -15,9 +15,6 @@ namespace pelorin {
 // tells positions, direction and spacing, and appends them to `runs` in slice order.
 void findSliceRuns(const DicomSeries& series, const SeriesGeometry& geometry, SliceRuns& runs);
 
-// The same, measuring the series first.
-void findSliceRuns(const DicomSeries& series, SliceRuns& runs);
-
 // The slice positions left empty by a step d in the series' direction, with `spacing` from one
 // position to the next: round(d / spacing) - 1, where rounding to the nearest whole step absorbs
 // the jitter of positions written as decimal text. A step against the direction, of zero length

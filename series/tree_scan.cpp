@@ -8,13 +8,12 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "dicom/dicom_directory.h"
 #include "platform/input_file.h"
 #include "platform/usable_cores.h"
+#include "platform/worker_pool.h"
 
 namespace pelorin {
 
@@ -63,13 +62,8 @@ class TreeScan {
         reserveOpenFiles(mostHeldOpen_ + kWindow);
         const std::size_t threads =
             parseThreads != 0 ? parseThreads : std::min(usableCores(), kMostThreads);
-        try {
-            for (std::size_t t = 0; t < threads; ++t) {
-                threads_.emplace_back([this] { serve(); });
-            }
-        } catch (const std::system_error&) {
-            // Fewer threads, or none: then the walk parses each file itself.
-        }
+        // Fewer threads, or none: then the walk parses each file itself.
+        threads_.start(threads, [this](std::size_t) { serve(); });
     }
 
     ~TreeScan() {
@@ -78,7 +72,7 @@ class TreeScan {
             isStopping_ = true;
         }
         claimable_.notify_all();
-        threads_.clear();  // joins them
+        threads_.join();
     }
 
     TreeScan(const TreeScan&) = delete;
@@ -247,7 +241,7 @@ class TreeScan {
     bool isWalkWaiting_ = false;
     bool isWalkOver_ = false;
     bool isStopping_ = false;
-    std::vector<std::jthread> threads_;  // last: gone before what they use
+    WorkerPool threads_;  // last: gone before what they use
 };
 
 // The name of each count in an index, and where it is kept.

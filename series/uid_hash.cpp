@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
+#include "dicom/value_padding.h"
+#include "platform/fnv1a_hash.h"
+#include "platform/hex_digits.h"
+
 namespace pelorin {
 
 std::uint64_t uidHash(std::string_view uid) {
-    while (!uid.empty() && (uid.back() == '\0' || uid.back() == ' ')) {
-        uid.remove_suffix(1);
-    }
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (const char c : uid) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001B3ull;
-    }
+    Fnv1aHash fnv;
+    fnv.mix(withoutPaddingView(uid));
+    std::uint64_t hash = fnv.value();
     hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ull;
     hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBull;
     return hash ^ (hash >> 31);
@@ -27,10 +26,9 @@ std::string uidHashText(std::string_view uid) {
 }
 
 std::string hashText(std::uint64_t hash, std::size_t digits) {
-    constexpr char kDigits[] = "0123456789abcdef";
     std::string text(std::min<std::size_t>(digits, 16), '0');
     for (std::size_t i = 0; i < text.size(); ++i) {
-        text[i] = kDigits[(hash >> (60 - 4 * i)) & 0xF];
+        text[i] = hexDigit(hash >> (60 - 4 * i));
     }
     return text;
 }

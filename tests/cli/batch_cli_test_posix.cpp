@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/manifest_line.h"
-#include "cli/name_record.h"
+#include "batch/manifest_line.h"
+#include "batch/name_record.h"
 #include "sample/sample_series.h"
 #include "series/uid_hash.h"
 #include "tests/cli/program_run.h"
@@ -180,8 +180,8 @@ std::map<std::string, std::string> manifestBySeries(const fs::path& manifest) {
 }
 
 // The "files" of a manifest line, in their order.
-std::vector<cli::ManifestFile> filesOf(const std::string& line) {
-    std::vector<cli::ManifestFile> files;
+std::vector<ManifestFile> filesOf(const std::string& line) {
+    std::vector<ManifestFile> files;
     static const std::regex kFile(R"re(\{"path":"([^"]*)","bytes":(\d+)\})re");
     for (auto it = std::sregex_iterator(line.begin(), line.end(), kFile);
          it != std::sregex_iterator(); ++it) {
@@ -190,14 +190,14 @@ std::vector<cli::ManifestFile> filesOf(const std::string& line) {
     return files;
 }
 
-// The line a series' manifest entry must be, with the files as the line names them (whose
-// order the writers decide; what they hold is checked against the files themselves).
 const std::vector<std::string> kModeVolume = {"--mode", "volume"};
 
+// The line a series' manifest entry must be, with the files as the line names them (whose
+// order the writers decide; what they hold is checked against the files themselves);
 // `isVolume`: converted in mode volume, which warns of the series' gaps.
 std::string expectedLine(const ArchiveSeries& series, const std::string& actual,
-                         cli::ManifestStatus status, const std::string& reason, bool isVolume) {
-    cli::ManifestEntry entry;
+                         ManifestStatus status, const std::string& reason, bool isVolume) {
+    ManifestEntry entry;
     entry.seriesUid = series.uid();
     entry.studyUid = sample::studyUidOf(series.options);
     entry.seriesNumber = series.options.seriesNumber;
@@ -216,13 +216,13 @@ std::string expectedLine(const ArchiveSeries& series, const std::string& actual,
         isVolume && !gaps.empty()) {
         entry.warnings.push_back(gaps);
     }
-    return cli::manifestLine(entry);
+    return manifestLine(entry);
 }
 
 // No series' folder is left where its files are written before they are complete (a draft
 // of a run that was killed may be).
 void expectNoPartialFiles(const fs::path& outputFolder) {
-    for (const auto& entry : fs::recursive_directory_iterator(outputFolder / cli::kPartialFolder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(outputFolder / kPartialFolder)) {
         EXPECT_FALSE(entry.is_directory()) << entry.path();
     }
 }
@@ -271,7 +271,7 @@ class BatchCli : public ::testing::Test {
     // the bytes of its single-folder conversion with `options`, and `status` is that of every
     // series that is not refused ("up to date" its reason where it is skipped).
     void expectEverySeriesAsTheSingleFolderCommand(const std::vector<std::string>& options,
-                                                   cli::ManifestStatus status) {
+                                                   ManifestStatus status) {
         const auto lines = manifestBySeries(dir / "out" / "pelorin-manifest.jsonl");
         ASSERT_EQ(lines.size(), archive.size());
         for (const ArchiveSeries& series : archive) {
@@ -285,7 +285,7 @@ class BatchCli : public ::testing::Test {
                     << line;
                 continue;
             }
-            const bool isSkipped = status == cli::ManifestStatus::kSkipped;
+            const bool isSkipped = status == ManifestStatus::kSkipped;
             const bool isVolume = std::search(options.begin(), options.end(), kModeVolume.begin(),
                                               kModeVolume.end()) != options.end();
             EXPECT_EQ(line,
@@ -293,7 +293,7 @@ class BatchCli : public ::testing::Test {
             const auto expected = reference(series, options);
             EXPECT_EQ(test::writtenOutputs(dir / "out", series.name()), expected) << series.name();
             std::map<std::string, std::uint64_t> listed;
-            for (const cli::ManifestFile& file : filesOf(line)) {
+            for (const ManifestFile& file : filesOf(line)) {
                 listed[file.path.substr(series.name().size())] = file.bytes;
             }
             std::map<std::string, std::uint64_t> sizes;
@@ -331,7 +331,7 @@ class BatchModes : public BatchCli, public ::testing::WithParamInterface<ModeCas
 TEST_P(BatchModes, ConvertsEverySeriesAsTheSingleFolderCommandDoes) {
     const auto run = batch(GetParam().options, "out", GetParam().prefix);
     EXPECT_EQ(run.status, kRefusedOne) << run.err;
-    expectEverySeriesAsTheSingleFolderCommand(GetParam().options, cli::ManifestStatus::kConverted);
+    expectEverySeriesAsTheSingleFolderCommand(GetParam().options, ManifestStatus::kConverted);
 
     // The walk's counts: the slices, the files of no slice, the DICOMDIR and the link back.
     const OtherFiles others = otherFilesOf();
@@ -382,7 +382,7 @@ TEST_F(BatchCli, ASecondRunConvertsOnlyWhatIsNotUpToDate) {
               std::string::npos)
         << again.out;
     EXPECT_EQ(again.err.find("warning"), std::string::npos) << again.err;
-    expectEverySeriesAsTheSingleFolderCommand(options, cli::ManifestStatus::kSkipped);
+    expectEverySeriesAsTheSingleFolderCommand(options, ManifestStatus::kSkipped);
 
     // A slice written after the volume: only its series converts again.
     const ArchiveSeries& touched = archive[1];
@@ -429,17 +429,16 @@ TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
     const auto clean = test::batchOutputFiles(dir / "clean");
     const auto stopped = test::batchOutputFiles(dir / "out");
     for (const auto& [path, bytes] : stopped) {
-        if (!path.starts_with(cli::kNamesFolder)) {
+        if (!path.starts_with(kNamesFolder)) {
             EXPECT_TRUE(clean.contains(path) && clean.at(path) == bytes) << path;
         }
     }
     std::size_t done = 0;
-    for (const auto& entry : fs::directory_iterator(dir / "out" / cli::kNamesFolder)) {
-        const cli::NameRecord record =
-            cli::parseNameRecord(test::readFile(entry.path()), entry.path());
+    for (const auto& entry : fs::directory_iterator(dir / "out" / kNamesFolder)) {
+        const NameRecord record = parseNameRecord(test::readFile(entry.path()), entry.path());
         if (record.converted) {
             ++done;
-            for (const cli::ManifestFile& file : record.converted->files) {
+            for (const ManifestFile& file : record.converted->files) {
                 EXPECT_TRUE(stopped.contains(file.path)) << file.path;
             }
         }
@@ -555,7 +554,7 @@ TEST(BatchAhead, ASeriesStoppedOnTheWayAndThenConvertedAheadLeavesNoPartialFiles
     const auto killed = runProgram(test::kConvertTuned, arguments,
                                    "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=4");
     ASSERT_EQ(killed.status, 137) << killed.err;
-    ASSERT_TRUE(fs::exists(dir / "out" / cli::NameRecords(dir / "out").partialFolder(names["a"])));
+    ASSERT_TRUE(fs::exists(dir / "out" / NameRecords(dir / "out").partialFolder(names["a"])));
 
     const auto resumed = runProgram(test::kConvertTuned, arguments, "PELORIN_TEST_KEPT_BYTES=4096");
     ASSERT_EQ(resumed.status, 0) << resumed.err;
@@ -592,7 +591,7 @@ TEST(BatchAhead, ANameTakenAheadByARunKilledGoesToTheSeriesThatKeepsIt) {
         test::kConvertTuned, arguments,
         "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=7 PELORIN_TEST_KEPT_BYTES=16384");
     ASSERT_EQ(killed.status, 137) << killed.err;
-    const auto taken = cli::NameRecords(dir / "out").read("P");
+    const auto taken = NameRecords(dir / "out").read("P");
     ASSERT_TRUE(taken && taken->key == "1.2.9");
 
     const auto resumed = runProgram(kConvert, arguments, "SLURM_CPUS_PER_TASK=1");
@@ -603,7 +602,7 @@ TEST(BatchAhead, ANameTakenAheadByARunKilledGoesToTheSeriesThatKeepsIt) {
     EXPECT_NE(lines.at("1.2.9").find("is also that of series 1.2.1, which keeps it"),
               std::string::npos)
         << lines.at("1.2.9");
-    const auto record = cli::NameRecords(dir / "out").read("P");
+    const auto record = NameRecords(dir / "out").read("P");
     ASSERT_TRUE(record && record->converted);
     EXPECT_EQ(record->key, "1.2.1");
     expectNoPartialFiles(dir / "out");
@@ -728,7 +727,7 @@ TEST_F(BatchCli, ASeriesThatFailsLeavesNothingAndTheOthersGoOn) {
         << run.out;
     const auto lines = manifestBySeries(dir / "out" / "pelorin-manifest.jsonl");
     EXPECT_EQ(lines.at(broken.uid()),
-              expectedLine(broken, "", cli::ManifestStatus::kFailed, reason, true));
+              expectedLine(broken, "", ManifestStatus::kFailed, reason, true));
     EXPECT_TRUE(test::writtenOutputs(dir / "out", broken.name()).empty());
     expectNoPartialFiles(dir / "out");
     for (const ArchiveSeries& series : archive) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/name_record.h"
+#include "batch/name_record.h"
 #include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/dicom_builder.h"
@@ -147,7 +147,7 @@ struct Source {
 struct PlantedPath {
     const char* name;
     // The path the record lists, from the test's folder and the output folder.
-    std::string (*path)(const fs::path& dir, const cli::NameRecords& records);
+    std::string (*path)(const fs::path& dir, const NameRecords& records);
     const char* problem;  // how the warning words it
 };
 
@@ -160,18 +160,15 @@ const Source kSources[] = {
 
 const PlantedPath kPlantedPaths[] = {
     {"UpAndOut",
-     [](const fs::path&, const cli::NameRecords&) { return std::string("../outside/victim"); },
+     [](const fs::path&, const NameRecords&) { return std::string("../outside/victim"); },
      "it lists a file outside the output folder: "},
     {"Absolute",
-     [](const fs::path& dir, const cli::NameRecords&) {
-         return (dir / "outside" / "victim").string();
-     },
+     [](const fs::path& dir, const NameRecords&) { return (dir / "outside" / "victim").string(); },
      "it lists a file outside the output folder: "},
-    {"AnotherSeriesFile",
-     [](const fs::path&, const cli::NameRecords&) { return std::string("T.vol"); },
+    {"AnotherSeriesFile", [](const fs::path&, const NameRecords&) { return std::string("T.vol"); },
      "it lists a file that is not one of its name S: "},
     {"AnotherSeriesClaim",
-     [](const fs::path& dir, const cli::NameRecords& records) {
+     [](const fs::path& dir, const NameRecords& records) {
          return fs::relative(records.tree().pathOf(records.fileClaimPath("T.vol")), dir / "out")
              .generic_string();
      },
@@ -202,15 +199,14 @@ TEST_P(PlantedRecords, AreIgnoredWithAWarningAndNeverActedOn) {
 
     // The record of "S" made that of the series that does not keep it, listing the file, with
     // the mark a conversion made ahead leaves for it; and a mark that gives a name out.
-    const cli::NameRecords records(out());
+    const NameRecords records(out());
     const std::string path = planted.path(dir.path(), records);
-    test::writeFile(
-        records.tree().pathOf(records.recordPath("S")),
-        cli::nameRecordText({"1.2.2", "S", cli::ConvertedRecord{"x", "y", {{path, 1}}}}));
+    test::writeFile(records.tree().pathOf(records.recordPath("S")),
+                    nameRecordText({"1.2.2", "S", ConvertedRecord{"x", "y", {{path, 1}}}}));
     test::writeFile(records.tree().pathOf(records.aheadMarkPath("S", "1.2.2")),
-                    cli::nameRecordText({"1.2.2", "S", std::nullopt}));
+                    nameRecordText({"1.2.2", "S", std::nullopt}));
     test::writeFile(records.tree().pathOf(records.aheadMarkPath("../outside", "1.2.2")),
-                    cli::nameRecordText({"1.2.2", "../outside", std::nullopt}));
+                    nameRecordText({"1.2.2", "../outside", std::nullopt}));
 
     const auto run = batch(options, tree(), out(), source.environment);
     EXPECT_EQ(run.status, 1) << run.err;
@@ -351,7 +347,7 @@ TEST_F(HostileNames, FilesThatCannotBePutInPlaceKeepNoClaim) {
     test::writeFile(out() / "P", "in the way");
     const auto blocked = batch(options, tree(), out());
     EXPECT_EQ(blocked.status, 1) << blocked.err;
-    EXPECT_TRUE(fs::is_empty(out() / cli::kFileClaimsFolder));
+    EXPECT_TRUE(fs::is_empty(out() / kFileClaimsFolder));
 
     fs::remove(out() / "P");
     ASSERT_EQ(batch(options, tree(), out()).status, 0);

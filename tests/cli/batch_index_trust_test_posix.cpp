@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/name_record.h"
+#include "batch/name_record.h"
 #include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/dicom_builder.h"
@@ -216,7 +216,7 @@ TEST_P(IndexTrustCases, AChangedSliceFailsItsSeriesAloneAndARerunConverges) {
         EXPECT_NE(changedLine.find("\"status\":\"converted\""), std::string::npos) << changedLine;
         EXPECT_EQ(test::writtenOutputs(out, "22"), test::expectedOutputs(changedOptions, 1, -1024));
     }
-    for (const auto& entry : fs::recursive_directory_iterator(out / cli::kPartialFolder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(out / kPartialFolder)) {
         EXPECT_FALSE(entry.is_directory()) << entry.path();
     }
     for (const auto& entry : fs::recursive_directory_iterator(out)) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/name_record.h"
+#include "batch/name_record.h"
 #include "sample/sample_series.h"
 #include "series/uid_hash.h"
 #include "tests/cli/program_run.h"

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "cli/name_record.h"
+#include "batch/name_record.h"
 #include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/dicom_builder.h"
@@ -93,7 +93,7 @@ std::string withOut(std::string text, const fs::path& out) {
         text.replace(at, 3, out.string());
     }
     if (const std::size_t at = text.find("RECORD"); at != std::string::npos) {
-        text.replace(at, 6, cli::NameRecords(out).recordPath("P1/1"));
+        text.replace(at, 6, NameRecords(out).recordPath("P1/1"));
     }
     return text;
 }
@@ -109,7 +109,7 @@ void linkTo(const fs::path& target, const fs::path& link, bool isFolder) {
 }
 
 std::string recordDraftOf(const fs::path& out, const std::string& name) {
-    return cli::NameRecords(out).partialFolder(name) + ".record";
+    return NameRecords(out).partialFolder(name) + ".record";
 }
 
 const LinkCase kCases[] = {
@@ -132,7 +132,7 @@ const LinkCase kCases[] = {
      false, ""},
     {"ARecordThatIsALink",
      [](const Ground& g) {
-         linkTo(g.beside / "victim", g.out / cli::NameRecords(g.out).recordPath("P1/1"), false);
+         linkTo(g.beside / "victim", g.out / NameRecords(g.out).recordPath("P1/1"), false);
      },
      1,
      "pelorin-convert: failed: P1/1: cannot read name record: OUT/RECORD (a link, or not a file "
@@ -260,7 +260,7 @@ TEST(BatchClaimDrafts, OfAKilledRunGoAndOfARunningOneStay) {
     }
     ASSERT_GT(child, 0);
     ::waitpid(child, nullptr, 0);
-    const fs::path partial = dir / "out" / cli::kPartialFolder;
+    const fs::path partial = dir / "out" / kPartialFolder;
     fs::create_directories(partial);
     const std::string killed = "0123456789abcdef.txt.claim-" + std::to_string(child) + "-1";
     const std::string running = "0123456789abcdef.txt.claim-" + std::to_string(::getpid()) + "-1";

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_lock.h"
-#include "cli/name_record.h"
+#include "batch/batch_lock.h"
+#include "batch/name_record.h"
 #include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/child_process.h"
@@ -130,10 +130,10 @@ TEST_P(RunsMeeting, TheSecondStopsAtOnceAndTouchesNothing) {
     {
         std::vector<std::unique_ptr<HeldLock>> held;
         if (c.holder == Holder::kWholeTree) {
-            held.push_back(std::make_unique<HeldLock>(cli::folderLockPath(out), LOCK_EX));
+            held.push_back(std::make_unique<HeldLock>(folderLockPath(out), LOCK_EX));
         } else {
-            held.push_back(std::make_unique<HeldLock>(cli::folderLockPath(out), LOCK_SH));
-            held.push_back(std::make_unique<HeldLock>(cli::shardLockPath(out, {0, 2}), LOCK_EX));
+            held.push_back(std::make_unique<HeldLock>(folderLockPath(out), LOCK_SH));
+            held.push_back(std::make_unique<HeldLock>(shardLockPath(out, {0, 2}), LOCK_EX));
         }
         const test::FolderSnapshot before = test::snapshotOf(out);
         const auto second = runProgram(kConvert, arguments(c.options, out));

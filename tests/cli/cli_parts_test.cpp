@@ -8,7 +8,7 @@
 
 #include "cli/conversion_summary.h"
 #include "cli/convert_options.h"
-#include "cli/terminal_progress.h"
+#include "cli/progress_bar.h"
 #include "output/output_names.h"
 
 namespace pelorin::cli {

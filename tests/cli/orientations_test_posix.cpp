@@ -100,11 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       {"0001.raw", "0002.raw", "0003.raw", "0004.raw", "0005.raw", "0006.raw",
                        "0007.raw", "0008.raw", "0009.raw"}},
-        LocalizerCase{"VolumeAsStored",
-                      {"--mode", "volume", "--as-stored"},
-                      0,
-                      false,
-                      {".vif", ".vol"}}),
+        LocalizerCase{
+            "VolumeAsStored", {"--mode", "volume", "--as-stored"}, 0, false, {".vif", ".vol"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThreePlaneLocalizerInfo, SaysAConversionRefusesIt) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_source.h"
+#include "batch/batch_source.h"
 #include "cli/failure_message.h"
 #include "output/output_failure.h"
 #include "output/slice_block_reader.h"
@@ -17,6 +17,7 @@
 #include "series/index_file.h"
 #include "tests/support/dicom_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_catalogue.h"
 
 namespace pelorin::cli {
 namespace {
@@ -59,7 +60,7 @@ TEST_P(SliceClaims, AFileRewrittenSinceIsNotReadAsTheSlice) {
     const std::vector<fs::path> files = sample::writeSeries(dir / "tree", options);
     BatchSource walked = walkBatchSource(dir / "tree", {});
     const fs::path index = dir / "index";
-    writeIndexFile(index, walked.catalogue, {});
+    test::writeIndex(index, walked.catalogue, {});
     const BatchSource source = c.claim == SliceClaim::kIndex
                                    ? readBatchSource(dir / "tree", index, {})
                                    : std::move(walked);

@@ -2,10 +2,11 @@
 // PELORIN_TEST_KEPT_BYTES=N, the memory for whole files of a walk (small enough for a test's
 // tree to convert series while the walk goes on); PELORIN_TEST_KILL_AFTER_SLICES=N, the process
 // ends at once as a kill ends it (status 137, nothing flushed, removed or renamed) when the
-// writers tell the Nth slice of the batch, in the middle of a series' files. Otherwise it is
+// writers copy the Nth slice of the batch, in the middle of a series' files. Otherwise it is
 // the program the users run.
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -13,25 +14,47 @@
 
 namespace {
 
+// The number in `variable`, or `otherwise` where it is not set; a test that sets anything else
+// is told so and ends.
 std::uint64_t numberIn(const char* variable, std::uint64_t otherwise) {
     const char* text = std::getenv(variable);
-    return text != nullptr ? std::strtoull(text, nullptr, 10) : otherwise;
+    if (text == nullptr) {
+        return otherwise;
+    }
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(text, &end, 10);
+    if (*text == '\0' || *end != '\0') {
+        std::fprintf(stderr, "pelorin-convert-tuned: %s is no number: %s\n", variable, text);
+        std::exit(2);
+    }
+    return number;
 }
 
-std::atomic<std::uint64_t> slicesTold{0};
+// Ends the process at the Nth slice copied, as a kill would.
+class KillAfterSlices final : public pelorin::BatchListener {
+  public:
+    explicit KillAfterSlices(std::uint64_t limit) : limit_(limit) {}
+    void sliceCopied() override {
+        if (++copied_ >= limit_) {
+            std::_Exit(137);
+        }
+    }
+
+  private:
+    std::uint64_t limit_;
+    std::atomic<std::uint64_t> copied_{0};
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    pelorin::cli::BatchTuning tuning;
-    tuning.keptBytes = numberIn("PELORIN_TEST_KEPT_BYTES", tuning.keptBytes);
-    if (const std::uint64_t limit = numberIn("PELORIN_TEST_KILL_AFTER_SLICES", 0); limit != 0) {
-        tuning.onSlice = [limit] {
-            if (++slicesTold >= limit) {
-                std::_Exit(137);
-            }
-        };
+    pelorin::BatchOptions host;
+    host.keptBytes = numberIn("PELORIN_TEST_KEPT_BYTES", host.keptBytes);
+    const std::uint64_t limit = numberIn("PELORIN_TEST_KILL_AFTER_SLICES", 0);
+    KillAfterSlices killer(limit);
+    if (limit != 0) {
+        host.listener = &killer;
     }
     return pelorin::cli::runConvertProgram(std::vector<pelorin::NativeText>(argv, argv + argc),
-                                           tuning);
+                                           host);
 }

@@ -30,15 +30,6 @@ namespace {
 using sample::SeriesOptions;
 namespace fs = std::filesystem;
 
-class ChosenCopyPath {
-  public:
-    explicit ChosenCopyPath(CopyPath path) : before_(copyPath()) { setCopyPath(path); }
-    ~ChosenCopyPath() { setCopyPath(before_); }
-
-  private:
-    CopyPath before_;
-};
-
 // What a conversion left: its result, every call the host heard, the failures reported (with
 // their files relative to the conversion's folder) and every file of the output folder.
 struct Outcome {
@@ -79,7 +70,7 @@ int convertFolder(ConversionMode mode, SampleValues values, const fs::path& dir,
 
 Outcome convertOn(CopyPath path, const fs::path& dir, const SeriesOptions& options,
                   ConversionMode mode, SampleValues values, const Circumstances& circumstances) {
-    const ChosenCopyPath chosen(path);
+    const ThreadCopyPath chosen(path);
     const auto slices = sample::writeSeries(dir / "in", options);
     fs::create_directories(dir / "out");
     circumstances.prepare(dir / "out");
@@ -325,7 +316,7 @@ TEST(CopyPathOutputFailure, BothPathsKeepTheSameBytesWhenTheDiskIsFull) {
                 // The conversion fails in the child; what it left behind is compared below.
                 const auto outcome = test::runInChild(
                     [&] {
-                        setCopyPath(path);
+                        const ThreadCopyPath chosen(path);
                         test::RecordingSink progress;
                         test::RecordingReporter errors;
                         convertFolder(mode, values, base, progress, errors);

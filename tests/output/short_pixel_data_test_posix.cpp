@@ -100,8 +100,6 @@ TEST_P(ShortPixelDataTest, BlockIsThePixelsThenZeroBytesOnBothCopyPaths) {
     ASSERT_EQ(blocksChanged, 1u);
 
     for (const CopyPath path : {CopyPath::Portable, CopyPath::Parallel}) {
-        const CopyPath before = copyPath();
-        setCopyPath(path);
         test::TempDir dir;
         const auto files = sample::writeSeries(dir / "in", options);
         test::writeFile(files.at(place.index),
@@ -109,10 +107,12 @@ TEST_P(ShortPixelDataTest, BlockIsThePixelsThenZeroBytesOnBothCopyPaths) {
         fs::create_directories(dir / "out");
         SilentProgress progress;
         test::RecordingReporter errors;
-        EXPECT_EQ(runConversion(mode, (dir / "in").string() + "/", (dir / "out" / "scan").string(),
-                                progress, errors),
-                  0);
-        setCopyPath(before);
+        {
+            const ThreadCopyPath chosen(path);
+            EXPECT_EQ(runConversion(mode, (dir / "in").string() + "/",
+                                    (dir / "out" / "scan").string(), progress, errors),
+                      0);
+        }
         EXPECT_TRUE(errors.failures.empty());
         EXPECT_EQ(test::writtenOutputs(dir / "out", "scan"), expected)
             << (path == CopyPath::Parallel ? "parallel" : "portable") << " copy";

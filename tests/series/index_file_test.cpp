@@ -78,7 +78,7 @@ TEST(IndexFile, ReadsBackEveryFieldAndByte) {
     test::TempDir dir;
     const SeriesCatalogue written = hostileCatalogue(dir / "tree");
     const std::vector<IndexCount> counts = {{"hidden", 3}, {"not DICOM", 0}, {"odd name\t%", 7}};
-    writeIndexFile(dir / "index", written, counts);
+    test::writeIndex(dir / "index", written, counts);
     SeriesCatalogue read(dir / "tree");
     const IndexContents contents = readIndexFile(dir / "index", read);
     EXPECT_EQ(contents.root, dir / "tree");
@@ -100,7 +100,7 @@ TEST(IndexFile, CarriesATreesCatalogueToARunThatFindsTheTreeElsewhere) {
     options.rows = options.columns = 4;
     sample::writeTree(dir / "tree", 7, options);
     const SeriesCatalogue written = test::catalogueTree(dir / "tree");
-    writeIndexFile(dir / "index", written, {});
+    test::writeIndex(dir / "index", written, {});
     fs::rename(dir / "tree", dir / "moved");
     SeriesCatalogue read(dir / "moved");
     EXPECT_EQ(readIndexFile(dir / "index", read).root, dir / "tree");
@@ -118,7 +118,7 @@ TEST(IndexFile, AShardReadsOnlyItsSeries) {
     options.rows = options.columns = 2;
     sample::writeTree(dir / "tree", 12, options);
     const SeriesCatalogue whole = test::catalogueTree(dir / "tree");
-    writeIndexFile(dir / "index", whole, {});
+    test::writeIndex(dir / "index", whole, {});
     std::size_t series = 0;
     for (std::uint32_t shard = 0; shard < 3; ++shard) {
         SeriesCatalogue part(dir / "tree");
@@ -153,7 +153,7 @@ TEST(IndexFile, ARunStoppedWhileWritingLeavesNoIndex) {
 
 TEST(IndexFile, RefusesFilesThatAreNoWholeIndexOfItsVersion) {
     test::TempDir dir;
-    writeIndexFile(dir / "good", hostileCatalogue(dir / "tree"), {{"hidden", 1}});
+    test::writeIndex(dir / "good", hostileCatalogue(dir / "tree"), {{"hidden", 1}});
     const std::string good = test::readFile(dir / "good");
     const auto lines = [&] {
         std::vector<std::string> split;

@@ -63,7 +63,7 @@ TEST_P(SliceRunsTest, CutsTheSeriesIntoRuns) {
     const RunsCase& c = GetParam();
     const DicomSeries series = seriesOf(c);
     SliceRuns runs;
-    findSliceRuns(series, runs);
+    findSliceRuns(series, seriesGeometry(series), runs);
 
     std::vector<RunShape> shapes;
     std::size_t expectedFirst = 0;

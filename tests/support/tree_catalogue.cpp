@@ -4,6 +4,20 @@
 
 namespace pelorin::test {
 
+void writeIndex(const std::filesystem::path& file, const SeriesCatalogue& catalogue,
+                const std::vector<IndexCount>& counts) {
+    IndexWriter writer(file, catalogue.root());
+    for (const CataloguedSeries& series : catalogue.series()) {
+        for (const SliceRecord& record : series.slices) {
+            writer.add(record, series.facts);
+        }
+    }
+    for (const IndexCount& count : counts) {
+        writer.addCount(count.name, count.value);
+    }
+    writer.finish();
+}
+
 SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts* counts) {
     SeriesCatalogue catalogue(root);
     CatalogueCounts made;
@@ -15,7 +29,8 @@ SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts
         } else if (!isSlice) {
             ++made.notSlices;
         } else {
-            catalogue.add(header, std::filesystem::path(file.relative), header.modifiedNanoseconds);
+            catalogue.add(sliceRecordOf(header, file.relative, header.modifiedNanoseconds),
+                          seriesFactsOf(header));
         }
     });
     if (counts != nullptr) {

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "platform/tree_walk.h"
+#include "series/index_file.h"
 #include "series/series_catalogue.h"
 
 namespace pelorin::test {
@@ -18,5 +20,9 @@ struct CatalogueCounts {
 // Walks `root`, parses every file and adds each slice to a catalogue of `root`, one file after
 // the other, as a batch's index step does.
 SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts* counts = nullptr);
+
+// Writes the whole catalogue into an index file, series after series, then the counts.
+void writeIndex(const std::filesystem::path& file, const SeriesCatalogue& catalogue,
+                const std::vector<IndexCount>& counts);
 
 }  // namespace pelorin::test

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/console_streams.h"
+#include "platform/console_streams.h"
 
 namespace pelorin {
 namespace {
@@ -29,7 +29,7 @@ TEST(ConsoleBuffer, ShowsUtf8TextWholeEvenWhenACharacterIsCut) {
                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     ASSERT_NE(screen, INVALID_HANDLE_VALUE) << GetLastError();
     {
-        const auto buffer = cli::consoleBuffer(screen);
+        const auto buffer = consoleBuffer(screen);
         std::ostream out(buffer.get());
         // 検査デ, then the first two bytes of ー flushed alone, then the rest of it and タ.
         out << "\xE6\xA4\x9C\xE6\x9F\xBB\xE3\x83\x87" << std::flush << "\xE3\x83" << std::flush

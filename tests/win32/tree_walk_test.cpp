@@ -63,7 +63,7 @@ TEST(PathBytes, WritesWindowsNamesAsWtf8WithSlashes) {
     EXPECT_EQ(pathFromBytes(bytes), path);
     EXPECT_EQ(pathFromBytes("a/b")->native(), L"a\\b");
     EXPECT_FALSE(pathFromBytes("a\xff").has_value());
-    EXPECT_EQ(pathMessageText(path), "P-1\\\xe8\x83\xb8\xe9\x83\xa8\\a\xed\xa0\x80z");
+    EXPECT_EQ(pathMessageText(path), "P-1\\\xe8\x83\xb8\xe9\x83\xa8\\a\xef\xbf\xbdz");
 }
 
 }  // namespace

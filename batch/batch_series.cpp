@@ -1,0 +1,382 @@
+#include "batch/batch_series.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "batch/batch_ahead.h"
+#include "batch/file_claims.h"
+#include "batch/old_files.h"
+#include "batch/output_folder.h"
+#include "dicom/text_decoding.h"
+#include "job/failure_text.h"
+#include "job/file_names_text.h"
+#include "output/output_failure.h"
+#include "platform/path_bytes.h"
+#include "platform/utf8_text.h"
+#include "series/lent_series.h"
+#include "series/series_selection.h"
+#include "series/uid_hash.h"
+
+namespace pelorin {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the manifest tells of a series whatever becomes of it.
+ManifestEntry entryOf(const CataloguedSeries& series) {
+    const SeriesFacts& facts = series.facts;
+    ManifestEntry entry;
+    entry.seriesUid = withoutPadding(facts.seriesInstanceUid);
+    entry.studyUid = withoutPadding(facts.studyInstanceUid);
+    if (facts.isPresent(presence::kSeriesNumber)) {
+        entry.seriesNumber = facts.seriesNumber;
+    }
+    entry.modality = utf8FromDicomText(facts.modality, "");
+    entry.description = utf8FromDicomText(facts.seriesDescription, facts.specificCharacterSet);
+    entry.slices = series.slices.size();
+    for (const fs::path& folder : series.folders) {
+        entry.sources.push_back(folder.empty() ? std::string(".") : manifestPath(folder));
+    }
+    return entry;
+}
+
+std::string joined(const std::vector<std::string>& texts, const char* separator) {
+    std::string text;
+    for (const std::string& part : texts) {
+        text += (text.empty() ? "" : separator) + part;
+    }
+    return text;
+}
+
+// One series' progress within the batch's: each slice the writers copy counts, however they
+// count, and the series makes up at its end for the slices they did not count.
+class SeriesSlices final : public ProgressSink {
+  public:
+    explicit SeriesSlices(BatchListener& listener) : listener_(listener) {}
+
+    void setProgressRange(std::uint32_t) override {}
+    void advanceProgress() override {
+        ++counted_;
+        listener_.progressed(1);
+        listener_.sliceCopied();
+    }
+    void resetProgress() override {}
+
+    // The series is done with its `slices`: the progress counts those not yet counted.
+    void finish(std::uint64_t slices) {
+        if (slices > counted_) {
+            listener_.progressed(slices - counted_);
+            counted_ = slices;
+        }
+    }
+
+  private:
+    BatchListener& listener_;
+    std::uint64_t counted_ = 0;
+};
+
+// A series' way through the batch, step by step; each step that ends it says how.
+class BatchSeries {
+  public:
+    BatchSeries(const BatchJob& job, std::size_t index)
+        : job_(job),
+          series_(job.catalogue.series().at(index)),
+          index_(index),
+          progress_(job.listener) {
+        outcome_.entry = entryOf(series_);
+        outcome_.name = job.names.at(series_.key).name;
+    }
+
+    BatchOutcome run() {
+        try {
+            convert();
+        } catch (const std::bad_alloc&) {
+            fail("not enough memory for the conversion of the series");
+        } catch (const OutputTreeRefusal& refusal) {
+            fail(refusal.what());
+        } catch (const IgnoredRecordError& failure) {
+            // Never acted on: the series fails as it does over a record that cannot be read.
+            job_.listener.treeWarning(failure.what());
+            fail(failure.what());
+        } catch (const OutputWriteError& failure) {
+            fail("cannot write output file: " + pathMessageText(failure.file()) + " (" +
+                 failure.reason() + ")");
+        } catch (const std::exception& failure) {
+            fail(failure.what());
+        }
+        if (outcome_.entry.status != ManifestStatus::kConverted) {
+            outcome_.filesWritten = outcome_.bytesWritten = 0;
+        }
+        reportUnreadable();
+        progress_.finish(series_.slices.size());
+        return std::move(outcome_);
+    }
+
+  private:
+    void convert() {
+        const BatchName& named = job_.names.at(series_.key);
+        if (!named.isOwn(series_.key)) {
+            fail("its output name " + named.name + " is also that of series " + named.ownerKey +
+                 ", which keeps it; a --name pattern with {series_uid_hash} tells them apart");
+            return;
+        }
+        std::optional<AheadConversion> ahead =
+            job_.ahead != nullptr ? job_.ahead->takeConversion(index_, series_.slices.size())
+                                  : std::nullopt;
+        if (ahead && ahead->placed) {
+            acceptPlaced(*ahead);
+            return;
+        }
+        settings_ = settingsText(job_.settings);
+        fingerprint_ = slicesFingerprint(series_);
+        // Where the files lie until they are moved into place: the partial folder of the name,
+        // or the ahead folder of a conversion made while the walk went on.
+        const std::string staging = ahead ? job_.records.aheadFolder(series_.key)
+                                          : job_.records.partialFolder(outcome_.name);
+        SeriesOutcome converted =
+            ahead ? adoptAhead(std::move(ahead->outcome)) : convertHere(staging);
+        if (converted.isRefused()) {
+            outcome_.skip = SkipReason::kRefused;
+            outcome_.entry.status = ManifestStatus::kSkipped;
+            outcome_.entry.reason = joined(converted.findings.refusalTexts(false), " / ");
+            return;
+        }
+        if (isStopped_) {
+            return;
+        }
+        reportNotes(converted.notes);
+        if (!converted.isComplete) {
+            tree().removeAll(staging);
+            failIncomplete(converted);
+            return;
+        }
+        moveIntoPlace(converted.written, staging);
+    }
+
+    // Claimed, moved into place and recorded while the walk went on.
+    void acceptPlaced(AheadConversion& ahead) {
+        outcome_.entry.warnings = ahead.outcome.findings.warningTexts(false);
+        reportFindings(ahead.outcome.findings);
+        reportNotes(ahead.outcome.notes);
+        listFiles(std::move(*ahead.placed));
+        outcome_.entry.status = ManifestStatus::kConverted;
+    }
+
+    void failIncomplete(const SeriesOutcome& converted) {
+        std::vector<std::string> reasons;
+        const NativeText folder = (job_.catalogue.root() / series_.folders.front()).native();
+        for (const ConversionFailure& failure : converted.failures) {
+            reasons.push_back(failureText(failure, folder));
+        }
+        fail(reasons.empty() ? std::string("the conversion did not complete")
+                             : joined(reasons, " / "));
+    }
+
+    // The files of the complete conversion from `staging` to their places, their claims made
+    // first and the name's record listing them after; then what the last conversion wrote and
+    // this one did not goes.
+    void moveIntoPlace(WrittenFiles& written, const std::string& staging) {
+        std::vector<ManifestFile> placed = placedFilesOf(written, outcome_.name);
+        const std::string taken = claimPlacedFiles(job_.records, placed, oldFiles_, series_.key);
+        if (!taken.empty()) {
+            tree().removeAll(staging);
+            fail(taken);
+            return;
+        }
+        try {
+            putFilesInPlace(tree(), written, staging, outcome_.name);
+            tree().removeAll(staging);
+        } catch (...) {
+            releasePlacedFiles(job_.records, placed, oldFiles_, series_.key);
+            throw;
+        }
+        written = WrittenFiles{};
+        // The record holds the list while it is written, the outcome after: one copy at a time.
+        NameRecord record{series_.key, outcome_.name,
+                          ConvertedRecord{settings_, fingerprint_, std::move(placed)}};
+        try {
+            job_.records.write(record);
+        } catch (...) {
+            listFiles(std::move(record.converted->files));
+            throw;
+        }
+        listFiles(std::move(record.converted->files));
+        removeOldFiles(job_.records, oldFiles_, outcome_.entry.files, series_.key);
+        outcome_.entry.status = ManifestStatus::kConverted;
+    }
+
+    // The conversion of the series' slices here and now, into an emptied `staging` folder, from
+    // the files the walk held of them in memory. Its records are the conversion's slices
+    // meanwhile: series_ holds none until it returns.
+    SeriesOutcome convertHere(const std::string& staging) {
+        std::vector<std::shared_ptr<const FileBytes>> held;
+        if (job_.ahead != nullptr) {
+            held = job_.ahead->giveUpHeldFiles(index_);
+        }
+        // A series larger than the memory for whole files was held only in part: its files are
+        // read again, so that the memory goes before its slices are made.
+        if (std::find(held.begin(), held.end(), nullptr) != held.end() ||
+            held.size() < job_.catalogue.seriesAt(index_).slices.size()) {
+            held.clear();
+        }
+        LentSeries lent(job_.catalogue.seriesAt(index_), job_.catalogue.root(), std::move(held),
+                        job_.catalogue.origin());
+        const NativeText stagingBase =
+            (tree().pathOf(staging) / namePath(leafOf(outcome_.name))).native();
+        return runSeriesJob(job_.settings, lent.series(), stagingBase, progress_,
+                            [&](const SeriesFindings& findings) {
+                                if (!mayWrite(findings)) {
+                                    return false;
+                                }
+                                // What a run stopped on the way left of the series' files goes.
+                                tree().removeAll(staging);
+                                tree().makeFolders(staging);
+                                return true;
+                            });
+    }
+
+    // The conversion made during the walk, as if made here: its findings weighed before its
+    // files are moved into place from the ahead folder.
+    SeriesOutcome adoptAhead(SeriesOutcome made) {
+        if (mayWrite(made.findings)) {
+            // What a run stopped on the way left in the name's partial folder goes.
+            tree().removeAll(job_.records.partialFolder(outcome_.name));
+        } else {
+            made.written.clear();
+            made.notes.clear();
+            made.isComplete = false;
+        }
+        return made;
+    }
+
+    // Before anything is written: the refusals reported; or the name taken, the series skipped
+    // where it is up to date, and the warnings reported.
+    bool mayWrite(const SeriesFindings& findings) {
+        outcome_.entry.warnings = findings.warningTexts(false);
+        if (findings.isRefused) {
+            reportFindings(findings);
+            return false;
+        }
+        const std::optional<NameRecord> record = takeName();
+        if (!record || skipsAsUpToDate(*record)) {
+            return false;
+        }
+        setAsideOldFiles(*record);
+        reportFindings(findings);
+        return true;
+    }
+
+    // The name's record, claimed now or before by this series; or the series fails, as another
+    // run wrote the name for another series.
+    std::optional<NameRecord> takeName() {
+        NameRecord record = job_.records.claim(outcome_.name, series_.key);
+        if (record.key != series_.key) {
+            fail("its output name " + outcome_.name + " is taken in the output folder by series " +
+                 record.key + " (" +
+                 pathMessageText(tree().pathOf(job_.records.recordPath(outcome_.name))) +
+                 "), which another run wrote there");
+            return std::nullopt;
+        }
+        return record;
+    }
+
+    // The record names the files of a conversion of these slices with these settings, all
+    // there: the series is skipped (unless --force).
+    bool skipsAsUpToDate(const NameRecord& record) {
+        if (job_.force ||
+            !isUpToDate(record, settings_, fingerprint_, newestSliceOf(series_), tree())) {
+            return false;
+        }
+        isStopped_ = true;
+        outcome_.skip = SkipReason::kUpToDate;
+        outcome_.entry.status = ManifestStatus::kSkipped;
+        outcome_.entry.reason = "up to date";
+        outcome_.entry.files = record.converted->files;
+        return true;
+    }
+
+    // While the files are replaced, the record lists those of the last conversion with no
+    // settings, which no run takes for up to date: they go once the new ones are in place, also
+    // when a run stopped on the way leaves that to the next.
+    void setAsideOldFiles(const NameRecord& record) {
+        if (record.converted) {
+            oldFiles_ = record.converted->files;
+            job_.records.write(
+                NameRecord{series_.key, outcome_.name, ConvertedRecord{{}, {}, oldFiles_}});
+        }
+    }
+
+    const OutputTree& tree() const { return job_.records.tree(); }
+
+    // The files the manifest lists of the series, as converted.
+    void listFiles(std::vector<ManifestFile> files) {
+        for (const ManifestFile& file : files) {
+            ++outcome_.filesWritten;
+            outcome_.bytesWritten += file.bytes;
+        }
+        outcome_.entry.files = std::move(files);
+    }
+
+    // What the writers left out, after writing.
+    void reportNotes(const std::vector<std::string>& notes) {
+        for (const std::string& note : notes) {
+            outcome_.entry.warnings.push_back(note);
+            job_.listener.seriesNote(outcome_.name, note);
+        }
+    }
+
+    void reportFindings(const SeriesFindings& findings) {
+        job_.listener.seriesChecked(outcome_.name, findings);
+    }
+
+    // The files in the series' folders that could not be read, whatever became of the series.
+    void reportUnreadable() {
+        if (job_.unreadable == nullptr) {
+            return;
+        }
+        const auto found = job_.unreadable->find(series_.key);
+        if (found == job_.unreadable->end()) {
+            return;
+        }
+        const std::size_t folders = series_.folders.size();
+        outcome_.entry.warnings.push_back(unreadableWarning(found->second, folders, false));
+        job_.listener.seriesUnreadable(outcome_.name, found->second, folders);
+    }
+
+    void fail(const std::string& reason) {
+        isStopped_ = true;
+        outcome_.skip = SkipReason::kNone;
+        outcome_.entry.status = ManifestStatus::kFailed;
+        outcome_.entry.reason = reason;
+        outcome_.entry.files.clear();
+    }
+
+    const BatchJob& job_;
+    const CataloguedSeries& series_;
+    std::size_t index_;
+    SeriesSlices progress_;
+    BatchOutcome outcome_;
+    bool isStopped_ = false;
+    std::vector<ManifestFile> oldFiles_;  // what the name's record listed before this conversion
+    std::string settings_;                // as the name's record keeps them
+    std::string fingerprint_;             // of the series' slices
+};
+
+}  // namespace
+
+std::string unreadableWarning(const std::vector<fs::path>& files, std::size_t seriesFolders,
+                              bool all) {
+    const bool isOne = files.size() == 1;
+    return counted(files.size(), "file", "files") + " in the series' " +
+           (seriesFolders == 1 ? "folder" : "folders") +
+           " cannot be opened or read: " + pathList(files, all) +
+           (isOne ? "; it is" : "; they are") + " left out of the series";
+}
+
+BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index) {
+    return BatchSeries(job, index).run();
+}
+
+}  // namespace pelorin

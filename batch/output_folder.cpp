@@ -1,0 +1,119 @@
+#include "batch/output_folder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
+#include "batch/batch_names.h"
+#include "platform/path_bytes.h"
+#include "series/uid_hash.h"
+
+namespace pelorin {
+
+namespace {
+
+struct ModeWord {
+    ConversionMode mode;
+    const char* word;
+};
+
+constexpr ModeWord kModeWords[] = {{kMultiRaw, "raw"},
+                                   {kSingleVolume, "volume"},
+                                   {kFilledVolume, "filled"},
+                                   {kRunVolumes, "runs"}};
+
+const char* modeWord(ConversionMode mode) {
+    for (const ModeWord& m : kModeWords) {
+        if (m.mode == mode) {
+            return m.word;
+        }
+    }
+    return "none";
+}
+
+}  // namespace
+
+void putFilesInPlace(const OutputTree& tree, const WrittenFiles& written, std::string_view from,
+                     const std::string& name) {
+    const std::string folderPart = folderPartOf(name);
+    // The output folder itself is there: the batch made its working folders in it.
+    if (!folderPart.empty()) {
+        tree.makeFolders(folderPart.substr(0, folderPart.size() - 1));
+    }
+    const std::string to = folderPart.empty() ? "" : folderPart.substr(0, folderPart.size() - 1);
+    // A few thousand names at a time, so that a series of many files is not listed twice over.
+    constexpr std::size_t kLeavesAtOnce = 4096;
+    std::vector<std::string> leaves;
+    leaves.reserve(std::min(written.size(), kLeavesAtOnce));
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        leaves.push_back(pathBytes(written.pathAt(i).filename()));
+        if (leaves.size() == kLeavesAtOnce || i + 1 == written.size()) {
+            tree.replaceEach(from, to, leaves);
+            leaves.clear();
+        }
+    }
+}
+
+std::string settingsText(const SeriesSettings& settings) {
+    std::string text = std::string("mode ") + modeWord(settings.mode) + "; headers";
+    for (const HeaderFormat format : settings.headers) {
+        text += format == HeaderFormat::Nrrd ? " nrrd" : " mhd";
+    }
+    text += settings.headers.empty() ? " none" : "";
+    text += settings.values == SampleValues::Modality ? "; values modality" : "; values stored";
+    text += settings.order == SliceOrder::Position ? "; order position" : "; order instance";
+    text += settings.asStored ? "; refusals copied as stored" : "; refusals kept";
+    return text;
+}
+
+std::string slicesFingerprint(const CataloguedSeries& series) {
+    // FNV-1a over each slice's path bytes, size and last write.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    const auto mix = [&](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 0x100000001B3ull;
+        }
+    };
+    const auto mixNumber = [&](auto number) {
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+        mix(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    };
+    std::string path;
+    for (const SliceRecord& record : series.slices) {
+        path.clear();
+        appendPathBytes(record.relativePath, path);
+        mix(path);
+        mix(std::string_view("\0", 1));
+        mixNumber(record.fileSize);
+        mix(",");
+        mixNumber(record.modifiedNanoseconds);
+        mix(";");
+    }
+    return hashText(hash, 16);
+}
+
+std::int64_t newestSliceOf(const CataloguedSeries& series) {
+    std::int64_t newest = 0;
+    for (const SliceRecord& record : series.slices) {
+        newest = std::max(newest, record.modifiedNanoseconds);
+    }
+    return newest;
+}
+
+bool isUpToDate(const NameRecord& record, const std::string& settings,
+                const std::string& fingerprint, std::int64_t newestSlice, const OutputTree& tree) {
+    if (!record.converted || record.converted->settings != settings ||
+        record.converted->fingerprint != fingerprint) {
+        return false;
+    }
+    return std::all_of(record.converted->files.begin(), record.converted->files.end(),
+                       [&](const ManifestFile& file) {
+                           const auto status = tree.status(file.path);
+                           return status && status->size == file.bytes &&
+                                  status->modifiedNanoseconds >= newestSlice;
+                       });
+}
+
+}  // namespace pelorin
