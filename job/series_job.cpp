@@ -47,6 +47,18 @@ bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, Writt
     return true;
 }
 
+// Said once the samples are copied, as only the copy passes over every sample.
+std::string beyondBitsStoredNote(const DicomSeries& series, std::uint64_t samples) {
+    const SliceFields& first = *series.slices.front();
+    const std::string stored = std::to_string(first.bitsStored);
+    return std::to_string(samples) + (samples == 1 ? " sample has" : " samples have") +
+           " bits set above Bits Stored (" + stored + " of " +
+           std::to_string(first.bytesPerPixel * 8) +
+           " bits), copied as stored: the detached headers, which read whole samples, give " +
+           (samples == 1 ? "it another value" : "them other values") + "; --rescale reads the " +
+           stored + " bits stored";
+}
+
 }  // namespace
 
 std::vector<std::string> SeriesFindings::warningTexts(bool verbose) const {
@@ -88,6 +100,9 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
         convertSeries(settings.mode, series, plan, outputBase, progress, failures, outcome.written,
                       settings.values) == 0 &&
         addHeaders(settings, series, outcome.written, progress, failures, outcome.notes);
+    if (const std::uint64_t stray = outcome.written.samplesBeyondBitsStored(); stray > 0) {
+        outcome.notes.insert(outcome.notes.begin(), beyondBitsStoredNote(series, stray));
+    }
     outcome.failures = std::move(failures.failures);
     return outcome;
 }

@@ -143,6 +143,7 @@ void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry
             appendFillBlocks(volume, copier->scratch(), fill.blockBytes, run.missing);
         }
     }
+    written.addSamplesBeyondBitsStored(copier->samplesBeyondBitsStored());
     finishVolume(volume,
                  volumeOf(series, geometry, 0, series.slices.size() - 1, filledVolumeDepth(runs), 0,
                           rescale),

@@ -22,6 +22,7 @@ void writeRunVolumes(const DicomSeries& series, const SeriesGeometry& geometry,
             volumeOf(series, geometry, run.first, run.end - 1, run.count, runNumber, rescale),
             outputBase, written, progress);
     }
+    written.addSamplesBeyondBitsStored(copier->samplesBeyondBitsStored());
 }
 
 }  // namespace pelorin

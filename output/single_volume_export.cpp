@@ -14,6 +14,7 @@ void writeSingleVolume(const DicomSeries& series, const SeriesGeometry& geometry
     OutputFile volume(outputPath(outputBase, volumeSuffix(0, ".vol")));
     copier->appendBlocks(series, 0, series.slices.size(), volume, progress,
                          AdvanceTiming::BeforeEachSlice);
+    written.addSamplesBeyondBitsStored(copier->samplesBeyondBitsStored());
     const std::size_t n = series.slices.size();
     finishVolume(volume, volumeOf(series, geometry, 0, n - 1, n, 0, rescale), outputBase, written,
                  progress);

@@ -69,6 +69,7 @@ WrittenFiles::WrittenFiles(std::initializer_list<WrittenFile> files) {
 }
 
 void WrittenFiles::clear() {
+    beyondBitsStored_ = 0;
     entries_.clear();
     leafChunks_.clear();
     folders_.clear();
