@@ -129,8 +129,8 @@ void printSeriesList(const DicomSeries& series, std::ostream& out) {
 }
 
 void printSeries(const NativeText& folder, const DicomSeries& series,
-                 const SeriesGeometry& geometry, const SliceRuns& runs, bool verbose,
-                 std::ostream& out) {
+                 const SeriesGeometry& geometry, const SliceRuns& runs,
+                 const RepeatedVolumes& volumes, bool verbose, std::ostream& out) {
     const SliceFields& first = firstOf(series);
     const auto [lowest, highest] = std::minmax_element(
         series.slices.begin(), series.slices.end(),
@@ -155,6 +155,11 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
         << "\n";
     printGaps(series, geometry, runs, out);
     printRuns(series, runs, out);
+    if (volumes.isRepeated()) {
+        out << "volumes: " << volumes.volumes << " of " << volumes.positions
+            << " slices (split by the positions, which the slices cover " << volumes.volumes
+            << " times)\n";
+    }
 }
 
 }  // namespace
@@ -179,7 +184,7 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
             << "\n";
     }
     const SeriesPlan plan = planSeries(series, order);
-    printSeries(folder, series, plan.geometry, plan.runs, verbose, out);
+    printSeries(folder, series, plan.geometry, plan.runs, plan.volumes, verbose, out);
     for (const SeriesFinding& finding : plan.findings) {
         if (std::holds_alternative<GapsInVolume>(finding.facts)) {
             continue;  // the gaps are listed above; only a conversion in mode volume warns

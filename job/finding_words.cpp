@@ -188,6 +188,16 @@ struct Words {
                 "the volume is not placed, and its headers give its spacings only"};
     }
 
+    FindingWords operator()(const RepeatedPositions& facts) const {
+        return {"the slices cover " + counted(facts.positions, "position", "positions") + " " +
+                    std::to_string(facts.volumes) +
+                    " times (repeated volumes: time points, "
+                    "diffusion directions, echoes)",
+                "modes volume, filled and runs write " + std::to_string(facts.volumes) +
+                    " volumes of " + counted(facts.positions, "slice", "slices") + ", _1 to _" +
+                    std::to_string(facts.volumes) + " after the output name"};
+    }
+
     // As the .vif writes its pitches; a negative zero is written as 0.
     static std::string number(double value) { return formatPitch(value + 0.0); }
 

@@ -1,6 +1,8 @@
 #include "job/series_job.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 #include "job/failure_text.h"
 #include "job/finding_lines.h"
@@ -45,6 +47,37 @@ bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, Writt
         }
     }
     return true;
+}
+
+// Each volume of a series that covers its positions several times as a series of its own, into
+// outputBase + "_k" (k from 1), each planned alone; the slices go back to their places after.
+bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
+                       const RepeatedVolumes& volumes, const NativeText& outputBase,
+                       ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written) {
+    std::vector<std::unique_ptr<SliceFields>> slices = std::move(series.slices);
+    series.slices.clear();
+    std::unordered_map<const SliceFields*, std::size_t> placeOf;
+    for (std::size_t place = 0; place < slices.size(); ++place) {
+        placeOf.emplace(slices[place].get(), place);
+    }
+    bool isDone = true;
+    for (std::size_t k = 0; k < volumes.places.size() && isDone; ++k) {
+        DicomSeries volume;
+        for (const std::size_t place : volumes.places[k]) {
+            volume.slices.push_back(std::move(slices[place]));
+        }
+        const SeriesPlan plan = planSeries(volume, settings.order);
+        const std::string suffix = "_" + std::to_string(k + 1);
+        isDone = convertSeries(settings.mode, volume, plan,
+                               outputBase + NativeText(suffix.begin(), suffix.end()), progress,
+                               errors, written, settings.values) == 0;
+        for (auto& slice : volume.slices) {
+            const std::size_t place = placeOf.at(slice.get());
+            slices[place] = std::move(slice);
+        }
+    }
+    series.slices = std::move(slices);
+    return isDone;
 }
 
 // Said once the samples are copied, as only the copy passes over every sample.
@@ -96,9 +129,14 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
     }
     const ThreadCopyPath copying(settings.copyPath);
     CollectedFailures failures;
+    // The window copies a folder as one volume, as it always has.
+    const bool isEachVolume =
+        plan.volumes.isRepeated() && settings.mode != kMultiRaw && settings.refuses;
     outcome.isComplete =
-        convertSeries(settings.mode, series, plan, outputBase, progress, failures, outcome.written,
-                      settings.values) == 0 &&
+        (isEachVolume ? convertEachVolume(settings, series, plan.volumes, outputBase, progress,
+                                          failures, outcome.written)
+                      : convertSeries(settings.mode, series, plan, outputBase, progress, failures,
+                                      outcome.written, settings.values) == 0) &&
         addHeaders(settings, series, outcome.written, progress, failures, outcome.notes);
     if (const std::uint64_t stray = outcome.written.samplesBeyondBitsStored(); stray > 0) {
         outcome.notes.insert(outcome.notes.begin(), beyondBitsStoredNote(series, stray));

@@ -205,6 +205,9 @@ Found orderAgainstPositions(const MeasuredSeries& measured) {
     if (measured.geometry.orientations > 1) {
         return std::nullopt;  // positions along one slice's normal tell nothing of the others
     }
+    if (measured.volumes.isRepeated()) {
+        return std::nullopt;  // each volume's positions go one way; ordered by them, they mix
+    }
     const auto& p = measured.geometry.positions;
     OrderAgainstPositions facts;
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
@@ -256,6 +259,13 @@ Found notPlaced(const MeasuredSeries& measured) {
         return std::nullopt;
     }
     return SeriesFinding{NotPlaced{}};
+}
+
+Found repeatedPositions(const MeasuredSeries& measured) {
+    if (!measured.volumes.isRepeated()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{RepeatedPositions{measured.volumes.volumes, measured.volumes.positions}};
 }
 
 Found sheared(const MeasuredSeries& measured) {
@@ -337,7 +347,7 @@ Found gapsInVolume(const MeasuredSeries& measured) {
     return SeriesFinding{facts, std::move(files)};
 }
 
-constexpr std::array<Found (*)(const MeasuredSeries&), 22> kChecks = {{
+constexpr std::array<Found (*)(const MeasuredSeries&), 23> kChecks = {{
     unreadableFiles,
     severalSeries,
     compressed,
@@ -351,6 +361,7 @@ constexpr std::array<Found (*)(const MeasuredSeries&), 22> kChecks = {{
     severalOrientations,
     unplacedSlices,
     notPlaced,
+    repeatedPositions,
     orderAgainstPositions,
     sheared,
     readerWarning<DecodeWarning::kImagePosition>,

@@ -119,11 +119,19 @@ struct UnplacedSlices {};
 // No slice has both: the volume is not placed.
 struct NotPlaced {};
 
+// The slices cover `positions` positions `volumes` times: so many volumes, each converted as a
+// volume of its own.
+struct RepeatedPositions {
+    std::size_t volumes = 0;
+    std::size_t positions = 0;
+};
+
 using FindingFacts =
     std::variant<UnreadableFiles, SeveralSeries, CompressedPixelData, SeveralFrames, MostlyPadding,
                  OtherSize, ShortPixelData, RepeatedInstances, SeveralSamples, NoBytesPerSample,
                  OrderAgainstPositions, ShearedStack, ReaderWarning, TooManyFillBlocks,
-                 SpacingChanges, GapsInVolume, SeveralOrientations, UnplacedSlices, NotPlaced>;
+                 SpacingChanges, GapsInVolume, SeveralOrientations, UnplacedSlices, NotPlaced,
+                 RepeatedPositions>;
 
 // One thing that would make a conversion of the ordered series surprising.
 struct SeriesFinding {

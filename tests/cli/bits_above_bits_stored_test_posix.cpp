@@ -57,9 +57,9 @@ std::uint64_t writeTwelveBitSeries(const fs::path& folder, const BitsCase& c) {
         test::writeFile(file, bytes);
         const std::string pixels = sample::pixelBytes(options, slice);
         for (std::size_t s = 0; s + 1 < pixels.size(); s += 2) {
-            const auto word = static_cast<std::uint16_t>(static_cast<std::uint8_t>(pixels[s]) |
-                                                         static_cast<std::uint8_t>(pixels[s + 1])
-                                                             << 8);
+            const auto word =
+                static_cast<std::uint16_t>(static_cast<std::uint8_t>(pixels[s]) |
+                                           static_cast<std::uint8_t>(pixels[s + 1]) << 8);
             const std::int64_t value = c.isSigned ? static_cast<std::int16_t>(word) : word;
             const bool fits = c.isSigned ? value >= -2048 && value <= 2047 : value <= 4095;
             beyond += fits ? 0 : 1;
@@ -100,12 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         // sign-extended samples (0xFF0F) read the same both ways.
         BitsCase{"SignedSignExtended", true, -2048, 2047, {"--mode", "volume"}, false},
         BitsCase{"SignedBeyondTwelveBits", true, -30000, 30000, {"--mode", "volume"}, true},
-        BitsCase{"RescaledSaysNothing",
-                 false,
-                 0,
-                 65535,
-                 {"--mode", "volume", "--rescale"},
-                 false}),
+        BitsCase{"RescaledSaysNothing", false, 0, 65535, {"--mode", "volume", "--rescale"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -199,10 +199,11 @@ const FolderCase kFolderCases[] = {
      {"pelorin-convert: warning: the folder holds 2 Series Instance UIDs, whose slices are mixed "
       "into one conversion: 2.25.22 (number 1, 5 slices), 1.2.3.4 (number 2, 5 slices); convert "
       "one of them with --series NUMBER or --series UID",
-      "pelorin-convert: warning: the Instance Number order disagrees with the slice positions: "
-      "they "
-      "rise at 1 and fall at 8 of 9 steps"},
-     {{"scan.vol", 10 * 128}, {"scan.vif", -1}}},
+      // They cover the same positions: two volumes, not one of ten blocks back and forth.
+      "pelorin-convert: warning: the slices cover 5 positions 2 times (repeated volumes: time "
+      "points, diffusion directions, echoes); modes volume, filled and runs write 2 volumes of 5 "
+      "slices, _1 to _2 after the output name"},
+     {{"scan_1.vol", 5 * 128}, {"scan_1.vif", -1}, {"scan_2.vol", 5 * 128}, {"scan_2.vif", -1}}},
     {"a smaller scout first",
      [](const fs::path& in) {
          writeFiveSlices(in);
@@ -264,11 +265,12 @@ const FolderCase kFolderCases[] = {
      },
      {},
      0,
-     {"pelorin-convert: warning: the Instance Number order disagrees with the slice positions: "
-      "they "
-      "rise at 1 and fall at 8 of 9 steps; steps against the series' direction (falling) are never "
-      "gaps, and --order position orders the slices by position"},
-     {{"scan.vol", 10 * 128}, {"scan.vif", -1}}},
+     // Two volumes of five slices, and no advice to order them by position, which would
+     // interleave them.
+     {"pelorin-convert: warning: the slices cover 5 positions 2 times (repeated volumes: time "
+      "points, diffusion directions, echoes); modes volume, filled and runs write 2 volumes of 5 "
+      "slices, _1 to _2 after the output name"},
+     {{"scan_1.vol", 5 * 128}, {"scan_1.vif", -1}, {"scan_2.vol", 5 * 128}, {"scan_2.vif", -1}}},
     {"a duplicate copy of a slice",
      [](const fs::path& in) {
          writeFiveSlices(in);
