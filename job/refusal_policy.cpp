@@ -58,7 +58,7 @@ std::vector<CheckedFinding> checkedFindings(const std::vector<SeriesFinding>& fi
                 checked.push_back({finding});
             }
         } else if (holds<SeveralOrientations>(finding) || holds<UnplacedSlices>(finding) ||
-                   holds<NotPlaced>(finding)) {
+                   holds<NotPlaced>(finding) || holds<RepeatedPositions>(finding)) {
             // Of volumes only: mode raw writes each slice as a file of its own.
             if (mode != kMultiRaw) {
                 checked.push_back({finding, asStored ? nullptr : refusalAdviceOf(finding)});

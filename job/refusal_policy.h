@@ -23,8 +23,8 @@ const char* refusalAdviceOf(const SeriesFinding& finding);
 // compressed, the frames beyond the first and a first slice mostly padding refuse the series;
 // the fill blocks are heard in mode filled only, where they refuse it firmly, and the gaps in
 // mode volume only, as a warning; slices in several orientations, or placed and not, refuse the
-// modes of volumes, and a series not placed is a warning of theirs. With `asStored`
-// every refusal but the firm ones is a warning.
+// modes of volumes, and a series not placed or of repeated volumes is a warning of theirs. With
+// `asStored` every refusal but the firm ones is a warning.
 std::vector<CheckedFinding> checkedFindings(const std::vector<SeriesFinding>& findings,
                                             ConversionMode mode, bool asStored);
 

@@ -27,9 +27,9 @@ RepeatedVolumes findRepeatedVolumes(const SeriesGeometry& geometry) {
     }
     // One position taken K times is a single slice's time series: one stack of K, as ever.
     const std::size_t volumes = atPosition.front().size();
-    if (volumes < 2 || atPosition.size() < 2 || std::any_of(atPosition.begin(), atPosition.end(), [&](const auto& slices) {
-            return slices.size() != volumes;
-        })) {
+    if (volumes < 2 || atPosition.size() < 2 ||
+        std::any_of(atPosition.begin(), atPosition.end(),
+                    [&](const auto& slices) { return slices.size() != volumes; })) {
         return found;
     }
     found.volumes = volumes;
