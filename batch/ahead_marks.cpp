@@ -14,7 +14,7 @@ void takeBack(const NameRecords& records, const NameRecord& mark,
     try {
         const std::optional<NameRecord> record = records.read(mark.name);
         if (!record || record->key != mark.key) {
-            return;  // taken back already, or another series' now
+            return;  // undone already, or another series' now
         }
         records.tree().removeAll(records.recordPath(mark.name));
         if (record->converted) {

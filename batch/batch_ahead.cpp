@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Series are converted ahead once the kept files fill an eighth of the budget, so that the
+// Series are converted ahead once the held files fill an eighth of the budget, so that the
 // conversions go on beside the walk from its first series on, and the walk waits for those under
 // way once they fill seven eighths: room for the files being parsed, and for the walk to go on
 // while they are converted.
@@ -53,7 +53,7 @@ AheadConversions::AheadConversions(AheadSettings settings)
     : settings_(std::move(settings)),
       records_(settings_.tree),
       pool_(settings_.budget, settings_.largestFile),
-      keep_([this](std::uint64_t size) { return keepFile(size); }) {
+      fileMemory_([this](std::uint64_t size) { return holdFile(size); }) {
     // Of the cores, a quarter parse (one at least) and the others convert, which is the most of
     // the work: more threads than cores only take turns.
     const std::size_t cores = usableCores();
@@ -72,12 +72,12 @@ AheadConversions::~AheadConversions() {
     changed_.notify_all();
     threads_.join();
     // The conversions not taken, and what a failed one left.
-    if (isPrepared_) {
+    if (hasAheadFolder_) {
         records_.tree().removeAll(records_.aheadFolder());
     }
 }
 
-std::shared_ptr<FileBytes> AheadConversions::keepFile(std::uint64_t size) {
+std::shared_ptr<FileBytes> AheadConversions::holdFile(std::uint64_t size) {
     std::shared_ptr<FileBytes> bytes = pool_.take(size);
     if (bytes || size > settings_.largestFile) {
         return bytes;
@@ -97,13 +97,13 @@ std::shared_ptr<FileBytes> AheadConversions::keepFile(std::uint64_t size) {
 
 void AheadConversions::sliceAdded(const SeriesCatalogue& catalogue, std::size_t index,
                                   const SliceHeader& header) {
-    if (kept_.size() <= index) {
-        kept_.resize(index + 1);
+    if (held_.size() <= index) {
+        held_.resize(index + 1);
     }
-    Kept& kept = kept_[index];
-    if (!kept.isSent) {
-        kept.files.push_back(header.keptFile);
-        kept.bytes += header.keptFile ? header.keptFile->capacity() : 0;
+    Held& held = held_[index];
+    if (!held.isStarted) {
+        held.files.push_back(header.keptFile);
+        held.bytes += header.keptFile ? header.keptFile->capacity() : 0;
     }
     // A run is the slices of one folder that come one after the other: a series whose last run
     // is over has been left by the walk, as a rule for good.
@@ -116,8 +116,8 @@ void AheadConversions::sliceAdded(const SeriesCatalogue& catalogue, std::size_t 
         ++run_;
         runFolder_.assign(folder);
     }
-    if (kept.lastRun != run_) {
-        kept.lastRun = run_;
+    if (held.lastRun != run_) {
+        held.lastRun = run_;
         inRun_.push_back(index);
     }
     if (pool_.heldBytes() >= sendAt(pool_.budget())) {
@@ -135,8 +135,8 @@ void AheadConversions::makeRoom(const SeriesCatalogue& catalogue) {
     while (!left_.empty() && staying() >= sendAt(pool_.budget())) {
         const auto [index, run] = left_.front();
         left_.pop_front();
-        const Kept& kept = kept_[index];
-        if (kept.lastRun == run && !kept.isSent && kept.bytes > 0) {
+        const Held& held = held_[index];
+        if (held.lastRun == run && !held.isStarted && held.bytes > 0) {
             lock.unlock();
             startConversion(catalogue, index);
             lock.lock();
@@ -146,33 +146,32 @@ void AheadConversions::makeRoom(const SeriesCatalogue& catalogue) {
                   [&] { return pool_.heldBytes() < waitAt(pool_.budget()) || underWay_ == 0; });
 }
 
-void AheadConversions::prepare() {
-    if (isPrepared_ || isOff_) {
+void AheadConversions::makeAheadFolder() {
+    if (hasAheadFolder_ || isOff_) {
         return;
     }
     // In the working folders the batch made before the walk. What runs stopped on the way left
     // there goes: no other run converts into the folder meanwhile, as this one holds its lock
     // exclusively (batch_lock.h).
     const std::string folder = records_.aheadFolder();
-    records_.tree().removeAll(folder);
-    isPrepared_ = true;
+    hasAheadFolder_ = true;
     try {
-        records_.tree().makeFolders(folder);
+        records_.tree().makeEmptyFolder(folder);
     } catch (const OutputWriteError&) {
         isOff_ = true;
     }
 }
 
 void AheadConversions::startConversion(const SeriesCatalogue& catalogue, std::size_t index) {
-    Kept& kept = kept_[index];
-    kept.isSent = true;
-    Task task{index, catalogue.series()[index], std::move(kept.files), kept.bytes,
+    Held& held = held_[index];
+    held.isStarted = true;
+    Task task{index, catalogue.series()[index], std::move(held.files), held.bytes,
               catalogue.origin()};
-    kept.files = {};
-    kept.bytes = 0;
-    prepare();
+    held.files = {};
+    held.bytes = 0;
+    makeAheadFolder();
     if (isOff_) {
-        return;  // the files kept go: the batch reads the series' files
+        return;  // the files held go: the batch reads the series' files
     }
     {
         const std::lock_guard lock(mutex_);
@@ -194,7 +193,7 @@ void AheadConversions::startConversion(const SeriesCatalogue& catalogue, std::si
 void AheadConversions::walkDone() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return underWay_ == 0; });
-    // No file is kept from now on: the memory of the files still kept goes as each comes back.
+    // No file is held from now on: the memory of the files still held goes as each comes back.
     pool_.stopKeeping();
 }
 
@@ -231,11 +230,11 @@ std::optional<AheadConversion> AheadConversions::takeConversion(std::size_t inde
 }
 
 std::vector<std::shared_ptr<const FileBytes>> AheadConversions::giveUpHeldFiles(std::size_t index) {
-    if (index >= kept_.size()) {
+    if (index >= held_.size()) {
         return {};
     }
-    kept_[index].bytes = 0;
-    return std::move(kept_[index].files);
+    held_[index].bytes = 0;
+    return std::move(held_[index].files);
 }
 
 void AheadConversions::convertQueued(std::size_t thread) {
@@ -300,13 +299,13 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
             auto placed = placeAndRecord(series, folder, name, fingerprint, outcome);
             if (!placed) {
                 // To wait for the batch's turn in a folder of the series' own.
-                keepForLater(series.key, folder, outcome.written);
+                moveToSeriesFolder(series.key, folder, outcome.written);
             }
             return Made{series.key, name, series.slices.size(),
                         AheadConversion{std::move(outcome), std::move(placed)}};
         }
     } catch (const std::exception&) {
-        // The batch converts the series, and tells what stands in its way.
+        // The batch converts the series, and reports what stands in its way.
     }
     // What the conversion left goes, before the thread's next series.
     for (const std::string& entry : records_.tree().names(folder)) {
@@ -315,12 +314,11 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
     return std::nullopt;
 }
 
-void AheadConversions::keepForLater(const std::string& key, const std::string& from,
-                                    WrittenFiles& written) const {
+void AheadConversions::moveToSeriesFolder(const std::string& key, const std::string& from,
+                                          WrittenFiles& written) const {
     const OutputTree& tree = records_.tree();
     const std::string folder = records_.aheadFolder(key);
-    tree.removeAll(folder);
-    tree.makeFolders(folder);
+    tree.makeEmptyFolder(folder);
     std::vector<std::string> leaves;
     for (const WrittenFile& file : written) {
         leaves.push_back(pathBytes(file.path.filename()));

@@ -33,7 +33,7 @@ struct AheadSettings {
     std::shared_ptr<const OutputTree> tree;  // of the output folder
     bool force = false;
     BatchListener* listener = nullptr;  // hears of every slice the writers copy
-    // The memory for whole slice files, and the largest file kept.
+    // The memory for whole slice files, and the largest file held.
     std::uint64_t budget = std::uint64_t{12} << 20;
     std::uint64_t largestFile = std::uint64_t{256} << 10;
 };
@@ -71,9 +71,9 @@ class AheadConversions final : public WalkVisitor {
 
     // Makes the folder the conversions are written in, emptied of what a stopped run left there;
     // done before the first is started where not before.
-    void prepare();
+    void makeAheadFolder();
 
-    const FileBytesSource& fileMemory() const override { return keep_; }
+    const FileBytesSource& fileMemory() const override { return fileMemory_; }
     std::size_t parseThreads() const override { return parseThreads_; }
     // Where the held files fill the budget, converts series whose folders the walk has left, and
     // waits for those under way.
@@ -98,18 +98,18 @@ class AheadConversions final : public WalkVisitor {
     std::vector<std::shared_ptr<const FileBytes>> giveUpHeldFiles(std::size_t index);
 
   private:
-    struct Kept {
+    struct Held {
         std::vector<std::shared_ptr<const FileBytes>> files;  // slice by slice
         std::uint64_t bytes = 0;
         std::size_t lastRun = kNoRun;  // the run of folders of its last slice
-        bool isSent = false;           // converted ahead (or on the way): nothing more kept
+        bool isStarted = false;        // converted ahead (or on the way): nothing more held
     };
     struct Task {
         std::size_t index;
         CataloguedSeries series;
         std::vector<std::shared_ptr<const FileBytes>> files;
         std::uint64_t bytes;
-        std::shared_ptr<const SliceOrigin> origin;  // the catalogue's, for the files not kept
+        std::shared_ptr<const SliceOrigin> origin;  // the catalogue's, for the files not held
     };
     struct Made {
         std::string key;
@@ -122,9 +122,10 @@ class AheadConversions final : public WalkVisitor {
     void makeRoom(const SeriesCatalogue& catalogue);
     void startConversion(const SeriesCatalogue& catalogue, std::size_t index);
     void convertQueued(std::size_t thread);
-    std::shared_ptr<FileBytes> keepFile(std::uint64_t size);
+    std::shared_ptr<FileBytes> holdFile(std::uint64_t size);
     std::optional<Made> convert(Task& task, const std::string& folder) const;
-    void keepForLater(const std::string& key, const std::string& from, WrittenFiles& written) const;
+    void moveToSeriesFolder(const std::string& key, const std::string& from,
+                            WrittenFiles& written) const;
     std::optional<std::vector<ManifestFile>> placeAndRecord(const CataloguedSeries& series,
                                                             const std::string& from,
                                                             const std::string& name,
@@ -139,15 +140,15 @@ class AheadConversions final : public WalkVisitor {
     std::size_t conversionThreads_ = 1;
     NameRecords records_;
     FileBytesPool pool_;
-    FileBytesSource keep_;
+    FileBytesSource fileMemory_;
 
-    // The walk's own: what is kept of each series, and the runs of slices of one folder.
-    std::vector<Kept> kept_;
+    // The walk's own: what is held of each series, and the runs of slices of one folder.
+    std::vector<Held> held_;
     std::size_t run_ = 0;
     NativeText runFolder_;
     std::vector<std::size_t> inRun_;                        // the series of the current run
     std::deque<std::pair<std::size_t, std::size_t>> left_;  // (series, run) in the order left
-    bool isPrepared_ = false;
+    bool hasAheadFolder_ = false;
     bool isOff_ = false;  // the output folder cannot be written: nothing more is sent
 
     std::mutex mutex_;

@@ -11,6 +11,7 @@
 #include "batch/batch_lock.h"
 #include "batch/batch_manifest.h"
 #include "batch/batch_source.h"
+#include "job/failure_text.h"
 #include "platform/folder_listing.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
@@ -29,10 +30,10 @@ std::string cannotWriteFolder(const fs::path& folder, const std::string& reason)
     return "cannot write output folder: " + pathMessageText(folder) + " (" + reason + ")";
 }
 
-// The output folder opened, and the batch's working folders in it there (no links), or the
+// The output folder opened, and the batch's working folders made in it (no links), or the
 // batch stops, `stopped` saying why.
-std::shared_ptr<const OutputTree> preparedTree(const fs::path& outputFolder,
-                                               std::optional<std::string>& stopped) {
+std::shared_ptr<const OutputTree> openOutputFolder(const fs::path& outputFolder,
+                                                   std::optional<std::string>& stopped) {
     std::shared_ptr<const OutputTree> tree;
     try {
         tree = std::make_shared<const OutputTree>(outputFolder);
@@ -108,7 +109,7 @@ std::optional<BatchSource> sourceOf(const BatchOptions& options, AheadConversion
             ahead->walkDone();
         }
         if (source.counts.folders == 0) {
-            stopped = "cannot list folder: " + utf8Text(root.native());
+            stopped = listingFailureText(ListingFailure::kCannotList, root.native(), {});
             return std::nullopt;
         }
         return source;
@@ -118,6 +119,38 @@ std::optional<BatchSource> sourceOf(const BatchOptions& options, AheadConversion
         stopped = "not enough memory for the slices of the tree: " + utf8Text(root.native());
     }
     return std::nullopt;
+}
+
+// Every series of the job, several at once, the largest first.
+std::vector<BatchOutcome> convertEverySeries(BatchJob& job, BatchListener& listener) {
+    const std::vector<std::size_t> order = workOrder(job.catalogue);
+    // Several series at once, each copied on its own thread; one alone takes the copy path
+    // the process has.
+    const std::size_t workers = std::min(usableCores(), std::max<std::size_t>(order.size(), 1));
+    if (workers > 1) {
+        job.settings.copyPath = CopyPath::Portable;
+    }
+    listener.started(job.catalogue.sliceCount());
+    std::vector<BatchOutcome> outcomes(order.size());
+    std::atomic<std::size_t> next{0};
+    runOnWorkers(workers, [&](std::size_t) {
+        for (std::size_t k = next++; k < order.size(); k = next++) {
+            outcomes[order[k]] = convertBatchSeries(job, order[k]);
+        }
+    });
+    return outcomes;
+}
+
+// Writes the manifest of the outcomes; why it could not be written, where it could not.
+std::optional<std::string> manifestFailure(const OutputTree& tree,
+                                           const std::optional<Shard>& shard,
+                                           const std::vector<BatchOutcome>& outcomes) {
+    try {
+        writeManifest(tree, batchManifestName(shard), manifestLines(outcomes));
+        return std::nullopt;
+    } catch (const OutputWriteError& failure) {
+        return outputFileFailureText(failure.file(), failure.reason());
+    }
 }
 
 }  // namespace
@@ -145,7 +178,7 @@ BatchResult runBatch(const BatchOptions& options) {
     std::shared_ptr<const OutputTree> tree;
     std::optional<BatchLocks> locks;
     const auto prepareAndLock = [&] {
-        tree = preparedTree(options.outputFolder, result.stopped);
+        tree = openOutputFolder(options.outputFolder, result.stopped);
         if (tree) {
             locks = lockedFolder(options, result.stopped);
         }
@@ -167,7 +200,7 @@ BatchResult runBatch(const BatchOptions& options) {
                                     .budget = options.keptBytes});
     }
     if (ahead) {
-        ahead->prepare();
+        ahead->makeAheadFolder();
     }
     std::optional<BatchSource> source =
         sourceOf(options, ahead ? &*ahead : nullptr, result.stopped);
@@ -178,7 +211,7 @@ BatchResult runBatch(const BatchOptions& options) {
         return result;
     }
     const auto names = nameTreeSeries(source->allSeries, *pattern);
-    // What conversions made ahead put in place under names other series keep goes: this run's,
+    // What conversions made ahead moved into place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
     const std::vector<std::string> ignored =
         ahead ? ahead->undoClaimsOfOthers(names)
@@ -199,32 +232,11 @@ BatchResult runBatch(const BatchOptions& options) {
         listener.treeWarning("no DICOM slice found in tree: " + utf8Text(root.native()));
     }
 
-    const SeriesCatalogue& catalogue = source->catalogue;
-    const std::vector<std::size_t> order = workOrder(catalogue);
-    // Several series at once, each copied on its own thread; one alone takes the copy path
-    // the process has.
-    const std::size_t workers = std::min(usableCores(), std::max<std::size_t>(order.size(), 1));
-    if (workers > 1) {
-        job.settings.copyPath = CopyPath::Portable;
-    }
-    listener.started(catalogue.sliceCount());
-    result.outcomes.resize(order.size());
-    std::atomic<std::size_t> next{0};
-    runOnWorkers(workers, [&](std::size_t) {
-        for (std::size_t k = next++; k < order.size(); k = next++) {
-            result.outcomes[order[k]] = convertBatchSeries(job, order[k]);
-        }
-    });
-
-    try {
-        writeManifest(*tree, batchManifestName(options.shard), manifestLines(result.outcomes));
-    } catch (const OutputWriteError& failure) {
-        result.manifestFailure = "cannot write output file: " + pathMessageText(failure.file()) +
-                                 " (" + failure.reason() + ")";
-    }
+    result.outcomes = convertEverySeries(job, listener);
+    result.manifestFailure = manifestFailure(*tree, options.shard, result.outcomes);
     result.counts = source->counts;
     result.treeSeries = source->allSeries.size();
-    result.slices = catalogue.sliceCount();
+    result.slices = source->catalogue.sliceCount();
     result.unreadable = std::move(source->unreadable);
     return result;
 }

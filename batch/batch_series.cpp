@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the manifest tells of a series whatever becomes of it.
+// What the manifest says of a series whatever becomes of it.
 ManifestEntry entryOf(const CataloguedSeries& series) {
     const SeriesFacts& facts = series.facts;
     ManifestEntry entry;
@@ -101,8 +101,7 @@ class BatchSeries {
             job_.listener.treeWarning(failure.what());
             fail(failure.what());
         } catch (const OutputWriteError& failure) {
-            fail("cannot write output file: " + pathMessageText(failure.file()) + " (" +
-                 failure.reason() + ")");
+            fail(outputFileFailureText(failure.file(), failure.reason()));
         } catch (const std::exception& failure) {
             fail(failure.what());
         }
@@ -231,8 +230,7 @@ class BatchSeries {
                                     return false;
                                 }
                                 // What a run stopped on the way left of the series' files goes.
-                                tree().removeAll(staging);
-                                tree().makeFolders(staging);
+                                tree().makeEmptyFolder(staging);
                                 return true;
                             });
     }

@@ -58,8 +58,8 @@ std::string unreadableWarning(const std::vector<std::filesystem::path>& files,
 // --force converts all the same), refused (skipped, the refusal its reason), or its name is
 // another's (failed). The files are written into the name's partial folder and moved into place
 // once all are complete, and only then does the record list them. A conversion made ahead of
-// the series' slices is taken instead of converting them: as it was put in place while the walk
-// went on, or else with its files moved into place from the series' ahead folder once the name
+// the series' slices is taken over instead of converting them: as it was moved into place while the
+// walk went on, or else with its files moved into place from the series' ahead folder once the name
 // is claimed. Never throws: every failure is the series' own.
 BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index);
 

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "job/failure_text.h"
 #include "platform/folder_listing.h"
 #include "platform/path_bytes.h"
 #include "platform/utf8_text.h"
@@ -50,15 +51,15 @@ std::optional<std::string> treeRootProblem(const std::filesystem::path& root) {
     }
     std::error_code error;
     const auto status = std::filesystem::status(root, error);
-    const std::string text = utf8Text(root.native());
     if (status.type() == std::filesystem::file_type::not_found) {
-        return "no such folder: " + text;
+        return listingFailureText(ListingFailure::kMissing, root.native(), {});
     }
     if (status.type() != std::filesystem::file_type::none &&
         status.type() != std::filesystem::file_type::directory) {
-        return "not a folder: " + text;
+        return listingFailureText(ListingFailure::kNotAFolder, root.native(), {});
     }
-    return "cannot list folder: " + text + (error ? " (" + error.message() + ")" : "");
+    return listingFailureText(ListingFailure::kCannotList, root.native(),
+                              error ? error.message() : std::string());
 }
 
 std::filesystem::path indexRootOf(const std::filesystem::path& root) {

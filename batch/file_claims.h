@@ -9,7 +9,7 @@
 
 namespace pelorin {
 
-// The files of a conversion as they are put in place under the output name `name`: their paths
+// The files of a conversion as they are moved into place under the output name `name`: their paths
 // below the output folder, as the manifest and the records list them, and their bytes.
 std::vector<ManifestFile> placedFilesOf(const WrittenFiles& written, const std::string& name);
 
@@ -21,7 +21,7 @@ std::string claimPlacedFiles(const NameRecords& records, const std::vector<Manif
                              const std::vector<ManifestFile>& holds, const std::string& key);
 
 // Gives up series `key`'s claims of the `placed` files but of those it `holds` (its record lists
-// them): of files that were not put in place after all.
+// them): of files that were not moved into place after all.
 void releasePlacedFiles(const NameRecords& records, const std::vector<ManifestFile>& placed,
                         const std::vector<ManifestFile>& holds, const std::string& key);
 

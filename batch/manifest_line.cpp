@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dicom/text_decoding.h"
+#include "platform/hex_digits.h"
 #include "platform/utf8_text.h"
 
 namespace pelorin {
@@ -28,7 +29,6 @@ void appendTexts(std::string& out, const std::vector<std::string>& texts) {
 }  // namespace
 
 std::string jsonString(std::string_view text) {
-    constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
     out.reserve(text.size() + 2);
     for (std::size_t i = 0; i < text.size();) {
@@ -60,7 +60,7 @@ std::string jsonString(std::string_view text) {
                 if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
                     out += "\\u";
                     for (int shift = 12; shift >= 0; shift -= 4) {
-                        out += kHex[(c >> shift) & 0xF];
+                        out += hexDigit(c >> shift);
                     }
                 } else {
                     appendUtf8(out, c);

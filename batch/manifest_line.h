@@ -17,7 +17,7 @@ struct ManifestFile {
     friend bool operator==(const ManifestFile&, const ManifestFile&) = default;
 };
 
-// What a batch tells of one series. Texts are UTF-8; bytes that are no UTF-8 are written as
+// What the manifest says of one series. Texts are UTF-8; bytes that are no UTF-8 are written as
 // U+FFFD.
 struct ManifestEntry {
     std::string seriesUid;

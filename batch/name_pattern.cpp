@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dicom/text_decoding.h"
+#include "dicom/value_padding.h"
 #include "series/uid_hash.h"
 
 namespace pelorin {
@@ -109,13 +110,6 @@ std::string lowerAscii(std::string_view text) {
     return lower;
 }
 
-std::string_view unpadded(std::string_view text) {
-    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 constexpr std::string_view kToolPrefix = ".pelorin-";
 constexpr std::string_view kManifestStart = "pelorin-manifest";
 constexpr std::string_view kManifestEnd = ".jsonl";
@@ -155,11 +149,11 @@ NameFields nameFieldsOf(const SeriesFacts& facts, const std::string& seriesKey) 
             fields.studyDate += c;
         }
     }
-    fields.studyUid = std::string(unpadded(facts.studyInstanceUid));
+    fields.studyUid = withoutPadding(facts.studyInstanceUid);
     if (facts.isPresent(presence::kSeriesNumber)) {
         fields.seriesNumber = std::to_string(facts.seriesNumber);
     }
-    fields.seriesUid = std::string(unpadded(facts.seriesInstanceUid));
+    fields.seriesUid = withoutPadding(facts.seriesInstanceUid);
     fields.seriesUidHash = uidHashText(seriesKey);
     fields.modality = utf8FromDicomText(facts.modality, "");
     fields.seriesDescription = utf8FromDicomText(facts.seriesDescription, characters);

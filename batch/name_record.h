@@ -115,7 +115,7 @@ class NameRecords {
     // The mark a conversion made ahead leaves beside the name's partial folder before it claims
     // the name, while it cannot know yet whether a series found later keeps it: a record's first
     // three lines, naming the series. It goes once the walk is over and that is known, so that
-    // a mark that outlives its run tells the next what that run may have to take back.
+    // a mark that outlives its run shows the next what that run may have to undo.
     // Each series has a mark of its own, so that one that fails to claim the name removes none
     // of another's.
     std::string aheadMarkPath(const std::string& name, const std::string& key) const;

@@ -5,33 +5,12 @@
 #include <iterator>
 
 #include "batch/batch_names.h"
+#include "job/setting_words.h"
+#include "platform/fnv1a_hash.h"
 #include "platform/path_bytes.h"
 #include "series/uid_hash.h"
 
 namespace pelorin {
-
-namespace {
-
-struct ModeWord {
-    ConversionMode mode;
-    const char* word;
-};
-
-constexpr ModeWord kModeWords[] = {{kMultiRaw, "raw"},
-                                   {kSingleVolume, "volume"},
-                                   {kFilledVolume, "filled"},
-                                   {kRunVolumes, "runs"}};
-
-const char* modeWord(ConversionMode mode) {
-    for (const ModeWord& m : kModeWords) {
-        if (m.mode == mode) {
-            return m.word;
-        }
-    }
-    return "none";
-}
-
-}  // namespace
 
 void putFilesInPlace(const OutputTree& tree, const WrittenFiles& written, std::string_view from,
                      const std::string& name) {
@@ -55,9 +34,9 @@ void putFilesInPlace(const OutputTree& tree, const WrittenFiles& written, std::s
 }
 
 std::string settingsText(const SeriesSettings& settings) {
-    std::string text = std::string("mode ") + modeWord(settings.mode) + "; headers";
+    std::string text = "mode " + std::string(modeWord(settings.mode)) + "; headers";
     for (const HeaderFormat format : settings.headers) {
-        text += format == HeaderFormat::Nrrd ? " nrrd" : " mhd";
+        text += " " + std::string(headerFormatWord(format));
     }
     text += settings.headers.empty() ? " none" : "";
     text += settings.values == SampleValues::Modality ? "; values modality" : "; values stored";
@@ -68,13 +47,8 @@ std::string settingsText(const SeriesSettings& settings) {
 
 std::string slicesFingerprint(const CataloguedSeries& series) {
     // FNV-1a over each slice's path bytes, size and last write.
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    const auto mix = [&](std::string_view bytes) {
-        for (const char c : bytes) {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 0x100000001B3ull;
-        }
-    };
+    Fnv1aHash hash;
+    const auto mix = [&](std::string_view bytes) { hash.mix(bytes); };
     const auto mixNumber = [&](auto number) {
         char digits[24];
         const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
@@ -91,7 +65,7 @@ std::string slicesFingerprint(const CataloguedSeries& series) {
         mixNumber(record.modifiedNanoseconds);
         mix(";");
     }
-    return hashText(hash, 16);
+    return hashText(hash.value(), 16);
 }
 
 std::int64_t newestSliceOf(const CataloguedSeries& series) {

@@ -31,7 +31,7 @@ bool isUpToDate(const NameRecord& record, const std::string& settings,
 
 // Moves the files of a complete conversion from the folder `from` of the output tree, where they
 // were written, to their places under the output name `name` (its folders made as needed, none
-// through a link); placedFilesOf() tells them as the manifest and the name's record list them.
+// through a link); placedFilesOf() lists them as the manifest and the name's record list them.
 // Throws OutputWriteError (OutputTreeRefusal where a folder of the name is a link or no folder).
 void putFilesInPlace(const OutputTree& tree, const WrittenFiles& written, std::string_view from,
                      const std::string& name);

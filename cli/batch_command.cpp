@@ -2,19 +2,14 @@
 
 #include <chrono>
 #include <iostream>
-#include <new>
-#include <unordered_set>
 
-#include "batch/batch_source.h"
+#include "batch/tree_index.h"
 #include "cli/batch_console.h"
 #include "cli/batch_report.h"
 #include "cli/control_escapes.h"
 #include "cli/tree_summary.h"
 #include "platform/is_terminal.h"
-#include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
-#include "platform/utf8_text.h"
-#include "series/index_file.h"
 
 namespace pelorin::cli {
 
@@ -80,53 +75,21 @@ int runBatchCommand(const ConvertCommand& command, const BatchOptions& host) {
 }
 
 int runIndexCommand(const ConvertCommand& command) {
-    const fs::path root(command.root);
-    if (const auto problem = treeRootProblem(root)) {
-        printError(*problem);
+    const fs::path& file = *command.indexFile;
+    const TreeIndexResult result = writeTreeIndex(fs::path(command.root), file);
+    if (result.stopped) {
+        printError(*result.stopped);
         return kExitFailure;
     }
-    const fs::path& file = *command.indexFile;
-    try {
-        IndexWriter writer(file, indexRootOf(root));
-        std::unordered_set<std::string> keys;
-        UnreadableEntries unreadable;
-        const TreeScanCounts counts = scanTree(
-            root,
-            [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
-                const SeriesFacts facts = seriesFactsOf(header);
-                const SliceRecord record = sliceRecordOf(header, relative, modified);
-                keys.insert(seriesKeyOf(facts, record));
-                writer.add(record, facts);
-            },
-            {}, 0,
-            [&](const fs::path& relative, bool isFolder) {
-                (isFolder ? unreadable.folders : unreadable.files).push_back(relative);
-                writer.addUnreadable(isFolder, relative);
-            });
-        if (counts.folders == 0) {
-            printError("cannot list folder: " + utf8Text(root.native()));
-            return kExitFailure;
-        }
-        for (const IndexCount& count : indexCountsOf(counts)) {
-            writer.addCount(count.name, count.value);
-        }
-        writer.finish();
-        if (!command.quiet) {
-            std::cout << "index: "
-                      << escapeControls(
-                             treeSummary(counts, keys.size(), unreadable, command.verbose) +
-                             "; written to " + pathMessageText(file))
-                      << "\n"
-                      << std::flush;
-        }
-        return kExitSuccess;
-    } catch (const OutputWriteError& failure) {
-        printError("cannot write index file: " + pathMessageText(failure.file()) + " (" +
-                   failure.reason() + ")");
-    } catch (const std::bad_alloc&) {
-        printError("not enough memory for the index of the tree: " + utf8Text(root.native()));
+    if (!command.quiet) {
+        std::cout << "index: "
+                  << escapeControls(treeSummary(result.counts, result.series, result.unreadable,
+                                                command.verbose) +
+                                    "; written to " + pathMessageText(file))
+                  << "\n"
+                  << std::flush;
     }
-    return kExitFailure;
+    return kExitSuccess;
 }
 
 }  // namespace pelorin::cli

@@ -6,7 +6,7 @@
 namespace pelorin::cli {
 
 // pelorin-convert --batch: the batch the command gives (with what `host` sets beyond the options:
-// the memory for whole files, and a listener told of everything too), its warnings and progress
+// the memory for whole files, and a listener that hears everything too), its warnings and progress
 // on the terminal, then the failed series and the summary. Returns the exit status: 0 when every
 // series was converted or skipped by choice, 3 when a series was refused or a folder or file
 // could not be read, 1 when any failed or the tree, the index or the output folder could not be

@@ -5,33 +5,33 @@
 
 namespace pelorin::cli {
 
-BatchConsole::BatchConsole(bool isBarShown, bool quiet, bool verbose, BatchListener* alsoTold)
-    : bar_(stderr, isBarShown), quiet_(quiet), verbose_(verbose), alsoTold_(alsoTold) {}
+BatchConsole::BatchConsole(bool isBarShown, bool quiet, bool verbose, BatchListener* alsoHears)
+    : bar_(stderr, isBarShown), quiet_(quiet), verbose_(verbose), alsoHears_(alsoHears) {}
 
 void BatchConsole::started(std::uint64_t slices) {
     bar_.restart(slices, false);
-    if (alsoTold_ != nullptr) {
-        alsoTold_->started(slices);
+    if (alsoHears_ != nullptr) {
+        alsoHears_->started(slices);
     }
 }
 
 void BatchConsole::progressed(std::uint64_t slices) {
     bar_.advance(slices);
-    if (alsoTold_ != nullptr) {
-        alsoTold_->progressed(slices);
+    if (alsoHears_ != nullptr) {
+        alsoHears_->progressed(slices);
     }
 }
 
 void BatchConsole::sliceCopied() {
-    if (alsoTold_ != nullptr) {
-        alsoTold_->sliceCopied();
+    if (alsoHears_ != nullptr) {
+        alsoHears_->sliceCopied();
     }
 }
 
 void BatchConsole::treeWarning(const std::string& text) {
     warn(text);
-    if (alsoTold_ != nullptr) {
-        alsoTold_->treeWarning(text);
+    if (alsoHears_ != nullptr) {
+        alsoHears_->treeWarning(text);
     }
 }
 
@@ -45,15 +45,15 @@ void BatchConsole::seriesChecked(const std::string& name, const SeriesFindings& 
             warn(name + ": " + text);
         }
     }
-    if (alsoTold_ != nullptr) {
-        alsoTold_->seriesChecked(name, findings);
+    if (alsoHears_ != nullptr) {
+        alsoHears_->seriesChecked(name, findings);
     }
 }
 
 void BatchConsole::seriesNote(const std::string& name, const std::string& note) {
     warn(name + ": " + note);
-    if (alsoTold_ != nullptr) {
-        alsoTold_->seriesNote(name, note);
+    if (alsoHears_ != nullptr) {
+        alsoHears_->seriesNote(name, note);
     }
 }
 
@@ -61,8 +61,8 @@ void BatchConsole::seriesUnreadable(const std::string& name,
                                     const std::vector<std::filesystem::path>& files,
                                     std::size_t folders) {
     warn(name + ": " + unreadableWarning(files, folders, verbose_));
-    if (alsoTold_ != nullptr) {
-        alsoTold_->seriesUnreadable(name, files, folders);
+    if (alsoHears_ != nullptr) {
+        alsoHears_->seriesUnreadable(name, files, folders);
     }
 }
 

@@ -16,8 +16,8 @@ namespace pelorin::cli {
 // converted: NAME: ...". Each file named with --verbose, the first few otherwise.
 class BatchConsole final : public BatchListener {
   public:
-    // Also tells `alsoTold` (when there is one) of everything.
-    BatchConsole(bool isBarShown, bool quiet, bool verbose, BatchListener* alsoTold);
+    // Passes everything on to `alsoHears` too, where there is one.
+    BatchConsole(bool isBarShown, bool quiet, bool verbose, BatchListener* alsoHears);
 
     void started(std::uint64_t slices) override;
     void progressed(std::uint64_t slices) override;
@@ -37,7 +37,7 @@ class BatchConsole final : public BatchListener {
     ProgressBar bar_;
     bool quiet_;
     bool verbose_;
-    BatchListener* alsoTold_;
+    BatchListener* alsoHears_;
 };
 
 }  // namespace pelorin::cli

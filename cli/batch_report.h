@@ -12,7 +12,7 @@
 
 namespace pelorin::cli {
 
-// What a batch tells at its end: the series that failed and the summary.
+// What a batch prints at its end: the series that failed and the summary.
 
 // The series by what became of them, and what the converted ones wrote.
 struct BatchTally {

@@ -7,27 +7,12 @@
 
 #include "cli/help_sections.h"
 #include "cli/option_table.h"
+#include "job/setting_words.h"
 #include "platform/utf8_text.h"
 
 namespace pelorin::cli {
 
 namespace {
-
-struct ModeName {
-    std::string_view name;
-    ConversionMode mode;
-};
-
-constexpr std::array<ModeName, 8> kModeNames = {{
-    {"raw", kMultiRaw},
-    {"volume", kSingleVolume},
-    {"filled", kFilledVolume},
-    {"runs", kRunVolumes},
-    {"0", kMultiRaw},
-    {"1", kSingleVolume},
-    {"2", kFilledVolume},
-    {"3", kRunVolumes},
-}};
 
 // Which operands each action takes.
 struct OperandRule {
@@ -289,25 +274,6 @@ bool isSeparator(NativeText::value_type c) {
 }
 
 }  // namespace
-
-std::optional<HeaderFormat> headerFormatNamed(std::string_view name) {
-    if (name == "nrrd") {
-        return HeaderFormat::Nrrd;
-    }
-    if (name == "mhd") {
-        return HeaderFormat::MetaImage;
-    }
-    return std::nullopt;
-}
-
-std::optional<ConversionMode> modeNamed(std::string_view name) {
-    for (const auto& entry : kModeNames) {
-        if (entry.name == name) {
-            return entry.mode;
-        }
-    }
-    return std::nullopt;
-}
 
 NativeText folderText(NativeText folder) {
     if (folder.empty() || !isSeparator(folder.back())) {

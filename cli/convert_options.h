@@ -62,12 +62,6 @@ SeriesSettings seriesSettingsOf(const ConvertCommand& command);
 // given, so that a folder name reaches the job unchanged whatever the user's code page.
 ConvertCommand parseConvertCommand(std::span<const NativeText> arguments);
 
-// "nrrd" or "mhd".
-std::optional<HeaderFormat> headerFormatNamed(std::string_view name);
-
-// "raw", "volume", "filled", "runs" or their codes "0" to "3".
-std::optional<ConversionMode> modeNamed(std::string_view name);
-
 // The folder text with a trailing separator added when it has none, as the job joins entry
 // names to it directly.
 NativeText folderText(NativeText folder);

@@ -19,22 +19,13 @@ namespace pelorin::cli {
 
 namespace {
 
-const SliceFields& firstOf(const DicomSeries& series) {
-    return *series.slices.front();
-}
-
-// As the .vif writes its pitches; a negative zero (a direction's part) is written as 0.
-std::string number(double value) {
-    return formatPitch(value + 0.0);
-}
-
 // "-" for an attribute the slice does not have.
 std::string presentNumber(const SliceFields& slice, int bit, double value) {
-    return slice.isPresent(bit) ? number(value) : std::string("-");
+    return slice.isPresent(bit) ? pitchText(value) : std::string("-");
 }
 
 std::string numbers(const Vector3& v) {
-    return number(v[0]) + " " + number(v[1]) + " " + number(v[2]);
+    return pitchText(v[0]) + " " + pitchText(v[1]) + " " + pitchText(v[2]);
 }
 
 void printGeometry(const DicomSeries& series, const SeriesGeometry& geometry, std::ostream& out) {
@@ -46,13 +37,13 @@ void printGeometry(const DicomSeries& series, const SeriesGeometry& geometry, st
                                        : "Image Position along the slice normal")
         << ", " << (geometry.isRising ? "rising" : "falling") << "\n"
         << "typical step: "
-        << (geometry.hasTypicalStep()  ? number(geometry.typicalStep)
+        << (geometry.hasTypicalStep()  ? pitchText(geometry.typicalStep)
             : series.slices.size() < 3 ? std::string("- (fewer than three slices)")
                                        : std::string("- (no positive step)"))
         << "\n"
-        << "spacing: " << number(geometry.spacing)
+        << "spacing: " << pitchText(geometry.spacing)
         << (geometry.hasTypicalStep() ? " (the typical step)" : " (the Slice Thickness)") << "\n"
-        << "tilt: " << number(geometry.tiltDegrees) << " degrees\n"
+        << "tilt: " << pitchText(geometry.tiltDegrees) << " degrees\n"
         << "rescale slope: " << presentNumber(first, presence::kRescaleSlope, first.rescaleSlope)
         << "\n"
         << "rescale intercept: "
@@ -70,8 +61,9 @@ void printGaps(const DicomSeries& series, const SeriesGeometry& geometry, const 
         }
         const std::size_t last = run.end - 1;
         out << "  after instance " << series.slices[last]->instanceNumber << " (position "
-            << number(geometry.positions[last]) << "): step " << number(geometry.stepAfter(last))
-            << ", " << run.missing << " absent slice" << (run.missing == 1 ? "" : "s") << "\n";
+            << pitchText(geometry.positions[last]) << "): step "
+            << pitchText(geometry.stepAfter(last)) << ", " << run.missing << " absent slice"
+            << (run.missing == 1 ? "" : "s") << "\n";
     }
 }
 
@@ -147,9 +139,9 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
         << (first.pixelRepresentation == 1 ? " (signed)" : " (unsigned)") << "\n"
         << "samples per pixel: " << first.samplesOfPixel() << "\n"
         << "bytes per slice: " << first.sliceBytes() << "\n"
-        << "slice thickness: " << number(first.sliceThickness) << "\n"
-        << "pixel spacing: " << number(first.pixelSpacing[0]) << " "
-        << number(first.pixelSpacing[1]) << "\n";
+        << "slice thickness: " << pitchText(first.sliceThickness) << "\n"
+        << "pixel spacing: " << pitchText(first.pixelSpacing[0]) << " "
+        << pitchText(first.pixelSpacing[1]) << "\n";
     printGeometry(series, geometry, out);
     out << "instance numbers: " << (*lowest)->instanceNumber << " to " << (*highest)->instanceNumber
         << "\n";

@@ -112,15 +112,27 @@ constexpr std::array<ListingWording, 3> kListingWordings = {{
 
 }  // namespace
 
-std::string folderFailureText(const NativeText& inputFolder, const DicomSeries& series) {
+std::string listingFailureText(ListingFailure failure, const NativeText& folder,
+                               const std::string& reason) {
+    std::string message;
     for (const auto& wording : kListingWordings) {
-        if (wording.failure == series.listing.failure) {
-            std::string message = wording.what + (": " + utf8Text(inputFolder));
-            if (!series.listing.reason.empty()) {
-                message += " (" + series.listing.reason + ")";
+        if (wording.failure == failure) {
+            message = wording.what + (": " + utf8Text(folder));
+            if (!reason.empty()) {
+                message += " (" + reason + ")";
             }
-            return message;
         }
+    }
+    return message;
+}
+
+std::string outputFileFailureText(const std::filesystem::path& file, const std::string& reason) {
+    return failureText(ConversionFailure{FailureKind::OutputUnwritable, file, reason}, {});
+}
+
+std::string folderFailureText(const NativeText& inputFolder, const DicomSeries& series) {
+    if (series.listing.failure != ListingFailure::kNone) {
+        return listingFailureText(series.listing.failure, inputFolder, series.listing.reason);
     }
     std::string message = failureText(ConversionFailure{FailureKind::NoSlices}, inputFolder);
     const std::string reason = noSliceReason(series);

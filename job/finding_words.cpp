@@ -120,7 +120,7 @@ struct Words {
 
     FindingWords operator()(const ShearedStack& facts) const {
         return {"the slice positions do not lie along the slice normal but lean from it by " +
-                    number(facts.tiltDegrees) + " degrees (a tilted gantry)",
+                    pitchText(facts.tiltDegrees) + " degrees (a tilted gantry)",
                 "the slices are stacked as stored, so the volume is sheared by that angle"};
     }
 
@@ -153,8 +153,8 @@ struct Words {
     }
 
     FindingWords operator()(const SpacingChanges& facts) const {
-        return {"the slice spacing varies from " + number(facts.smallest) + " to " +
-                    number(facts.largest) + " mm, growing at",
+        return {"the slice spacing varies from " + pitchText(facts.smallest) + " to " +
+                    pitchText(facts.largest) + " mm, growing at",
                 "mode runs starts a new run at each such slice, and mode filled puts no fill "
                 "block before it"};
     }
@@ -197,9 +197,6 @@ struct Words {
                     " volumes of " + counted(facts.positions, "slice", "slices") + ", _1 to _" +
                     std::to_string(facts.volumes) + " after the output name"};
     }
-
-    // As the .vif writes its pitches; a negative zero is written as 0.
-    static std::string number(double value) { return formatPitch(value + 0.0); }
 
     static std::string fileName(const std::filesystem::path& file) {
         return utf8Text(file.filename().native());

@@ -12,6 +12,10 @@ namespace pelorin {
 // A real in the general notation with six significant digits (as "%g" writes it), always with
 // a full stop as the decimal point, whatever the locale.
 std::string formatPitch(double value);
+// The same of a number that messages show, a negative zero (a direction's part) as 0.
+inline std::string pitchText(double value) {
+    return formatPitch(value + 0.0);
+}
 
 // The five CRLF-ended lines of a .vif descriptor: rows, columns and depth of the volume, then
 // the pitch along each of the same axes.

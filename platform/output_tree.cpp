@@ -26,6 +26,11 @@ std::filesystem::path OutputTree::pathOf(std::string_view relative) const {
     return joined(folder_, relative);
 }
 
+void OutputTree::makeEmptyFolder(std::string_view relative) const {
+    removeAll(relative);
+    makeFolders(relative);
+}
+
 std::vector<std::string_view> outputTreeNames(const std::filesystem::path& folder,
                                               std::string_view relative) {
     const auto refused = [&, whole = relative] {

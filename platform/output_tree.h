@@ -58,6 +58,8 @@ class OutputTree {
     // Makes the folders of `relative` that are missing, the last one included; one that is a
     // link or not a folder is refused.
     void makeFolders(std::string_view relative) const;
+    // An empty folder at `relative`: what stands there goes (removeAll), then makeFolders.
+    void makeEmptyFolder(std::string_view relative) const;
     // Creates the file `relative` (its folder is there), when no file, folder or link has that
     // name: a link there is never followed. Nothing when the name is taken.
     std::unique_ptr<OutputFile> createNew(std::string_view relative) const;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "platform/output_file.h"
@@ -14,6 +15,11 @@ namespace pelorin {
 // Both names lie on one file system (as a rule in one folder). Throws OutputWriteError naming
 // `to`.
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The draft `draft` of a file that replaceFile then puts in place, made anew, never through a
+// link: a draft of that name that a stopped writer left goes first, as does a link there
+// (itself, not what it leads to). Throws OutputWriteError.
+std::unique_ptr<OutputFile> createDraftFile(const std::filesystem::path& draft);
 
 // Writes the file `path` of the tree as a whole, as replaceFile gives it: `fill` writes the
 // draft `draft` (a name of the writer's own, in a folder of the tree on the file system of

@@ -32,4 +32,9 @@ struct DicomSeries {
     std::vector<SkippedEntry> skipped;
 };
 
+// The first slice of a series that holds one.
+inline const SliceFields& firstOf(const DicomSeries& series) {
+    return *series.slices.front();
+}
+
 }  // namespace pelorin

@@ -143,17 +143,7 @@ bool isBelowTheRoot(const std::optional<std::filesystem::path>& path) {
 IndexWriter::IndexWriter(std::filesystem::path file, const std::filesystem::path& root)
     : file_(std::move(file)), partial_(file_) {
     partial_ += ".partial";
-    // Made anew, never through a link: a draft of that name that a stopped run left goes first,
-    // as does a link there (itself, not what it leads to).
-    out_ = OutputFile::createNew(partial_);
-    if (!out_) {
-        std::error_code ignored;
-        std::filesystem::remove(partial_, ignored);
-        out_ = OutputFile::createNew(partial_);
-    }
-    if (!out_) {
-        throw OutputWriteError(partial_, "a file of this name exists already");
-    }
+    out_ = createDraftFile(partial_);
     buffer_ = std::string(kMagic) + "\t" + std::to_string(kIndexVersion) + "\nroot";
     fields::append(buffer_, pathBytes(root));
     buffer_ += '\n';
@@ -213,9 +203,10 @@ void IndexWriter::flushIfFull() {
     }
 }
 
-IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& catalogue,
-                            const std::function<bool(const std::string& key)>& keep) {
-    LineReader lines(file);
+namespace {
+
+// The first line of an index: its kind and the version this program reads.
+void readFirstLine(LineReader& lines, const std::filesystem::path& file) {
     std::string line;
     const std::string expected = std::string(kMagic) + "\t" + std::to_string(kIndexVersion);
     if (!lines.next(line) || line != expected) {
@@ -232,115 +223,173 @@ IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& 
     if (lines.isCut()) {
         lines.fail("cut short in its last line");
     }
-    const auto broken = [&](const std::string& what) {
-        return lines.error("line " + std::to_string(lines.number()) + ": " + what);
-    };
+}
 
-    IndexContents contents;
-    std::vector<SeriesFacts> facts;
-    // Each series' place in contents.series, once its first slice was read.
-    constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> listed;
-    std::uint64_t slices = 0;
-    bool hasRoot = false;
-    bool hasEnd = false;
-    std::string text;
-    while (lines.next(line)) {
-        if (lines.isCut()) {
-            lines.fail("cut short in its last line");
-        }
-        if (hasEnd) {
-            throw broken("text after the end line");
-        }
-        const std::vector<std::string_view> parts = fields::splitFields(line);
-        const std::string_view kind = parts.front();
-        std::uint64_t number = 0;
-        if (kind == "root" && !hasRoot) {
-            const std::optional<std::filesystem::path> root =
-                parts.size() == 2 && fields::parse(parts[1], text) ? pathFromBytes(text)
-                                                                   : std::nullopt;
-            if (!root) {
-                throw broken("a broken root line");
+// The lines of an index after its first, each by its kind, into what the index holds: the
+// series' facts, the slices of those `keep` takes in the catalogue, the counts, what could not
+// be read, and the end line that counts them all.
+class IndexLines {
+  public:
+    IndexLines(LineReader& lines, SeriesCatalogue& catalogue,
+               const std::function<bool(const std::string& key)>& keep)
+        : lines_(lines), catalogue_(catalogue), keep_(keep) {}
+
+    IndexContents read() {
+        std::string line;
+        while (lines_.next(line)) {
+            if (lines_.isCut()) {
+                lines_.fail("cut short in its last line");
             }
-            contents.root = *root;
-            hasRoot = true;
-        } else if (!hasRoot) {
+            if (hasEnd_) {
+                throw broken("text after the end line");
+            }
+            readLine(fields::splitFields(line));
+        }
+        if (!hasEnd_) {
+            lines_.fail("cut short (it has no end line)");
+        }
+        return std::move(contents_);
+    }
+
+  private:
+    using Parts = std::vector<std::string_view>;
+
+    void readLine(const Parts& parts) {
+        const std::string_view kind = parts.front();
+        if (kind == "root" && !hasRoot_) {
+            readRoot(parts);
+        } else if (!hasRoot_) {
             throw broken("the root line is missing");
         } else if (kind == "series") {
-            SeriesFacts read;
-            FieldCursor cursor(parts, 2);
-            fields::factsFields(read, cursor);
-            if (parts.size() < 2 || !fields::parse(parts[1], number) || number != facts.size() ||
-                !cursor.allRead()) {
-                throw broken("a broken series line");
-            }
-            facts.push_back(std::move(read));
+            readSeries(parts);
         } else if (kind == "slice") {
-            SliceRecord record;
-            FieldCursor cursor(parts, 3);
-            fields::recordFields(record, cursor);
-            std::optional<std::filesystem::path> path;
-            if (parts.size() >= 3 && fields::parse(parts[2], text)) {
-                path = pathFromBytes(text);
-            }
-            if (!fields::parse(parts.size() > 1 ? parts[1] : std::string_view(), number) ||
-                number >= facts.size() || !isBelowTheRoot(path) || !cursor.allRead()) {
-                throw broken("a broken slice line");
-            }
-            record.relativePath = path->native();
-            ++slices;
-            if (listed.size() <= number) {
-                listed.resize(number + 1, kNotListed);
-            }
-            if (listed[number] == kNotListed) {
-                listed[number] = contents.series.size();
-                contents.series.push_back({seriesKeyOf(facts[number], record), facts[number], 0});
-            }
-            IndexedSeries& indexed = contents.series[listed[number]];
-            ++indexed.slices;
-            if (!keep || keep(indexed.key)) {
-                catalogue.add(std::move(record), facts[number]);
-            }
+            readSlice(parts);
         } else if (kind == "count") {
-            IndexCount count;
-            if (parts.size() != 3 || !fields::parse(parts[1], count.name) ||
-                !fields::parse(parts[2], count.value)) {
-                throw broken("a broken count line");
-            }
-            contents.counts.push_back(std::move(count));
+            readCount(parts);
         } else if (kind == "unreadable") {
-            std::string what;
-            std::optional<std::filesystem::path> path;
-            if (parts.size() == 3 && fields::parse(parts[1], what) &&
-                fields::parse(parts[2], text)) {
-                path = pathFromBytes(text);
-            }
-            if ((what != "folder" && what != "file") || !isBelowTheRoot(path)) {
-                throw broken("a broken unreadable line");
-            }
-            (what == "folder" ? contents.unreadableFolders : contents.unreadableFiles)
-                .push_back(std::move(*path));
+            readUnreadable(parts);
         } else if (kind == "end") {
-            std::uint64_t seriesCount = 0;
-            std::uint64_t sliceCount = 0;
-            if (parts.size() != 3 || !fields::parse(parts[1], seriesCount) ||
-                !fields::parse(parts[2], sliceCount)) {
-                throw broken("a broken end line");
-            }
-            if (seriesCount != facts.size() || sliceCount != slices) {
-                throw broken("the end line counts " + std::to_string(seriesCount) + " series and " +
-                             std::to_string(sliceCount) + " slices, the file holds " +
-                             std::to_string(facts.size()) + " and " + std::to_string(slices));
-            }
-            hasEnd = true;
+            readEnd(parts);
         } else {
             throw broken("a line of no kind an index holds");
         }
     }
-    if (!hasEnd) {
-        lines.fail("cut short (it has no end line)");
+
+    void readRoot(const Parts& parts) {
+        const std::optional<std::filesystem::path> root =
+            parts.size() == 2 && fields::parse(parts[1], text_) ? pathFromBytes(text_)
+                                                                : std::nullopt;
+        if (!root) {
+            throw broken("a broken root line");
+        }
+        contents_.root = *root;
+        hasRoot_ = true;
     }
-    return contents;
+
+    void readSeries(const Parts& parts) {
+        std::uint64_t number = 0;
+        SeriesFacts read;
+        FieldCursor cursor(parts, 2);
+        fields::factsFields(read, cursor);
+        if (parts.size() < 2 || !fields::parse(parts[1], number) || number != facts_.size() ||
+            !cursor.allRead()) {
+            throw broken("a broken series line");
+        }
+        facts_.push_back(std::move(read));
+    }
+
+    void readSlice(const Parts& parts) {
+        std::uint64_t number = 0;
+        SliceRecord record;
+        FieldCursor cursor(parts, 3);
+        fields::recordFields(record, cursor);
+        std::optional<std::filesystem::path> path;
+        if (parts.size() >= 3 && fields::parse(parts[2], text_)) {
+            path = pathFromBytes(text_);
+        }
+        if (!fields::parse(parts.size() > 1 ? parts[1] : std::string_view(), number) ||
+            number >= facts_.size() || !isBelowTheRoot(path) || !cursor.allRead()) {
+            throw broken("a broken slice line");
+        }
+        record.relativePath = path->native();
+        ++slices_;
+        if (listed_.size() <= number) {
+            listed_.resize(number + 1, kNotListed);
+        }
+        if (listed_[number] == kNotListed) {
+            listed_[number] = contents_.series.size();
+            contents_.series.push_back({seriesKeyOf(facts_[number], record), facts_[number], 0});
+        }
+        IndexedSeries& indexed = contents_.series[listed_[number]];
+        ++indexed.slices;
+        if (!keep_ || keep_(indexed.key)) {
+            catalogue_.add(std::move(record), facts_[number]);
+        }
+    }
+
+    void readCount(const Parts& parts) {
+        IndexCount count;
+        if (parts.size() != 3 || !fields::parse(parts[1], count.name) ||
+            !fields::parse(parts[2], count.value)) {
+            throw broken("a broken count line");
+        }
+        contents_.counts.push_back(std::move(count));
+    }
+
+    void readUnreadable(const Parts& parts) {
+        std::string what;
+        std::optional<std::filesystem::path> path;
+        if (parts.size() == 3 && fields::parse(parts[1], what) && fields::parse(parts[2], text_)) {
+            path = pathFromBytes(text_);
+        }
+        if ((what != "folder" && what != "file") || !isBelowTheRoot(path)) {
+            throw broken("a broken unreadable line");
+        }
+        (what == "folder" ? contents_.unreadableFolders : contents_.unreadableFiles)
+            .push_back(std::move(*path));
+    }
+
+    void readEnd(const Parts& parts) {
+        std::uint64_t seriesCount = 0;
+        std::uint64_t sliceCount = 0;
+        if (parts.size() != 3 || !fields::parse(parts[1], seriesCount) ||
+            !fields::parse(parts[2], sliceCount)) {
+            throw broken("a broken end line");
+        }
+        if (seriesCount != facts_.size() || sliceCount != slices_) {
+            throw broken("the end line counts " + std::to_string(seriesCount) + " series and " +
+                         std::to_string(sliceCount) + " slices, the file holds " +
+                         std::to_string(facts_.size()) + " and " + std::to_string(slices_));
+        }
+        hasEnd_ = true;
+    }
+
+    IndexFileError broken(const std::string& what) const {
+        return lines_.error("line " + std::to_string(lines_.number()) + ": " + what);
+    }
+
+    // Each series' place in contents_.series, once its first slice was read.
+    static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+
+    LineReader& lines_;
+    SeriesCatalogue& catalogue_;
+    const std::function<bool(const std::string& key)>& keep_;
+    IndexContents contents_;
+    std::vector<SeriesFacts> facts_;
+    std::vector<std::size_t> listed_;
+    std::uint64_t slices_ = 0;
+    bool hasRoot_ = false;
+    bool hasEnd_ = false;
+    std::string text_;
+};
+
+}  // namespace
+
+IndexContents readIndexFile(const std::filesystem::path& file, SeriesCatalogue& catalogue,
+                            const std::function<bool(const std::string& key)>& keep) {
+    LineReader lines(file);
+    readFirstLine(lines, file);
+    return IndexLines(lines, catalogue, keep).read();
 }
 
 }  // namespace pelorin

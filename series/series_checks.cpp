@@ -17,10 +17,6 @@ namespace {
 using Found = std::optional<SeriesFinding>;
 using SliceTest = std::function<bool(const SliceFields&)>;
 
-const SliceFields& firstOf(const DicomSeries& series) {
-    return *series.slices.front();
-}
-
 // The files of the slices that pass `test`, in series order.
 std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const SliceTest& test) {
     std::vector<std::filesystem::path> files;

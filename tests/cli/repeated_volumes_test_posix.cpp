@@ -100,8 +100,8 @@ TEST(FourDimensionalSeriesRaw, StaysOneFilePerSlice) {
     test::TempDir dir;
     const std::vector<std::string> volumes = writeFourDimensional(dir / "in");
     fs::create_directory(dir / "out");
-    const auto run = runProgram(kConvert, {"--mode", "raw", (dir / "in").string(),
-                                           (dir / "out" / "s").string()});
+    const auto run = runProgram(
+        kConvert, {"--mode", "raw", (dir / "in").string(), (dir / "out" / "s").string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::string all;
