@@ -83,7 +83,6 @@ class NameRecords {
     explicit NameRecords(const std::filesystem::path& outputFolder);
 
     const OutputTree& tree() const { return *tree_; }
-    const std::shared_ptr<const OutputTree>& sharedTree() const { return tree_; }
 
     // The folders the records, the claims of files and the partial files lie in, made when
     // missing, and the drafts in them that processes which ended left. Throws OutputWriteError

@@ -9,8 +9,6 @@ namespace pelorin {
 struct UnreadableEntries {
     std::vector<std::filesystem::path> folders;  // that cannot be entered or listed whole
     std::vector<std::filesystem::path> files;    // that cannot be opened, or are gone
-
-    bool isEmpty() const { return folders.empty() && files.empty(); }
 };
 
 }  // namespace pelorin

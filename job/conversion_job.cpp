@@ -17,8 +17,6 @@
 #include "output/rescale_check.h"
 #include "output/run_volume_export.h"
 #include "output/single_volume_export.h"
-#include "series/series_loading.h"
-#include "series/slice_runs.h"
 
 namespace pelorin {
 
@@ -85,18 +83,6 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
 
 }  // namespace
 
-bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
-                          ErrorReporter& errors) {
-    if (!loadListedSeries(inputFolder, series, ListedPaths::CountOnly)) {
-        // The one message of a folder that yields nothing, whatever the cause.
-        errors.reportError(
-            ConversionFailure{FailureKind::NoSlices, std::filesystem::path(inputFolder)});
-        return false;
-    }
-    orderSeries(series);
-    return true;
-}
-
 int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPlan& plan,
                   const NativeText& outputBase, ProgressSink& progress, ErrorReporter& errors,
                   WrittenFiles& written, SampleValues values) {
@@ -114,20 +100,6 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPl
                           rescale ? &*rescale : nullptr);
     });
     return isDone ? 0 : -1;
-}
-
-int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
-                  SampleValues values) {
-    SeriesPlan plan;
-    const bool isMeasured = reportingFailures(errors, [&] {
-        // Measured once: the runs and the writer's pitches and placements share it.
-        plan.geometry = seriesGeometry(series);
-        findSliceRuns(series, plan.geometry, plan.runs);
-    });
-    return isMeasured
-               ? convertSeries(mode, series, plan, outputBase, progress, errors, written, values)
-               : -1;
 }
 
 bool addDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink& progress,

@@ -25,25 +25,13 @@ namespace pelorin {
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
                   ProgressSink& progress, ErrorReporter& errors);
 
-// The steps under runSeriesJob, for a series that is loaded and ordered already (a lent series,
-// one of a catalogue):
-// lists `inputFolder` and loads and orders its slices, writing nothing (the host tells what it
-// finds of the warnings counted in each record and of series.listing and series.skipped); false,
-// after the no-slice report, when none loads. The slices and skipped entries keep their paths;
-// series.filePaths keeps only the listing's count (as many empty paths), so that a large
-// folder's paths are not held twice.
-bool loadConversionSeries(const NativeText& inputFolder, DicomSeries& series,
-                          ErrorReporter& errors);
-// Measures a loaded, ordered series, runs the writer of `mode` on it and appends to `written` the
-// description of each file as it is finished: 0 when the writer ran to its end, -1 when the
-// mode is not 0 to 3 or the conversion failed (reported through `errors`; `written` then holds
-// the files finished before the failure, which stay). With SampleValues::Modality every block
-// holds its samples' modality values; a series that cannot be rescaled (checkRescale) is
-// reported as CannotRescale before anything is written.
-int convertSeries(ConversionMode mode, const DicomSeries& series, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
-                  SampleValues values = SampleValues::Stored);
-// The same with the geometry and runs of the series' plan, measured already.
+// The writer under runSeriesJob: runs the writer of `mode` on a loaded, ordered series with the
+// geometry and runs of its plan, measured already, and appends to `written` the description of
+// each file as it is finished: 0 when the writer ran to its end, -1 when the mode is not 0 to 3
+// or the conversion failed (reported through `errors`; `written` then holds the files finished
+// before the failure, which stay). With SampleValues::Modality every block holds its samples'
+// modality values; a series that cannot be rescaled (checkRescale) is reported as CannotRescale
+// before anything is written.
 int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPlan& plan,
                   const NativeText& outputBase, ProgressSink& progress, ErrorReporter& errors,
                   WrittenFiles& written, SampleValues values);

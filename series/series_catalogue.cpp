@@ -32,15 +32,6 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
     return last_;
 }
 
-DicomSeries SeriesCatalogue::dicomSeries(std::size_t index) const {
-    DicomSeries made = dicomSeriesOf(series_.at(index), root_, {}, origin_);
-    made.filePaths.reserve(made.slices.size());
-    for (const auto& slice : made.slices) {
-        made.filePaths.push_back(slice->filePath());
-    }
-    return made;
-}
-
 DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
                           const std::vector<std::shared_ptr<const FileBytes>>& kept,
                           const std::shared_ptr<const SliceOrigin>& origin) {

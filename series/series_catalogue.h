@@ -49,10 +49,6 @@ class SeriesCatalogue {
     CataloguedSeries& seriesAt(std::size_t index) { return series_.at(index); }
     std::size_t sliceCount() const { return sliceCount_; }
 
-    // The series at `index` as the writers take it (dicomSeriesOf), with the slices' paths as
-    // its listing, as a series loaded from those files would have.
-    DicomSeries dicomSeries(std::size_t index) const;
-
   private:
     std::filesystem::path root_;
     std::shared_ptr<const SliceOrigin> origin_;

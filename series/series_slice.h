@@ -81,8 +81,7 @@ class SeriesSlice final : public SliceFields {
     void setSopInstanceUidHash(std::uint64_t hash, bool isKey);
     std::uint64_t sopInstanceUidHash() const { return sopHash_; }
 
-    // The path below the texts' root prefix; taken, it leaves the slice without one.
-    const NativeText& pathText() const { return path_; }
+    // Takes the path below the texts' root prefix, which leaves the slice without one.
     NativeText takePathText() { return std::move(path_); }
     // The slice's place in the series it was made for, whatever order it is put in since.
     std::uint32_t place : 31 = 0;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "batch/manifest_line.h"
 #include "batch/name_record.h"
+#include "job/setting_words.h"
 #include "sample/sample_series.h"
 #include "series/uid_hash.h"
 #include "tests/cli/program_run.h"
@@ -26,6 +30,8 @@
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
+
+#include <unistd.h>
 
 namespace pelorin {
 namespace {
@@ -318,7 +324,47 @@ class BatchCli : public ::testing::Test {
 
 // A few kilobytes of kept slice files: series are converted while the walk goes on, as soon as
 // it has left their folders, a series split over two folders before its second half is found.
-constexpr const char* kSmallKeptBytes = "PELORIN_TEST_KEPT_BYTES=4096";
+constexpr std::uint64_t kFewKeptBytes = 4096;
+const std::string kSmallKeptBytes = "PELORIN_TEST_KEPT_BYTES=" + std::to_string(kFewKeptBytes);
+
+// Ends the process at once, as a kill ends it (status 137: nothing flushed, removed or renamed),
+// when the writers copy the Nth slice of the batch, in the middle of a series' files.
+class KillAfterSlices final : public BatchListener {
+  public:
+    explicit KillAfterSlices(std::uint64_t limit) : limit_(limit) {}
+    void sliceCopied() override {
+        if (++copied_ >= limit_) {
+            ::_exit(137);
+        }
+    }
+
+  private:
+    std::uint64_t limit_;
+    std::atomic<std::uint64_t> copied_{0};
+};
+
+// The batch of `--batch --mode MODE ROOT OUTPUT_FOLDER` (with `namePattern` as --name).
+BatchOptions batchOf(const char* mode, const fs::path& root, const fs::path& outputFolder,
+                     const std::string& namePattern = std::string(kDefaultNamePattern)) {
+    BatchOptions options;
+    options.root = root;
+    options.outputFolder = outputFolder;
+    options.namePattern = namePattern;
+    options.settings.mode = modeNamed(mode).value();
+    return options;
+}
+
+// Runs `options`' batch in a forked child on `cores` cores (SLURM_CPUS_PER_TASK), killed as it
+// copies the `afterSlices`th slice: its exit status, 137 when it was killed there.
+int batchKilledAfter(BatchOptions options, const char* cores, std::uint64_t afterSlices) {
+    test::ChildProcess child([&] {
+        ::setenv("SLURM_CPUS_PER_TASK", cores, 1);
+        KillAfterSlices killer(afterSlices);
+        options.listener = &killer;
+        return runBatch(options).stopped ? 1 : 0;
+    });
+    return child.wait().status;
+}
 
 struct ModeCase {
     std::string name;
@@ -407,9 +453,9 @@ TEST_F(BatchCli, ASecondRunConvertsOnlyWhatIsNotUpToDate) {
 
 struct KillCase {
     const char* mode;
-    const char* cores;        // SLURM_CPUS_PER_TASK: how many series convert at once
-    const char* afterSlices;  // PELORIN_TEST_KILL_AFTER_SLICES
-    bool isAhead = false;     // killed while series are converted ahead of the walk's end
+    const char* cores;          // SLURM_CPUS_PER_TASK: how many series convert at once
+    std::uint64_t afterSlices;  // the slices copied before the kill
+    bool isAhead = false;       // killed while series are converted ahead of the walk's end
 };
 
 class BatchKilled : public BatchCli, public ::testing::WithParamInterface<KillCase> {};
@@ -419,9 +465,11 @@ TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
                                (GetParam().isAhead ? std::string(" ") + kSmallKeptBytes : "");
     const std::vector<std::string> options = {"--mode", GetParam().mode};
     ASSERT_EQ(batch(options, "clean", prefix).status, kRefusedOne);
-    const auto killed =
-        batch(options, "out", prefix + " PELORIN_TEST_KILL_AFTER_SLICES=" + GetParam().afterSlices);
-    ASSERT_EQ(killed.status, 137) << killed.err;
+    BatchOptions killedBatch = batchOf(GetParam().mode, tree(), out());
+    if (GetParam().isAhead) {
+        killedBatch.keptBytes = kFewKeptBytes;
+    }
+    ASSERT_EQ(batchKilledAfter(killedBatch, GetParam().cores, GetParam().afterSlices), 137);
     EXPECT_FALSE(fs::exists(dir / "out" / "pelorin-manifest.jsonl"));
 
     // Every file in its place is whole, as a complete run wrote it, and every record that lists
@@ -462,12 +510,12 @@ TEST_P(BatchKilled, LeavesNothingALaterRunTakesForDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, BatchKilled,
-                         ::testing::Values(KillCase{"raw", "1", "8"}, KillCase{"volume", "1", "8"},
-                                           KillCase{"runs", "4", "12"},
-                                           KillCase{"volume", "2", "20", true}),
+                         ::testing::Values(KillCase{"raw", "1", 8}, KillCase{"volume", "1", 8},
+                                           KillCase{"runs", "4", 12},
+                                           KillCase{"volume", "2", 20, true}),
                          [](const auto& info) {
                              return std::string(info.param.mode) + "_Cores" + info.param.cores +
-                                    "_After" + info.param.afterSlices +
+                                    "_After" + std::to_string(info.param.afterSlices) +
                                     (info.param.isAhead ? "_Ahead" : "");
                          });
 
@@ -551,9 +599,7 @@ TEST(BatchAhead, ASeriesStoppedOnTheWayAndThenConvertedAheadLeavesNoPartialFiles
     }
     const std::vector<std::string> arguments = {"--batch", "--mode", "volume",
                                                 (dir / "tree").string(), (dir / "out").string()};
-    const auto killed = runProgram(test::kConvertTuned, arguments,
-                                   "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=4");
-    ASSERT_EQ(killed.status, 137) << killed.err;
+    ASSERT_EQ(batchKilledAfter(batchOf("volume", dir / "tree", dir / "out"), "1", 4), 137);
     ASSERT_TRUE(fs::exists(dir / "out" / NameRecords(dir / "out").partialFolder(names["a"])));
 
     const auto resumed = runProgram(test::kConvertTuned, arguments, "PELORIN_TEST_KEPT_BYTES=4096");
@@ -587,10 +633,9 @@ TEST(BatchAhead, ANameTakenAheadByARunKilledGoesToTheSeriesThatKeepsIt) {
                                                 "{patient_id}",
                                                 (dir / "tree").string(),
                                                 (dir / "out").string()};
-    const auto killed = runProgram(
-        test::kConvertTuned, arguments,
-        "SLURM_CPUS_PER_TASK=1 PELORIN_TEST_KILL_AFTER_SLICES=7 PELORIN_TEST_KEPT_BYTES=16384");
-    ASSERT_EQ(killed.status, 137) << killed.err;
+    BatchOptions killedBatch = batchOf("volume", dir / "tree", dir / "out", "{patient_id}");
+    killedBatch.keptBytes = 16384;
+    ASSERT_EQ(batchKilledAfter(killedBatch, "1", 7), 137);
     const auto taken = NameRecords(dir / "out").read("P");
     ASSERT_TRUE(taken && taken->key == "1.2.9");
 

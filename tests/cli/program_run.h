@@ -10,8 +10,8 @@ namespace pelorin::test {
 
 inline const std::string kConvert = PELORIN_CONVERT_EXE;
 inline const std::string kMakeSample = PELORIN_MAKE_SAMPLE_EXE;
-// pelorin-convert that takes PELORIN_TEST_KEPT_BYTES and PELORIN_TEST_KILL_AFTER_SLICES from its
-// environment (tests/driver), which the program the users run does not read.
+// pelorin-convert that takes PELORIN_TEST_KEPT_BYTES from its environment (tests/driver), which
+// the program the users run does not read.
 inline const std::string kConvertTuned = PELORIN_CONVERT_TUNED_EXE;
 
 // The converter to run with `environment` (shell assignments): the tuned one where they set what

@@ -65,7 +65,7 @@ TEST_P(SliceClaims, AFileRewrittenSinceIsNotReadAsTheSlice) {
                                    ? readBatchSource(dir / "tree", index, {})
                                    : std::move(walked);
     ASSERT_EQ(source.catalogue.series().size(), 1u);
-    const DicomSeries series = source.catalogue.dicomSeries(0);
+    const DicomSeries series = test::cataloguedSeries(source.catalogue, 0);
     ASSERT_EQ(series.slices.size(), files.size());
 
     // Its bytes as they were, its last write a second later: of the old size, yet not the file

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "job/conversion_job.h"
+#include "job/series_job.h"
 #include "sample/sample_series.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dicom_builder.h"
@@ -195,10 +196,14 @@ TEST(HeaderFailure, AHeaderThatCannotBeWrittenIsReportedAsAnOutputFailure) {
     const std::string base = (dir / "scan").string();
     test::RecordingSink progress;
     test::RecordingReporter errors;
-    DicomSeries series;
-    ASSERT_TRUE(loadConversionSeries((dir / "in").string() + "/", series, errors));
-    WrittenFiles written;
-    ASSERT_EQ(convertSeries(kRunVolumes, series, base, progress, errors, written), 0);
+    SeriesSettings settings;
+    settings.mode = kRunVolumes;
+    settings.refuses = false;
+    FolderSource source;
+    source.folder = (dir / "in").string() + "/";
+    SeriesOutcome converted = runSeriesJob(settings, source, base, progress);
+    ASSERT_TRUE(converted.isComplete);
+    WrittenFiles& written = converted.written;
     std::filesystem::create_directory(base + "_2.nhdr");
     std::vector<std::string> notes;
 

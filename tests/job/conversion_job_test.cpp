@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/conversion_job.h"
+#include "job/series_job.h"
 #include "platform/list_directory.h"
 #include "sample/sample_series.h"
 #include "series/series_loading.h"
@@ -138,21 +139,24 @@ INSTANTIATE_TEST_SUITE_P(SeriesAndModes, ConversionTest,
                                     std::to_string(static_cast<int>(std::get<1>(info.param)));
                          });
 
-// convertSeries hands back each file it wrote in the order the host heard of them, as each lies
+// A series' job hands back each file it wrote in the order the host heard of them, as each lies
 // in the folder.
-TEST(ConvertSeries, HandsBackEveryFileItWrote) {
+TEST(SeriesJob, HandsBackEveryFileItWrote) {
     const SeriesOptions options = with([](auto& o) { o.gaps = {3, 6, 7}; });
     for (const ConversionMode mode : {kMultiRaw, kSingleVolume, kFilledVolume, kRunVolumes}) {
         SCOPED_TRACE(mode);
         test::TempDir dir;
         sample::writeSeries(dir / "in", options);
         test::RecordingSink progress;
-        test::RecordingReporter errors;
-        DicomSeries series;
-        ASSERT_TRUE(loadConversionSeries(withSeparator(dir / "in"), series, errors));
-        WrittenFiles written;
-        ASSERT_EQ(convertSeries(mode, series, (dir / "scan").native(), progress, errors, written),
-                  0);
+        SeriesSettings settings;
+        settings.mode = mode;
+        settings.refuses = false;
+        FolderSource source;
+        source.folder = withSeparator(dir / "in");
+        const SeriesOutcome converted =
+            runSeriesJob(settings, source, (dir / "scan").native(), progress);
+        ASSERT_TRUE(converted.isComplete);
+        const WrittenFiles& written = converted.written;
 
         std::vector<std::string> told;
         std::map<std::string, std::string> described;

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "job/conversion_job.h"
+#include "job/series_job.h"
 #include "output/output_names.h"
 #include "output/slice_copier.h"
 #include "sample/sample_series.h"
@@ -56,16 +56,22 @@ std::map<std::string, std::string> filesIn(const fs::path& folder) {
     return files;
 }
 
-// A conversion as runConversion runs it, with the samples as stored or rescaled.
+// A conversion as runConversion runs it, with the samples as stored or rescaled: 0 when it ran
+// to its end, -1 after its failures were reported.
 int convertFolder(ConversionMode mode, SampleValues values, const fs::path& dir,
                   ProgressSink& progress, ErrorReporter& errors) {
-    DicomSeries series;
-    if (!loadConversionSeries((dir / "in").string() + "/", series, errors)) {
-        return -1;
+    SeriesSettings settings;
+    settings.mode = mode;
+    settings.values = values;
+    settings.refuses = false;
+    FolderSource source;
+    source.folder = (dir / "in").string() + "/";
+    const SeriesOutcome outcome =
+        runSeriesJob(settings, source, (dir / "out" / "scan").string(), progress);
+    for (const ConversionFailure& failure : outcome.failures) {
+        errors.reportError(failure);
     }
-    WrittenFiles written;
-    return convertSeries(mode, series, (dir / "out" / "scan").string(), progress, errors, written,
-                         values);
+    return outcome.isComplete ? 0 : -1;
 }
 
 Outcome convertOn(CopyPath path, const fs::path& dir, const SeriesOptions& options,

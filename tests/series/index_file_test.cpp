@@ -105,7 +105,7 @@ TEST(IndexFile, CarriesATreesCatalogueToARunThatFindsTheTreeElsewhere) {
     SeriesCatalogue read(dir / "moved");
     EXPECT_EQ(readIndexFile(dir / "index", read).root, dir / "tree");
     expectSameSeries(read, written);
-    const DicomSeries series = read.dicomSeries(0);
+    const DicomSeries series = test::cataloguedSeries(read, 0);
     ASSERT_FALSE(series.slices.empty());
     EXPECT_EQ(series.slices[0]->filePath(), dir / "moved" / read.series()[0].slices[0].relative());
     EXPECT_TRUE(fs::exists(series.slices[0]->filePath()));

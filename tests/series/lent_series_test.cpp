@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "job/conversion_job.h"
+#include "job/series_job.h"
 #include "sample/sample_series.h"
 #include "series/lent_series.h"
 #include "series/position_order.h"
@@ -23,14 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> converted(ConversionMode mode, const DicomSeries& series,
+std::map<std::string, std::string> converted(ConversionMode mode, DicomSeries& series,
                                              const fs::path& out) {
     fs::remove_all(out);
     fs::create_directories(out);
     test::RecordingSink progress;
-    test::RecordingReporter errors;
-    WrittenFiles written;
-    EXPECT_EQ(convertSeries(mode, series, (out / "scan").native(), progress, errors, written), 0);
+    SeriesSettings settings;
+    settings.mode = mode;
+    settings.refuses = false;
+    EXPECT_TRUE(runSeriesJob(settings, series, (out / "scan").native(), progress).isComplete);
     return test::writtenOutputs(out, "scan");
 }
 
@@ -46,7 +47,7 @@ TEST(LentSeries, ConvertsAsItsFilesAndGivesItsRecordsBackUnchanged) {
     ASSERT_FALSE(catalogue.series().empty());
     for (std::size_t i = 0; i < catalogue.series().size(); ++i) {
         const std::deque<SliceRecord> before = catalogue.series()[i].slices;
-        DicomSeries fromFiles = catalogue.dicomSeries(i);
+        DicomSeries fromFiles = test::cataloguedSeries(catalogue, i);
         DicomSeries loaded;
         loaded.filePaths = fromFiles.filePaths;
         loadSeries(loaded);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "job/conversion_job.h"
+#include "job/series_job.h"
 #include "sample/sample_series.h"
 #include "series/series_catalogue.h"
 #include "series/series_loading.h"
@@ -167,7 +167,7 @@ TEST(SeriesCatalogue, ItsSeriesConvertToTheBytesOfTheSeriesReadFromItsFiles) {
     const auto layout = sample::writeTree(dir / "tree", 5, smallSlices());
     const SeriesCatalogue catalogue = test::catalogueTree(dir / "tree");
     for (std::size_t i = 0; i < catalogue.series().size(); ++i) {
-        DicomSeries fromRecords = catalogue.dicomSeries(i);
+        DicomSeries fromRecords = test::cataloguedSeries(catalogue, i);
         DicomSeries fromFiles;
         fromFiles.filePaths = fromRecords.filePaths;
         loadSeries(fromFiles);
@@ -176,16 +176,16 @@ TEST(SeriesCatalogue, ItsSeriesConvertToTheBytesOfTheSeriesReadFromItsFiles) {
         for (const ConversionMode mode : {kMultiRaw, kSingleVolume, kFilledVolume, kRunVolumes}) {
             std::map<std::string, std::string> outputs[2];
             int index = 0;
-            for (const DicomSeries* series : {&fromRecords, &fromFiles}) {
+            for (DicomSeries* series : {&fromRecords, &fromFiles}) {
                 const fs::path out = dir / ("out" + std::to_string(index));
                 fs::remove_all(out);
                 fs::create_directories(out);
                 test::RecordingSink progress;
-                test::RecordingReporter errors;
-                WrittenFiles written;
-                EXPECT_EQ(convertSeries(mode, *series, (out / "scan").native(), progress, errors,
-                                        written),
-                          0);
+                SeriesSettings settings;
+                settings.mode = mode;
+                settings.refuses = false;
+                EXPECT_TRUE(
+                    runSeriesJob(settings, *series, (out / "scan").native(), progress).isComplete);
                 outputs[index++] = test::writtenOutputs(out, "scan");
             }
             EXPECT_FALSE(outputs[0].empty());

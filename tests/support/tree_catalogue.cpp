@@ -39,4 +39,14 @@ SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts
     return catalogue;
 }
 
+DicomSeries cataloguedSeries(const SeriesCatalogue& catalogue, std::size_t index) {
+    DicomSeries made =
+        dicomSeriesOf(catalogue.series().at(index), catalogue.root(), {}, catalogue.origin());
+    made.filePaths.reserve(made.slices.size());
+    for (const auto& slice : made.slices) {
+        made.filePaths.push_back(slice->filePath());
+    }
+    return made;
+}
+
 }  // namespace pelorin::test

@@ -21,6 +21,10 @@ struct CatalogueCounts {
 // the other, as a batch's index step does.
 SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts* counts = nullptr);
 
+// The catalogue's series at `index` as the writers take it (dicomSeriesOf), with the slices'
+// paths as its listing, as a series loaded from those files would have.
+DicomSeries cataloguedSeries(const SeriesCatalogue& catalogue, std::size_t index);
+
 // Writes the whole catalogue into an index file, series after series, then the counts.
 void writeIndex(const std::filesystem::path& file, const SeriesCatalogue& catalogue,
                 const std::vector<IndexCount>& counts);
