@@ -205,8 +205,9 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          setting(command.verbose)},
         {"--as-stored", "",
          "copy whatever the files store, as the window does, instead of refusing\n"
-         "compressed pixel data, multi-frame files and an output of more zero padding\n"
-         "than pixel data; the refusals are then said as warnings",
+         "compressed pixel data, multi-frame files, an output of more zero padding\n"
+         "than pixel data and slices that are no one stack (several orientations, or\n"
+         "placed and not); the refusals are then said as warnings",
          setting(command.asStored)},
         {"--header", "FORMAT",
          "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and\n"
