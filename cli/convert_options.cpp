@@ -40,7 +40,10 @@ constexpr auto kBatch = ConvertAction::Batch;
 constexpr auto kConvert = ConvertAction::Convert;
 constexpr auto kInfo = ConvertAction::Info;
 
-constexpr std::array<OptionScope, 9> kOptionScopes = {{
+constexpr std::array<OptionScope, 10> kOptionScopes = {{
+    {"--4d",
+     {kConvert, kConvert, kConvert},
+     "--4d writes the volumes of one folder's series; --batch and --index take no --4d"},
     {"--name", {kBatch, kBatch, kBatch}, "--name names the outputs of --batch only"},
     {"--shard", {kBatch, kBatch, kBatch}, "--shard divides the series of --batch only"},
     {"--force", {kBatch, kBatch, kBatch}, "--force belongs to --batch only"},
@@ -209,6 +212,10 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          "than pixel data and slices that are no one stack (several orientations, or\n"
          "placed and not); the refusals are then said as warnings",
          setting(command.asStored)},
+        {"--4d", "",
+         "with --mode volume: the volumes of a series that covers its positions several\n"
+         "times one after the other in one .vol, with a 4-D NRRD header",
+         setting(command.fourDimensional)},
         {"--header", "FORMAT",
          "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and\n"
          "every .raw in mode raw) so that 3D Slicer, ParaView, ITK and VTK open it directly;\n"
@@ -329,6 +336,9 @@ ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
             return usageError(scope.refusal);
         }
     }
+    if (command.fourDimensional && command.mode != kSingleVolume) {
+        return usageError("--4d belongs to --mode volume");
+    }
     for (const auto& rule : kOperandRules) {
         if (rule.action == command.action && parsed.operands.size() != rule.count) {
             return usageError(rule.expected);
@@ -367,6 +377,7 @@ SeriesSettings seriesSettingsOf(const ConvertCommand& command) {
     settings.order = command.order;
     settings.values = command.values;
     settings.asStored = command.asStored;
+    settings.fourDimensional = command.fourDimensional;
     return settings;
 }
 

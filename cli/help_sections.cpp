@@ -3,7 +3,7 @@
 namespace pelorin::cli::help {
 
 const std::string_view kUsage =
-    "Usage: pelorin-convert [--mode MODE] [--header FORMAT]... [--series N|UID]\n"
+    "Usage: pelorin-convert [--mode MODE] [--4d] [--header FORMAT]... [--series N|UID]\n"
     "                       [--order ORDER] [--rescale] [--as-stored] [--quiet | "
     "--verbose]\n"
     "                       INPUT_FOLDER OUTPUT_BASE\n"

@@ -50,7 +50,8 @@ bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, Writt
 }
 
 // Each volume of a series that covers its positions several times as a series of its own, into
-// outputBase + "_k" (k from 1), each planned alone; the slices go back to their places after.
+// outputBase + "_k" (k from 1), each planned alone, or with --4d in mode volume all of them in one
+// file; the slices go back to their places after.
 bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
                        const RepeatedVolumes& volumes, const NativeText& outputBase,
                        ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written) {
@@ -60,21 +61,42 @@ bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
     for (std::size_t place = 0; place < slices.size(); ++place) {
         placeOf.emplace(slices[place].get(), place);
     }
+    const auto giveBack = [&](DicomSeries& taken) {
+        for (auto& slice : taken.slices) {
+            const std::size_t place = placeOf.at(slice.get());
+            slices[place] = std::move(slice);
+        }
+    };
     bool isDone = true;
+    // With --4d every volume, each in its order, goes into one series written as one file.
+    const bool isStacked = settings.fourDimensional && settings.mode == kSingleVolume;
+    DicomSeries stacked;
+    SeriesGeometry firstGeometry;
     for (std::size_t k = 0; k < volumes.places.size() && isDone; ++k) {
         DicomSeries volume;
         for (const std::size_t place : volumes.places[k]) {
             volume.slices.push_back(std::move(slices[place]));
         }
         const SeriesPlan plan = planSeries(volume, settings.order);
+        if (isStacked) {
+            if (k == 0) {
+                firstGeometry = plan.geometry;
+            }
+            for (auto& slice : volume.slices) {
+                stacked.slices.push_back(std::move(slice));
+            }
+            continue;
+        }
         const std::string suffix = "_" + std::to_string(k + 1);
         isDone = convertSeries(settings.mode, volume, plan,
                                outputBase + NativeText(suffix.begin(), suffix.end()), progress,
                                errors, written, settings.values) == 0;
-        for (auto& slice : volume.slices) {
-            const std::size_t place = placeOf.at(slice.get());
-            slices[place] = std::move(slice);
-        }
+        giveBack(volume);
+    }
+    if (isStacked) {
+        isDone = convertStackedVolumes(stacked, volumes.volumes, firstGeometry, outputBase,
+                                       progress, errors, written, settings.values) == 0;
+        giveBack(stacked);
     }
     series.slices = std::move(slices);
     return isDone;

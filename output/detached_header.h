@@ -20,7 +20,9 @@ enum class HeaderFormat { Nrrd, MetaImage };
 struct DataFileLayout {
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
-    std::uint32_t slices = 0;  // 0 for a single 2-D slice (.raw)
+    std::uint32_t slices = 0;  // 0 for a single 2-D slice (.raw); of each volume
+    // Volumes of `slices` slices one after the other (--4d): NRRD's fourth axis, a list.
+    std::uint32_t volumes = 1;
     double columnPitch = 0.0;
     double rowPitch = 0.0;
     // A volume's origin, axis directions and block step in the patient space (DICOM's LPS); a

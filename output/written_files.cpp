@@ -41,8 +41,9 @@ bool sameDescription(const WrittenFile& a, const WrittenFile& b) {
            same(a.placement.alongColumn, b.placement.alongColumn) &&
            same(a.placement.acrossSlices, b.placement.acrossSlices) &&
            same(a.placement.sliceStep, b.placement.sliceStep) &&
-           a.placement.isPlaced == b.placement.isPlaced && a.describedRows == b.describedRows &&
-           a.describedColumns == b.describedColumns && a.run == b.run;
+           a.placement.isPlaced == b.placement.isPlaced && a.volumes == b.volumes &&
+           a.describedRows == b.describedRows && a.describedColumns == b.describedColumns &&
+           a.run == b.run;
 }
 
 std::uint32_t index32(std::size_t index) {

@@ -143,5 +143,69 @@ TEST(FourDimensionalSeriesBatch, WritesTheVolumesUnderTheSeriesName) {
     EXPECT_EQ(outputs.size(), 2u * kVolumes);
 }
 
+// --4d: the five volumes one after the other in one .vol, its NRRD header of four axes, the
+// fourth a list; MetaImage is left out with a word, and a series of one volume is as ever.
+TEST(FourDimensionalSeriesInOneFile, HasOneHeaderOfFourAxes) {
+    test::TempDir dir;
+    const std::vector<std::string> volumes = writeFourDimensional(dir / "in");
+    fs::create_directory(dir / "out");
+    const auto run =
+        runProgram(kConvert, {"--mode", "volume", "--4d", "--header", "nrrd", "--header", "mhd",
+                              (dir / "in").string(), (dir / "out" / "s").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, std::string(kWarning) +
+                           "pelorin-convert: warning: no MetaImage header written: s.vol holds 5 "
+                           "volumes one after the other (--4d), which only the NRRD header "
+                           "describes\n");
+    const auto outputs = test::writtenOutputs(dir / "out", "s");
+    std::string all;
+    for (const std::string& volume : volumes) {
+        all += volume;
+    }
+    EXPECT_EQ(outputs.size(), 3u);
+    EXPECT_EQ(outputs.at(".vol"), all);
+    EXPECT_EQ(outputs.at(".vif"),
+              "VIF 1.0 VE12.8\r\nstart_pt -0.5 -0.5 -0.5\r\nsize 3 2 20\r\npitch 0.5 0.5 "
+              "2.5\r\ndata_type 3\r\n");
+    EXPECT_EQ(outputs.at(".nhdr"),
+              "NRRD0004\ntype: int16\ndimension: 4\nspace: left-posterior-superior\nsizes: 2 3 4 "
+              "5\nspace directions: (0.5,0,0) (0,0.5,0) (0,0,-2.5) none\nkinds: domain domain "
+              "domain list\nendian: little\nencoding: raw\nspace origin: (-0.5,-0.75,0)\ndata "
+              "file: s.vol\n");
+
+    // One volume: --4d changes nothing.
+    test::TempDir single;
+    sample::SeriesOptions options;
+    options.positions = 4;
+    options.rows = 3;
+    options.columns = 2;
+    sample::writeSeries(single / "in", options);
+    fs::create_directory(single / "a");
+    fs::create_directory(single / "b");
+    for (const char* out : {"a", "b"}) {
+        std::vector<std::string> arguments = {"--mode", "volume", "--header", "nrrd"};
+        if (std::string(out) == "b") {
+            arguments.push_back("--4d");
+        }
+        arguments.insert(arguments.end(),
+                         {(single / "in").string(), (single / out / "s").string()});
+        EXPECT_EQ(runProgram(kConvert, arguments).status, 0);
+    }
+    EXPECT_EQ(test::writtenOutputs(single / "a", "s"), test::writtenOutputs(single / "b", "s"));
+}
+
+TEST(FourDimensionalOption, BelongsToModeVolume) {
+    test::TempDir dir;
+    for (const char* mode : {"raw", "filled", "runs"}) {
+        const auto run = runProgram(
+            kConvert, {"--mode", mode, "--4d", (dir / "in").string(), (dir / "s").string()});
+        EXPECT_EQ(run.status, 2) << mode;
+        EXPECT_EQ(run.err,
+                  "pelorin-convert: --4d belongs to --mode volume\nTry 'pelorin-convert "
+                  "--help'.\n")
+            << mode;
+    }
+}
+
 }  // namespace
 }  // namespace pelorin
