@@ -47,6 +47,15 @@ MEMORY_TREE_TARGETS = {}
 # the one series of a batch, held to a target in mode volume and in mode raw.
 BIG_SERIES_RSS_LIMIT_MIB = 64.0
 BIG_SERIES_CHECKED = ("single volume", "single raw", "batch volume", "batch raw")
+# A compressed series: every mode of pelorin-convert against dcm2niix -z n, which decodes and
+# writes one volume too, and against gdcmconv --raw of every file, which only decodes. Pelorin
+# must be this many times faster than dcm2niix, within this peak memory, and keep on average at
+# least this share of the cores it may use busy (at most 4 of them count: the copy's threads).
+COMPRESSED_DCM2NIIX_FACTOR = 3.0
+COMPRESSED_RSS_LIMIT_MIB = 32.0
+COMPRESSED_BUSY_SHARE = 0.6
+COMPRESSED_BUSY_CORES = 4
+COMPRESSED_MODES = ["volume", "raw"]
 
 
 def series_files(folder):
@@ -102,13 +111,24 @@ def peak_rss_mib(argv, stdout, out, clean, stdin=os.devnull):
         return int(report.read().split()[-1]) / 1024.0
 
 
-def measure_commands(listed, out, reps):
-    """Times each of `listed` (name, argv, stdout, folder to empty[, stdin]) REPS times."""
+def busy_cores(argv, stdout, out, clean):
+    """How many cores the command kept busy on average: its processor time over its wall time."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        spawn(["/usr/bin/time", "-f", "%e %U %S", "-o", report.name, *argv], stdout, out, clean)
+        wall, user, system = (float(v) for v in report.read().split()[-3:])
+        return (user + system) / max(wall, 1e-3)
+
+
+def measure_commands(listed, out, reps, busy=None):
+    """Times each of `listed` (name, argv, stdout, folder to empty[, stdin]) REPS times; with
+    `busy`, also how many cores the commands it names keep busy."""
     listed = [(*entry, os.devnull)[:5] for entry in listed]
     times = {name: [] for name, *_ in listed}
     rss = {name: 0.0 for name, *_ in listed}
     for name, *run in listed:
         rss[name] = peak_rss_mib(run[0], run[1], out, run[2], run[3])
+        if busy is not None and name in busy:
+            busy[name] = busy_cores(run[0], run[1], out, run[2])
     for r in range(reps):
         order = listed[r % len(listed):] + listed[:r % len(listed)]
         for name, argv, stdout, clean, stdin in order:
@@ -209,6 +229,51 @@ def big_series_table(slices, times, rss, checked=True):
     return lines, all(verdicts)
 
 
+def compressed_commands(convert, folder, out):
+    """(name, argv, stdout, folder to empty) for one compressed series."""
+    listed = []
+    for mode in COMPRESSED_MODES:
+        argv = [convert, "--quiet", "--mode", mode, folder + "/", os.path.join(out, mode, "scan")]
+        listed.append((mode, argv, os.devnull, mode))
+    niix = ["dcm2niix", "-z", "n", "-o", os.path.join(out, "dcm2niix"), folder]
+    listed.append(("dcm2niix", niix, os.devnull, "dcm2niix"))
+    # gdcmconv takes one file at a time: a shell loop over the folder, as a user would write it.
+    loop = 'for f in "$1"/*; do gdcmconv --raw "$f" "$2/${f##*/}" || exit 1; done'
+    listed.append(("gdcmconv --raw", ["sh", "-c", loop, "sh", folder,
+                                      os.path.join(out, "gdcmconv")], os.devnull, "gdcmconv"))
+    return listed
+
+
+def compressed_table(times, rss, busy, cores, checked=True):
+    med = {name: statistics.median(values) for name, values in times.items()}
+    lines = [
+        "| command | median ms | min-max ms | dcm2niix / this | gdcmconv / this | cores busy"
+        " | peak RSS MiB | target | |",
+        "|---|---:|---:|---:|---:|---:|---:|---|---|",
+    ]
+    busy_target = COMPRESSED_BUSY_SHARE * min(cores, COMPRESSED_BUSY_CORES)
+    verdicts = []
+    for name, values in times.items():
+        checks = []
+        speedup = med["dcm2niix"] / med[name]
+        if checked and name in COMPRESSED_MODES:
+            checks.append((f">= {COMPRESSED_DCM2NIIX_FACTOR:g}x faster than dcm2niix",
+                           speedup >= COMPRESSED_DCM2NIIX_FACTOR))
+            checks.append((f"<= {COMPRESSED_RSS_LIMIT_MIB:g} MiB",
+                           rss[name] <= COMPRESSED_RSS_LIMIT_MIB))
+            if cores > 1:
+                checks.append((f">= {busy_target:.1f} cores busy", busy[name] >= busy_target))
+        verdicts.extend(ok for _, ok in checks)
+        shown_busy = f"{busy[name]:.2f}" if name in busy else ""
+        lines.append(
+            f"| {name} | {med[name] * 1e3:.1f} | {min(values) * 1e3:.1f}-{max(values) * 1e3:.1f}"
+            f" | {speedup:.1f} | {med['gdcmconv --raw'] / med[name]:.1f} | {shown_busy}"
+            f" | {rss[name]:.1f} | {'; '.join(t for t, _ in checks)}"
+            f" | {', '.join(verdict(ok) for _, ok in checks)} |"
+        )
+    return lines, all(verdicts)
+
+
 def verdict(ok):
     return "met" if ok else "**not met**"
 
@@ -297,6 +362,8 @@ def main():
     parser.add_argument("--big-series", action="append", default=[], metavar="LABEL=ROOT",
                         help="a folder holding one folder of one large series: the peak memory"
                         " of its conversion alone and as a batch")
+    parser.add_argument("--compressed", action="append", default=[], metavar="LABEL=FOLDER",
+                        help="a compressed series: every mode against dcm2niix and gdcmconv")
     parser.add_argument("--work", required=True, help="scratch folder for the outputs")
     parser.add_argument("--reps", type=int, default=15)
     parser.add_argument("--cpus", help="run on these CPUs only, for example 0,1")
@@ -352,6 +419,18 @@ def main():
         all_met = all_met and met
         lines += [f"One series {label}: {slices} slice files, alone and as the one series of a"
                   " batch.", "", *table, ""]
+    for entry in args.compressed:
+        label, folder = entry.split("=", 1)
+        files = series_files(folder)
+        size = sum(os.path.getsize(f) for f in files)
+        print(f"measuring the compressed series {label} on {cores} cores", file=sys.stderr)
+        busy = {mode: 0.0 for mode in COMPRESSED_MODES}
+        times, rss = measure_commands(compressed_commands(convert, os.path.abspath(folder), out),
+                                      out, args.reps, busy)
+        table, met = compressed_table(times, rss, busy, cores, not args.no_targets)
+        all_met = all_met and met
+        lines += [f"Compressed series {label}: {len(files)} files, {size / 2**20:.1f} MiB.", "",
+                  *table, ""]
     if not args.no_targets:
         lines.append(f"Every target met: {'yes' if all_met else 'no'}.")
     lines.append("")

@@ -207,10 +207,11 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          "say each of the reader's warnings on a line of its own with the file's name",
          setting(command.verbose)},
         {"--as-stored", "",
-         "copy whatever the files store, as the window does, instead of refusing\n"
-         "compressed pixel data, multi-frame files, an output of more zero padding\n"
-         "than pixel data and slices that are no one stack (several orientations, or\n"
-         "placed and not); the refusals are then said as warnings",
+         "copy whatever the files store, compressed frames as they are, instead of\n"
+         "decoding them or refusing compressed pixel data that no decoder reads,\n"
+         "multi-frame files, an output of more zero padding than pixel data and\n"
+         "slices that are no one stack (several orientations, or placed and not); the\n"
+         "refusals are then said as warnings",
          setting(command.asStored)},
         {"--4d", "",
          "with --mode volume: the volumes of a series that covers its positions several\n"

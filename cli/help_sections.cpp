@@ -32,6 +32,10 @@ const std::string_view kConversion =
     "--series every slice of the folder is converted, whatever series it belongs to.\n"
     "Every block is rows x columns x bytes per sample x samples per pixel of the first\n"
     "slice. Existing files of those names are overwritten.\n"
+    "Files in explicit or implicit VR little-endian, explicit VR big-endian (samples\n"
+    "swapped) and deflated explicit VR little-endian are read; compressed pixel data of\n"
+    "JPEG (baseline, extended, lossless), JPEG-LS, JPEG 2000 and RLE is decoded into the\n"
+    "samples an uncompressed file holds (colour as RGB, pixel by pixel).\n"
     "\n";
 
 const std::string_view kConsole =
@@ -51,13 +55,15 @@ const std::string_view kWarnings =
     "  more than one sample per pixel; 0 bytes per sample\n"
     "  an Instance Number order that disagrees with the slice positions\n"
     "  slice positions that lean from the slice normal (a sheared volume)\n"
+    "  pixel data of a lossy compression (the values are not the scanner's originals)\n"
     "  multi-valued attributes the reader could not read, one line per attribute:\n"
     "    N of M slices have fewer than 3 values in Window Center (0028,1050); ...\n"
     "\n";
 
 const std::string_view kRefusals =
     "Refusals: unless --as-stored is given, nothing is written and the status is 1 when\n"
-    "  slices hold compressed pixel data (decompress them first with a DICOM toolkit)\n"
+    "  slices hold compressed pixel data that no decoder reads (decompress them first\n"
+    "    with a DICOM toolkit)\n"
     "  files hold several frames (Number of Frames (0028,0008)); all but the first would\n"
     "    be lost\n"
     "  the output would hold more zero padding than pixel data read (a first slice whose\n"
@@ -66,11 +72,12 @@ const std::string_view kRefusals =
 
 const std::string_view kInfo =
     "--info prints the entries listed, slices loaded and entries skipped (a count per\n"
-    "reason: not a regular file, not DICOM, big-endian or deflated DICOM, cut short at an\n"
-    "offset in an element, ...), the geometry of the first slice, the slice normal, the\n"
-    "typical step and the spacing used, the Instance Number range, the gaps and the runs\n"
-    "that the modes filled and runs would cut, with every warning and refusal above. It\n"
-    "lists every series found (UID, Series Number, Modality, slices, rows x columns).\n"
+    "reason: not a regular file, not DICOM, cut short at an offset in an element, ...),\n"
+    "the transfer syntaxes and how each is read, the geometry of the first slice, the\n"
+    "slice normal, the typical step and the spacing used, the Instance Number range, the\n"
+    "gaps and the runs that the modes filled and runs would cut, with every warning and\n"
+    "refusal above. It lists every series found (UID, Series Number, Modality, slices,\n"
+    "rows x columns).\n"
     "\n";
 
 const std::string_view kBatch =

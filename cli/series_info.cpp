@@ -4,6 +4,7 @@
 
 #include "cli/control_escapes.h"
 #include "cli/convert_options.h"
+#include "cli/syntax_lines.h"
 #include "job/file_names_text.h"
 #include "job/finding_lines.h"
 #include "job/folder_series.h"
@@ -132,6 +133,7 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
         << "slices loaded: " << series.slices.size() << "\n"
         << "entries skipped: " << series.skipped.size() << "\n";
     printSkippedEntries(series, verbose, out);
+    out << "transfer syntax: " << escapeControls(transferSyntaxesOf(series)) << "\n";
     out << "rows x columns: " << first.rows << " x " << first.columns << "\n"
         << "bits allocated: " << first.bitsAllocated << "\n"
         << "bits stored: " << first.bitsStored << "\n"

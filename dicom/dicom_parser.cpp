@@ -10,6 +10,7 @@
 #include "dicom/element_encoding.h"
 #include "dicom/element_failure.h"
 #include "dicom/tag_table.h"
+#include "dicom/transcoded_file.h"
 #include "dicom/transfer_syntax.h"
 
 namespace pelorin {
@@ -264,8 +265,9 @@ void decodeValue(const TagEntry& entry, const ElementHeader& header, ElementStre
         countDecodeWarning(record.decodeWarnings, *entry.warning);
     }
     // The file meta group is always explicit VR little-endian; what follows it is in the syntax
-    // it names, and a big-endian or deflated data set would be read as garbage.
-    if (header.tag == kTransferSyntaxUid) {
+    // it names, and a big-endian or deflated data set would be read as garbage: the walk stops,
+    // and the file is read again transcoded.
+    if (header.tag == kTransferSyntaxUid && !stream.isTranscoded()) {
         const TransferSyntax* syntax = findTransferSyntax(record.transferSyntaxUid);
         if (syntax != nullptr && syntax->refusal) {
             fail(*syntax->refusal, header.offset);
@@ -360,8 +362,10 @@ bool readElement(SliceHeader& record, ElementStream& stream) {
     return true;
 }
 
-std::optional<ReadFailure> parseDicomBytesFailure(SliceHeader& record, ByteSource& source) {
+std::optional<ReadFailure> parseDicomBytesFailure(SliceHeader& record, ByteSource& source,
+                                                  bool isTranscoded) {
     ElementStream stream(source);
+    stream.setTranscoded(isTranscoded);
     bool isMarked = false;
     std::uint64_t firstElementAt = 0;
     std::optional<ReadFailure> failure;
@@ -380,6 +384,30 @@ std::optional<ReadFailure> parseDicomBytesFailure(SliceHeader& record, ByteSourc
         failure->kind = Kind::kNotDicom;
     }
     return failure;
+}
+
+std::optional<ReadFailure> parseWholeFileFailure(SliceHeader& record, std::string_view file) {
+    MemorySource source(file);
+    std::optional<ReadFailure> failure = parseDicomBytesFailure(record, source);
+    if (!failure || !isTranscodedSyntax(failure->kind)) {
+        return failure;
+    }
+    try {
+        const std::string transcoded = transcodedFile(file, failure->kind);
+        MemorySource again(transcoded);
+        failure = parseDicomBytesFailure(record, again, true);
+        if (!failure && !record.isPixelDataEncapsulated) {
+            // The value as far as the transcoded bytes go, which the file's size does not tell.
+            const std::uint64_t rest = transcoded.size() - record.pixelDataOffset;
+            record.pixelDataLength =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(record.pixelDataLength, rest));
+        }
+        return failure;
+    } catch (const ElementFailure& thrown) {
+        return thrown.failure();
+    } catch (const std::bad_alloc&) {
+        return ReadFailure{Kind::kTagReadError, 0, 0, failure->offset};
+    }
 }
 
 bool parseDicomBytes(SliceHeader& record, ByteSource& source) {

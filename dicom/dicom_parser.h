@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "dicom/byte_source.h"
 #include "dicom/element_stream.h"
@@ -25,7 +26,14 @@ bool readElement(SliceHeader& record, ElementStream& stream);
 // The whole walk over a file's bytes: where the elements begin, then readElement until Pixel
 // Data. Empty when Pixel Data was reached; otherwise why the walk stopped, kNotDicom where the
 // bytes never looked like a DICOM file.
-std::optional<ReadFailure> parseDicomBytesFailure(SliceHeader& record, ByteSource& source);
+// With `isTranscoded`, the bytes are those of transcodedFile: a deflated or big-endian file's
+// data set turned into explicit VR little-endian.
+std::optional<ReadFailure> parseDicomBytesFailure(SliceHeader& record, ByteSource& source,
+                                                  bool isTranscoded = false);
+
+// The walk of a whole file in memory, as a conversion reads it: a file whose meta group names a
+// deflated or big-endian data set is walked again, transcoded (transcodedFile).
+std::optional<ReadFailure> parseWholeFileFailure(SliceHeader& record, std::string_view file);
 
 // The same walk; true when Pixel Data was reached, every failure gives false.
 bool parseDicomBytes(SliceHeader& record, ByteSource& source);

@@ -21,6 +21,10 @@ class ElementStream {
         : source_(source), size_(source.size()), memory_(source.bytesInMemory()) {}
 
     std::uint64_t position() const { return position_; }
+    // Whether the source holds a deflated or big-endian file's data set already turned into
+    // explicit VR little-endian (transcodedFile), which its file meta group still names.
+    bool isTranscoded() const { return isTranscoded_; }
+    void setTranscoded(bool isTranscoded) { isTranscoded_ = isTranscoded; }
     std::uint64_t size() const { return size_; }
     bool hasFailed() const { return hasFailed_; }
     bool isAtEnd() const { return hasFailed_ || position_ >= size_; }
@@ -84,6 +88,7 @@ class ElementStream {
     const char* memory_;
     std::uint64_t position_ = 0;
     bool hasFailed_ = false;
+    bool isTranscoded_ = false;
 };
 
 }  // namespace pelorin

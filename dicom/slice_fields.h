@@ -10,7 +10,10 @@
 
 #include "dicom/decode_warnings.h"
 #include "dicom/file_bytes.h"
+#include "dicom/read_failure.h"
 #include "dicom/slice_origin.h"
+#include "dicom/transcoded_file.h"
+#include "platform/input_file.h"
 
 namespace pelorin {
 
@@ -55,6 +58,8 @@ inline constexpr int kPlanarConfiguration = 35;
 inline constexpr int kImageOrientation = 36;
 inline constexpr int kSeriesDescription = 37;
 inline constexpr int kMediaStorageSopClassUid = 38;
+// Set where Lossy Image Compression (0028,2110) is "01": the samples are not the originals.
+inline constexpr int kLossyImageCompression = 39;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,
@@ -88,6 +93,9 @@ class SliceFields {
     // fileSize bytes and last written at modifiedNanoseconds (else SliceFileChanged), and lie in
     // the origin's tree where it has one (else SliceOutsideTree).
     std::uint64_t readPixelData(char* buffer, std::uint64_t count, std::uint64_t from = 0) const;
+    // The same of up to `count` bytes of the file as it is stored, from `offset` of the file:
+    // what lies before the pixel data (an Extended Offset Table), never transcoded.
+    std::uint64_t readStoredBytes(std::uint64_t offset, char* buffer, std::uint64_t count) const;
     // Where keptFile holds all `count` bytes from pixelDataOffset + `from`: those bytes, to be
     // used without a copy; null where it does not (or the file was not kept).
     const char* keptPixelData(std::uint64_t from, std::uint64_t count) const;
@@ -126,6 +134,9 @@ class SliceFields {
 
     // Not header attributes: what the walk learnt of the file itself.
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
+    // Set by a conversion that copies what the files store (--as-stored): its blocks take the
+    // stored bytes even where a decoder would read the frames.
+    bool isStoredBytesCopied = false;
     std::uint64_t fileSize = 0;            // size of the file when it was parsed
     std::int64_t modifiedNanoseconds = 0;  // its last write then, in ns since 1970-01-01 UTC
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
@@ -138,10 +149,22 @@ class SliceFields {
     // the file goes, never what follows it (trailing padding, private elements). An encapsulated
     // value has no length of its own and runs to the end of the file.
     std::uint64_t storedPixelBytes() const {
+        if (transcodedSyntaxOf(transferSyntaxUidText())) {
+            return pixelDataLength;  // as far as the transcoded file went, when it was parsed
+        }
         const std::uint64_t rest = fileSize > pixelDataOffset ? fileSize - pixelDataOffset : 0;
         return isPixelDataEncapsulated ? rest : std::min<std::uint64_t>(rest, pixelDataLength);
     }
 
+  private:
+    // Bytes from `offset` of the file, or of its transcoded bytes where `isTranscoded` and the
+    // file's data set is deflated or big-endian.
+    std::uint64_t readBytesAt(std::uint64_t offset, char* buffer, std::uint64_t count,
+                              bool isTranscoded) const;
+    std::uint64_t readTranscodedBytes(InputFile& file, ReadFailureKind kind, std::uint64_t offset,
+                                      char* buffer, std::uint64_t count) const;
+
+  public:
     // The samples of one pixel: Samples per Pixel, 1 where it is absent (or 0).
     std::uint16_t samplesOfPixel() const { return samplesPerPixel != 0 ? samplesPerPixel : 1; }
 

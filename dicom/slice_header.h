@@ -66,6 +66,11 @@ class SliceHeader : public SliceFields {
     std::string sopInstanceUid;
     std::string seriesDescription;
     std::string mediaStorageSopClassUid;  // of the file meta group
+
+  private:
+    // The walk again over the whole file transcoded, for a file whose first walk stopped at a
+    // deflated or big-endian syntax (`first`).
+    std::optional<ReadFailure> parseTranscoded(InputFile& file, ReadFailure first);
 };
 
 }  // namespace pelorin

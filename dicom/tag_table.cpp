@@ -12,7 +12,7 @@ namespace bit = presence;
 
 // Sorted by tag, as a reader looks for it.
 // clang-format off
-constexpr std::array<TagEntry, 39> kTagTable = {{
+constexpr std::array<TagEntry, 40> kTagTable = {{
     {makeTag(0x0002, 0x0002), readTextValue<&H::mediaStorageSopClassUid>, bit::kMediaStorageSopClassUid, std::nullopt},
     {makeTag(0x0002, 0x0010), readTextValue<&H::transferSyntaxUid>, bit::kTransferSyntaxUid, std::nullopt},
     {makeTag(0x0008, 0x0005), readTextValue<&H::specificCharacterSet>, bit::kSpecificCharacterSet, std::nullopt},
@@ -52,6 +52,7 @@ constexpr std::array<TagEntry, 39> kTagTable = {{
     {makeTag(0x0028, 0x1051), readTripleValue<&H::windowWidth>, bit::kWindowWidth, DecodeWarning::kWindowWidth},
     {makeTag(0x0028, 0x1052), readDecimalValue<&H::rescaleIntercept>, bit::kRescaleIntercept, std::nullopt},
     {makeTag(0x0028, 0x1053), readDecimalValue<&H::rescaleSlope>, bit::kRescaleSlope, std::nullopt},
+    {makeTag(0x0028, 0x2110), readLossyCompressionValue, bit::kLossyImageCompression, std::nullopt},
 }};
 // clang-format on
 

@@ -106,4 +106,14 @@ bool readPairValue(std::string_view value, SliceHeader& record) {
     return true;
 }
 
+bool readLossyCompressionValue(std::string_view value, SliceHeader&) {
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\0')) {
+        value.remove_suffix(1);
+    }
+    while (!value.empty() && value.front() == ' ') {
+        value.remove_prefix(1);
+    }
+    return value == "01";
+}
+
 }  // namespace pelorin

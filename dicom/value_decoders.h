@@ -92,6 +92,10 @@ bool readTripleValue(std::string_view value, SliceHeader& record) {
 // Two backslash-separated decimals; false (field unchanged) without a backslash.
 bool readPairValue(std::string_view value, SliceHeader& record);
 
+// Lossy Image Compression (0028,2110): present where it says "01", the image has been through a
+// lossy compression; "00" or any other text leaves the bit clear.
+bool readLossyCompressionValue(std::string_view value, SliceHeader& record);
+
 // Image Orientation (Patient): exactly six backslash-separated numbers; any other value (fewer or
 // more parts, a part that holds no number) leaves the field unchanged and gives false.
 bool readOrientationValue(std::string_view value, SliceHeader& record);

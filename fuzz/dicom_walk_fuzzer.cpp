@@ -1,6 +1,7 @@
-// libFuzzer target over the whole element walk, fed from memory: whatever the bytes, the walk
-// must end (accepted or rejected) without a crash, a leak, undefined behaviour, a hang or an
-// allocation larger than the input could justify.
+// libFuzzer target over the whole element walk, fed from memory as a conversion reads a whole
+// file (a big-endian or deflated data set transcoded and walked again): whatever the bytes, the
+// walk must end (accepted or rejected) without a crash, a leak, undefined behaviour, a hang or
+// an allocation larger than the input could justify.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,20 +10,25 @@
 
 #include "dicom/byte_source.h"
 #include "dicom/dicom_parser.h"
+#include "dicom/inflated_data_set.h"
 #include "dicom/slice_header.h"
+#include "dicom/transcoded_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    pelorin::MemorySource source(bytes);
     pelorin::SliceHeader record("fuzz-input");
-    const auto failure = pelorin::parseDicomBytesFailure(record, source);
-    // An accepted file's pixel data begin after a Pixel Data header inside the input; a writer
-    // seeks there, so an offset outside the file would be a reader bug, not a file's fault.
-    if (!failure && (record.pixelDataOffset == 0 || record.pixelDataOffset > size)) {
+    const auto failure = pelorin::parseWholeFileFailure(record, bytes);
+    // An accepted file's pixel data begin after a Pixel Data header inside the input (inside the
+    // inflated data set of a deflated one); a writer seeks there, so an offset outside would be a
+    // reader bug, not a file's fault.
+    const bool isInflated = pelorin::transcodedSyntaxOf(record.transferSyntaxUid) ==
+                            pelorin::ReadFailureKind::kDeflated;
+    const std::uint64_t reach = isInflated ? pelorin::kMostInflatedBytes + size : size;
+    if (!failure && (record.pixelDataOffset == 0 || record.pixelDataOffset > reach)) {
         std::abort();
     }
     // A failure names a header inside the input, or its end.
-    if (failure && failure->offset > size) {
+    if (failure && failure->offset > reach) {
         std::abort();
     }
     // The slice size multiplies four 16-bit fields of the file: it must not wrap.

@@ -52,6 +52,14 @@ struct Words {
                 "with zeros to the first slice's size"};
     }
 
+    FindingWords operator()(const LossyPixelData&) const {
+        return {slicesThat("holds", "hold") +
+                    " pixel data of a lossy compression (its transfer syntax, or Lossy Image "
+                    "Compression " +
+                    tagText(0x0028, 0x2110) + " 01)",
+                "the decoded values are not the scanner's originals"};
+    }
+
     FindingWords operator()(const SeveralFrames& facts) const {
         return {counted(count, "file holds", "files hold") + " several frames (Number of Frames " +
                     tagText(0x0028, 0x0008) + ", " + std::to_string(facts.frames) +

@@ -6,6 +6,10 @@
 
 #include "job/failure_text.h"
 #include "job/finding_lines.h"
+#include "output/copy_workers.h"
+#include "output/volume_blocks.h"
+#include "pixels/decoded_slice.h"
+#include "platform/usable_cores.h"
 #include "series/series_plan.h"
 
 namespace pelorin {
@@ -29,13 +33,30 @@ SeriesFindings findingsOf(const SeriesPlan& plan, const SeriesSettings& settings
     return checked;
 }
 
+// Decoding takes a core per thread, where a copy waits on the disk: the copy of a compressed
+// series runs a thread per core, as far as their decoders' memory (about six frames each, the
+// stream, the codec's own buffers and the decoded frame) stays within a budget.
+std::optional<std::size_t> decodingWorkers(const DicomSeries& series) {
+    constexpr std::uint64_t kDecodingBudget = std::uint64_t{16} << 20;
+    constexpr std::size_t kAtLeast = 4;  // the copy's own threads
+    const bool isDecoded = std::any_of(series.slices.begin(), series.slices.end(),
+                                       [](const auto& slice) { return decodesFrames(*slice); });
+    if (!isDecoded) {
+        return std::nullopt;
+    }
+    const std::uint64_t perWorker = std::max<std::uint64_t>(6 * seriesBlockBytes(series), 1);
+    const auto affordable =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kDecodingBudget / perWorker, 1024));
+    return std::min(usableCores(), std::max(kAtLeast, affordable));
+}
+
 // The detached headers beside the data files, unless the blocks hold compressed bytes
 // (--as-stored), which no header describing raw samples may claim.
 bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, WrittenFiles& written,
                 ProgressSink& progress, ErrorReporter& errors, std::vector<std::string>& notes) {
-    const bool isCompressed =
-        std::any_of(series.slices.begin(), series.slices.end(),
-                    [](const auto& slice) { return slice->isPixelDataEncapsulated; });
+    const bool isCompressed = std::any_of(
+        series.slices.begin(), series.slices.end(),
+        [](const auto& slice) { return slice->isPixelDataEncapsulated && !decodesFrames(*slice); });
     for (const HeaderFormat format : settings.headers) {
         if (isCompressed) {
             notes.push_back(std::string("no ") +
@@ -141,6 +162,10 @@ std::vector<std::string> SeriesFindings::refusalTexts(bool verbose) const {
 SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
                            const NativeText& outputBase, ProgressSink& progress,
                            const FindingsHeard& beforeWriting) {
+    // What the files store is copied as it is, compressed frames too.
+    for (auto& slice : series.slices) {
+        slice->isStoredBytesCopied = settings.asStored;
+    }
     const SeriesPlan plan = planSeries(series, settings.order);
     SeriesOutcome outcome;
     // Decided before any file is written.
@@ -150,6 +175,7 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
         return outcome;
     }
     const ThreadCopyPath copying(settings.copyPath);
+    const ThreadCopyWorkers decoding(decodingWorkers(series));
     CollectedFailures failures;
     // The window copies a folder as one volume, as it always has.
     const bool isEachVolume =

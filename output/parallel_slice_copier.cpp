@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "output/copy_workers.h"
 #include "output/output_failure.h"
 #include "output/sample_transform.h"
 #include "output/slice_block_reader.h"
@@ -34,7 +35,8 @@ constexpr std::size_t kWindowClaims = 16;
 std::size_t workersFor(std::uint64_t bufferBytes) {
     const std::size_t cores = usableCores();
     const std::uint64_t affordable = std::max<std::uint64_t>(1, kBufferBudget / bufferBytes);
-    return static_cast<std::size_t>(std::min<std::uint64_t>({cores, kMostWorkers, affordable}));
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>({cores, mostCopyWorkers(kMostWorkers), affordable}));
 }
 
 class ParallelCopier final : public SliceCopier {

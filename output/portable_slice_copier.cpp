@@ -6,6 +6,7 @@
 #include "output/sample_transform.h"
 #include "output/slice_block_reader.h"
 #include "output/slice_copier.h"
+#include "pixels/decoded_slice.h"
 
 namespace pelorin {
 
@@ -84,8 +85,8 @@ class PortableCopier final : public SliceCopier {
     // The block where the slice's pixel data fills it whole and lies in memory, kept with its
     // header, and is written as it is stored; else null.
     const char* keptBlock(const SliceFields& slice) const {
-        if (transform_.isRescaling() || slice.storedPixelBytes() < blockBytes_ ||
-            blockBytes_ > SIZE_MAX) {
+        if (transform_.isRescaling() || decodesFrames(slice) ||
+            slice.storedPixelBytes() < blockBytes_ || blockBytes_ > SIZE_MAX) {
             return nullptr;
         }
         return slice.keptPixelData(0, blockBytes_);

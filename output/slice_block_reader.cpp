@@ -6,6 +6,8 @@
 
 #include "dicom/element_failure.h"
 #include "output/output_failure.h"
+#include "pixels/decoded_slice.h"
+#include "pixels/frame_failure.h"
 
 namespace pelorin {
 
@@ -17,10 +19,33 @@ std::uint64_t bytesExpected(const SliceFields& slice, std::uint64_t blockBytes) 
     return std::min(slice.storedPixelBytes(), blockBytes);
 }
 
+// A compressed slice's block is its decoded frame; a frame that does not decode fails the
+// slice with the reason, never a block of whatever the codec left.
+void readDecodedPart(const SliceFields& slice, std::uint64_t blockBytes, std::uint64_t from,
+                     char* dst, std::size_t count) {
+    try {
+        readDecodedBlockPart(slice, blockBytes, from, dst, count);
+    } catch (const FrameFailure& failure) {
+        throw SliceReadError(slice.filePath(), failure.what());
+    } catch (const ElementFailure&) {
+        throw SliceReadError(slice.filePath());
+    } catch (const SliceFileChanged& changed) {
+        throw SliceChangedError(slice.filePath(), changed.claim());
+    } catch (const SliceOutsideTree&) {
+        throw SliceReadError(slice.filePath(), "a link leads out of the tree");
+    } catch (const std::bad_alloc&) {
+        throw ScratchMemoryError(blockBytes);
+    }
+}
+
 }  // namespace
 
 void readSliceBlockPart(const SliceFields& slice, std::uint64_t blockBytes, std::uint64_t from,
                         char* dst, std::size_t count) {
+    if (decodesFrames(slice)) {
+        readDecodedPart(slice, blockBytes, from, dst, count);
+        return;
+    }
     const std::uint64_t expected = bytesExpected(slice, blockBytes);
     const std::uint64_t wanted =
         expected > from ? std::min<std::uint64_t>(count, expected - from) : 0;

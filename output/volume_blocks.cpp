@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "output/volume_descriptor.h"
+#include "pixels/decoded_slice.h"
 #include "series/series_selection.h"
 
 namespace pelorin {
@@ -41,8 +42,8 @@ WrittenFile blocksOf(const DicomSeries& series, WrittenKind kind, std::uint64_t 
     file.samples = rescale != nullptr
                        ? SampleType{ModalityRescale::kWrittenWidth, true, 1}
                        : SampleType{first.bytesPerPixel, first.pixelRepresentation == 1,
-                                    first.samplesOfPixel(), first.planarConfiguration,
-                                    withoutPadding(first.photometricInterpretationText()) == "RGB"};
+                                    first.samplesOfPixel(), blockPlanarConfiguration(first),
+                                    blockPhotometricInterpretation(first) == "RGB"};
     return file;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "pixels/decoded_slice.h"
+#include "pixels/frame_codec.h"
 #include "series/slice_runs.h"
 
 namespace pelorin {
@@ -60,10 +62,15 @@ Found severalSeries(const MeasuredSeries& measured) {
     return SeriesFinding{SeveralSeries{std::move(groups)}};
 }
 
+// Compressed pixel data that no decoder of this build reads: copied, it would be no samples.
+bool isUndecoded(const SliceFields& slice) {
+    return slice.isPixelDataEncapsulated && !decodesFrames(slice);
+}
+
 Found compressed(const MeasuredSeries& measured) {
     CompressedPixelData facts;
     for (const auto& slice : measured.series.slices) {
-        if (!slice->isPixelDataEncapsulated) {
+        if (!isUndecoded(*slice)) {
             continue;
         }
         std::string uid = withoutPadding(slice->transferSyntaxUidText());
@@ -72,9 +79,18 @@ Found compressed(const MeasuredSeries& measured) {
             known.push_back(std::move(uid));
         }
     }
+    return ifAny(measured.series, isUndecoded, std::move(facts));
+}
+
+// Decoded frames of a lossy process: samples, but not those the scanner measured.
+Found lossyFrames(const MeasuredSeries& measured) {
     return ifAny(
-        measured.series, [](const SliceFields& s) { return s.isPixelDataEncapsulated; },
-        std::move(facts));
+        measured.series,
+        [](const SliceFields& s) {
+            return decodesFrames(s) && (frameSyntaxOf(s.transferSyntaxUidText()).isLossy ||
+                                        s.isPresent(presence::kLossyImageCompression));
+        },
+        LossyPixelData{});
 }
 
 Found severalFrames(const MeasuredSeries& measured) {
@@ -98,8 +114,11 @@ Found mostlyPadding(const MeasuredSeries& measured) {
     std::uint64_t read = 0;
     std::uint64_t total = 0;
     for (const auto& slice : series.slices) {
-        read += std::min(slice->storedPixelBytes(), blockBytes);
-        total += blockBytes;
+        // Compressed bytes no decoder reads are refused as such, not as padding.
+        if (!isUndecoded(*slice)) {
+            read += std::min(blockPixelBytes(*slice), blockBytes);
+            total += blockBytes;
+        }
     }
     const std::uint64_t padding = total - read;
     if (padding <= read) {
@@ -125,9 +144,7 @@ Found shortPixelData(const MeasuredSeries& measured) {
     const std::uint64_t blockBytes = firstOf(measured.series).sliceBytes();
     return ifAny(
         measured.series,
-        [&](const SliceFields& s) {
-            return !s.isPixelDataEncapsulated && s.storedPixelBytes() < blockBytes;
-        },
+        [&](const SliceFields& s) { return !isUndecoded(s) && blockPixelBytes(s) < blockBytes; },
         ShortPixelData{blockBytes});
 }
 
@@ -182,9 +199,8 @@ Found severalSamples(const MeasuredSeries& measured) {
     }
     const SliceFields& colour = **first;
     return ifAny(measured.series, isColour,
-                 SeveralSamples{colour.samplesOfPixel(),
-                                withoutPadding(colour.photometricInterpretationText()),
-                                colour.planarConfiguration});
+                 SeveralSamples{colour.samplesOfPixel(), blockPhotometricInterpretation(colour),
+                                blockPlanarConfiguration(colour)});
 }
 
 Found noBytesPerSample(const MeasuredSeries& measured) {
@@ -343,10 +359,11 @@ Found gapsInVolume(const MeasuredSeries& measured) {
     return SeriesFinding{facts, std::move(files)};
 }
 
-constexpr std::array<Found (*)(const MeasuredSeries&), 23> kChecks = {{
+constexpr std::array<Found (*)(const MeasuredSeries&), 24> kChecks = {{
     unreadableFiles,
     severalSeries,
     compressed,
+    lossyFrames,
     severalFrames,
     mostlyPadding,
     otherSize,

@@ -37,6 +37,9 @@ struct SeveralSeries {
 struct CompressedPixelData {
     std::vector<std::string> transferSyntaxes;
 };
+// Slices hold decoded frames of a lossy compression (by their transfer syntax, or Lossy Image
+// Compression (0028,2110) 01): their values are not the scanner's originals.
+struct LossyPixelData {};
 // Files hold several frames, `frames` in all; only the first of each is converted.
 struct SeveralFrames {
     std::uint64_t frames = 0;
@@ -127,11 +130,11 @@ struct RepeatedPositions {
 };
 
 using FindingFacts =
-    std::variant<UnreadableFiles, SeveralSeries, CompressedPixelData, SeveralFrames, MostlyPadding,
-                 OtherSize, ShortPixelData, RepeatedInstances, SeveralSamples, NoBytesPerSample,
-                 OrderAgainstPositions, ShearedStack, ReaderWarning, TooManyFillBlocks,
-                 SpacingChanges, GapsInVolume, SeveralOrientations, UnplacedSlices, NotPlaced,
-                 RepeatedPositions>;
+    std::variant<UnreadableFiles, SeveralSeries, CompressedPixelData, LossyPixelData, SeveralFrames,
+                 MostlyPadding, OtherSize, ShortPixelData, RepeatedInstances, SeveralSamples,
+                 NoBytesPerSample, OrderAgainstPositions, ShearedStack, ReaderWarning,
+                 TooManyFillBlocks, SpacingChanges, GapsInVolume, SeveralOrientations,
+                 UnplacedSlices, NotPlaced, RepeatedPositions>;
 
 // One thing that would make a conversion of the ordered series surprising.
 struct SeriesFinding {

@@ -22,12 +22,26 @@ constexpr std::uint64_t bitsOf(std::initializer_list<int> bits) {
     return word;
 }
 
-constexpr std::uint64_t kRecordBits =
-    bitsOf({bit::kInstanceNumber, bit::kRescaleIntercept, bit::kRescaleSlope, bit::kImagePosition,
-            bit::kSliceThickness, bit::kSpacingBetweenSlices, bit::kPixelSpacing,
-            bit::kSliceLocation, bit::kRows, bit::kColumns, bit::kBitsAllocated, bit::kBitsStored,
-            bit::kSamplesPerPixel, bit::kHighBit, bit::kPixelRepresentation, bit::kImageOrientation,
-            bit::kNumberOfFrames, bit::kPlanarConfiguration, bit::kSopInstanceUid});
+constexpr std::uint64_t kRecordBits = bitsOf({bit::kInstanceNumber,
+                                              bit::kRescaleIntercept,
+                                              bit::kRescaleSlope,
+                                              bit::kImagePosition,
+                                              bit::kSliceThickness,
+                                              bit::kSpacingBetweenSlices,
+                                              bit::kPixelSpacing,
+                                              bit::kSliceLocation,
+                                              bit::kRows,
+                                              bit::kColumns,
+                                              bit::kBitsAllocated,
+                                              bit::kBitsStored,
+                                              bit::kSamplesPerPixel,
+                                              bit::kHighBit,
+                                              bit::kPixelRepresentation,
+                                              bit::kImageOrientation,
+                                              bit::kNumberOfFrames,
+                                              bit::kPlanarConfiguration,
+                                              bit::kSopInstanceUid,
+                                              bit::kLossyImageCompression});
 constexpr std::uint64_t kFactsBits =
     bitsOf({bit::kSeriesNumber, bit::kSpecificCharacterSet, bit::kStudyDate, bit::kModality,
             bit::kPatientId, bit::kStudyInstanceUid, bit::kSeriesInstanceUid,

@@ -46,6 +46,8 @@ constexpr test::BatchFilesKept kNoManifests{.manifests = false};
 // The exit status of a batch that finished with a series refused, as every batch of the archive
 // does: it holds one compressed series.
 constexpr int kRefusedOne = 3;
+// MPEG-2: a compressed syntax that no decoder of the converter reads.
+constexpr const char* kUndecodedSyntax = "1.2.840.10008.1.2.4.100";
 
 const std::string kJapaneseFolder =
     "\xE6\x82\xA3\xE8\x80\x85/\xE6\xA4\x9C\xE6\x9F\xBB 1";  // 患者/検査 1
@@ -130,7 +132,7 @@ std::vector<ArchiveSeries> writeArchive(const fs::path& root) {
         !fs::exists(root / "media" / "DICOMDIR")) {
         ADD_FAILURE() << "dcmmkdir wrote no DICOMDIR";
     }
-    // Lossless JPEG, which a conversion refuses.
+    // Lossless JPEG relabelled with a syntax no decoder reads, which a conversion refuses.
     ArchiveSeries compressed = writeExtraSeries(
         root, "compressed", 502, [](int place) { return "c" + std::to_string(place) + ".dcm"; });
     for (const fs::path& file : compressed.files) {
@@ -138,6 +140,11 @@ std::vector<ArchiveSeries> writeArchive(const fs::path& root) {
         const fs::path jpeg = plain.string() + ".jpeg";
         EXPECT_EQ(runProgram("dcmcjpeg", {"+e1", plain.string(), jpeg.string()}).status, 0);
         fs::rename(jpeg, plain);
+        EXPECT_EQ(runProgram("/usr/bin/python3",
+                             {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_dicom_fixture.py",
+                              "relabel", plain.string(), kUndecodedSyntax})
+                      .status,
+                  0);
     }
     compressed.isCompressed = true;
     archive.push_back(std::move(compressed));
@@ -285,7 +292,8 @@ class BatchCli : public ::testing::Test {
             if (series.isCompressed) {
                 const std::string refusal = std::to_string(series.files.size()) +
                                             " slices hold compressed (encapsulated) pixel data "
-                                            "(transfer syntax 1.2.840.10008.1.2.4.70";
+                                            "(transfer syntax " +
+                                            std::string(kUndecodedSyntax);
                 EXPECT_NE(line.find("\"files\":[],\"status\":\"skipped\",\"reason\":\"" + refusal),
                           std::string::npos)
                     << line;

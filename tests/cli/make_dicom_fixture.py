@@ -1,16 +1,25 @@
 #!/usr/bin/env python3
 """Writes DICOM files of kinds the sample maker does not make, with pydicom, for the converter's
-tests: an enhanced multi-frame image, and RGB slices.
+tests: an enhanced multi-frame image, RGB slices, and a file relabelled with another transfer
+syntax (its bytes unchanged), as a syntax no decoder reads.
 
 Usage: make_dicom_fixture.py multiframe FILE FRAMES ROWS COLUMNS
        make_dicom_fixture.py rgb FILE ROWS COLUMNS INSTANCE Z
+       make_dicom_fixture.py relabel FILE TRANSFER_SYNTAX_UID
+       make_dicom_fixture.py extended-offsets FILE
+
+extended-offsets rewrites an encapsulated multi-frame file with each frame in two fragments,
+an empty Basic Offset Table and an Extended Offset Table (7FE0,0001/0002) that tells them apart.
 
 An RGB slice's sample of row j, column i, component c is (7 * (j * COLUMNS + i) + 50 * c +
 INSTANCE) % 256, stored pixel by pixel. A multi-frame image holds 16-bit samples whose value is
 their index modulo 65536, and keeps its Pixel Spacing in the functional groups, as enhanced images
 do."""
+import struct
 import sys
 
+import pydicom
+from pydicom.encaps import generate_pixel_data_frame
 from pydicom.dataset import Dataset, FileMetaDataset
 from pydicom.sequence import Sequence
 from pydicom.uid import ExplicitVRLittleEndian
@@ -91,9 +100,38 @@ def rgb(path, rows, columns, instance, z):
     ds.save_as(path, write_like_original=False)
 
 
+def extended_offsets(path):
+    ds = pydicom.dcmread(path)
+    frames = list(generate_pixel_data_frame(ds.PixelData, int(ds.NumberOfFrames)))
+    value = b"\xfe\xff\x00\xe0" + struct.pack("<I", 0)
+    offsets, lengths, at = [], [], 0
+    for frame in frames:
+        half = (len(frame) // 4) * 2
+        offsets.append(at)
+        lengths.append(len(frame))
+        for part in (frame[:half], frame[half:]):
+            value += b"\xfe\xff\x00\xe0" + struct.pack("<I", len(part)) + part
+            at += 8 + len(part)
+    ds.PixelData = value
+    ds["PixelData"].is_undefined_length = True
+    ds.ExtendedOffsetTable = struct.pack("<%dQ" % len(offsets), *offsets)
+    ds.ExtendedOffsetTableLengths = struct.pack("<%dQ" % len(lengths), *lengths)
+    ds.save_as(path)
+
+
+def relabel(path, uid):
+    ds = pydicom.dcmread(path)
+    ds.file_meta.TransferSyntaxUID = uid
+    ds.save_as(path)
+
+
 if __name__ == "__main__":
     kind, path, *numbers = sys.argv[1:]
-    if kind == "multiframe":
+    if kind == "relabel":
+        relabel(path, numbers[0])
+    elif kind == "extended-offsets":
+        extended_offsets(path)
+    elif kind == "multiframe":
         multiframe(path, *(int(n) for n in numbers))
     elif kind == "rgb":
         rows, columns, instance, z = numbers

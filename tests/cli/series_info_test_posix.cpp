@@ -44,6 +44,8 @@ TEST(SeriesInfo, ListsTheSeriesAndItsRunsAndWritesNothing) {
                   "entries skipped: 2\n"
                   "  1 entry is not a regular file (a folder, pipe or device): sub\n"
                   "  1 file is not DICOM: notes.txt\n"
+                  "transfer syntax: 1.2.840.10008.1.2.1, Explicit VR Little Endian (read as "
+                  "stored)\n"
                   "rows x columns: 5 x 4\n"
                   "bits allocated: 16\n"
                   "bits stored: 12\n"

@@ -108,38 +108,45 @@ const FolderCase kFolderCases[] = {
          rewriteEach(in, "dcmcjpeg");
      },
      {},
-     1,
-     {"pelorin-convert: not converted: 5 slices hold compressed (encapsulated) pixel data "
-      "(transfer syntax 1.2.840.10008.1.2.4.70, JPEG Lossless, First-Order Prediction): "
-      "IM00001.dcm, IM00002.dcm, IM00003.dcm and 2 more" +
-      kDecompress},
-     {}},
+     0,
+     {},
+     {{"scan.vol", 5 * 128}, {"scan.vif", -1}}},
     {"rle",
      [](const fs::path& in) {
          writeFiveSlices(in);
          rewriteEach(in, "dcmcrle");
      },
      {"--header", "nrrd"},
-     1,
-     {"pelorin-convert: not converted: 5 slices hold compressed (encapsulated) pixel data "
-      "(transfer syntax 1.2.840.10008.1.2.5, RLE Lossless): IM00001.dcm, IM00002.dcm, "
-      "IM00003.dcm and 2 more" +
-      kDecompress},
-     {}},
+     0,
+     {},
+     {{"scan.vol", 5 * 128}, {"scan.vif", -1}, {"scan.nhdr", -1}}},
     {"jpeg 2000",
      [](const fs::path& in) {
          fs::create_directories(in);
          fs::copy_file(kPydicomFiles / "MR_small_jp2klossless.dcm", in / "mr.dcm");
      },
      {},
-     1,
-     {"pelorin-convert: not converted: 1 slice holds compressed (encapsulated) pixel data "
-      "(transfer syntax 1.2.840.10008.1.2.4.90, JPEG 2000 Lossless): mr.dcm" +
-          kDecompress,
-      // A real MR file, with one window value as MR scanners store it.
-      "pelorin-convert: warning: 1 of 1 slices has fewer than 3 values in Window Center "
+     0,
+     // A real MR file, with one window value as MR scanners store it.
+     {"pelorin-convert: warning: 1 of 1 slices has fewer than 3 values in Window Center "
       "(0028,1050): mr.dcm; it is not read",
       "pelorin-convert: warning: 1 of 1 slices has fewer than 3 values in Window Width"},
+     {{"scan.vol", 64 * 64 * 2}, {"scan.vif", -1}}},
+    // A syntax no decoder reads is refused once: its compressed bytes are not taken for padding.
+    {"undecoded syntax",
+     [](const fs::path& in) {
+         writeFiveSlices(in);
+         rewriteEach(in, "dcmcjpeg");
+         for (const auto& entry : fs::directory_iterator(in)) {
+             pydicomFixture({"relabel", entry.path().string(), "1.2.840.10008.1.2.4.100"});
+         }
+     },
+     {},
+     1,
+     {"pelorin-convert: not converted: 5 slices hold compressed (encapsulated) pixel data "
+      "(transfer syntax 1.2.840.10008.1.2.4.100, MPEG2 Main Profile): "
+      "IM00001.dcm, IM00002.dcm, IM00003.dcm and 2 more" +
+      kDecompress},
      {}},
     {"compressed, as stored",
      [](const fs::path& in) {
@@ -160,10 +167,9 @@ const FolderCase kFolderCases[] = {
          rewriteEach(in, "dcmconv", "+tb");
      },
      {},
-     1,
-     {"pelorin-convert: no DICOM slice found in folder: IN/ (5 files are big-endian DICOM "
-      "(transfer syntax 1.2.840.10008.1.2.2), which is not supported)"},
-     {}},
+     0,
+     {},
+     {{"scan.vol", 5 * 128}, {"scan.vif", -1}}},
     {"deflated",
      [](const fs::path& in) {
          writeFiveSlices(in);
@@ -171,11 +177,9 @@ const FolderCase kFolderCases[] = {
          test::writeFile(in / "notes.txt", "scanned 2024");
      },
      {},
-     1,
-     {"pelorin-convert: no DICOM slice found in folder: IN/ (5 files are deflated DICOM "
-      "(transfer syntax 1.2.840.10008.1.2.1.99), which is not supported; 1 other entry skipped "
-      "for other reasons: --info lists them)"},
-     {}},
+     0,
+     {},
+     {{"scan.vol", 5 * 128}, {"scan.vif", -1}}},
     {"missing folder", [](const fs::path&) {}, {}, 1, {"pelorin-convert: no such folder: IN/"}, {}},
     {"a file as the folder",
      [](const fs::path& in) { test::writeFile(in, "not a folder"); },
@@ -418,8 +422,8 @@ TEST_P(FolderThroughConverter, SaysWhatItFindsAndWritesOnlyWhatIsTrue) {
 INSTANTIATE_TEST_SUITE_P(Folders, FolderThroughConverter, testing::ValuesIn(kFolderCases),
                          test::NamedAfterCase());
 
-// With --as-stored the converter writes what the window writes of the same folder: whatever the
-// files store, in every mode.
+// The converter writes what the window writes of the same folder, in every mode: the decoded
+// frames of a compressed series, and with --as-stored whatever the files store of the others.
 TEST(AsStored, WritesTheWindowsBytes) {
     test::TempDir dir;
     writeFiveSlices(dir / "jpeg");
@@ -432,6 +436,7 @@ TEST(AsStored, WritesTheWindowsBytes) {
     sample::writeSlice(dir / "scout", scout, {0, 1.25, 9});
 
     for (const char* folder : {"jpeg", "frames", "scout"}) {
+        const bool isDecoded = std::string(folder) == "jpeg";
         for (const auto& [mode, code] : {std::pair{"raw", kMultiRaw},
                                          {"volume", kSingleVolume},
                                          {"filled", kFilledVolume},
@@ -441,8 +446,12 @@ TEST(AsStored, WritesTheWindowsBytes) {
             const fs::path window = dir / (std::string(folder) + "_" + mode + "_window");
             fs::create_directories(cli);
             fs::create_directories(window);
-            const auto run = runProgram(kConvert, {"--quiet", "--as-stored", "--mode", mode,
-                                                   (dir / folder).string(), (cli / "s").string()});
+            std::vector<std::string> arguments = {"--quiet", "--mode", mode};
+            if (!isDecoded) {
+                arguments.push_back("--as-stored");
+            }
+            arguments.insert(arguments.end(), {(dir / folder).string(), (cli / "s").string()});
+            const auto run = runProgram(kConvert, arguments);
             ASSERT_EQ(run.status, 0) << run.err;
             SilentProgress progress;
             test::RecordingReporter errors;
@@ -524,14 +533,14 @@ TEST(SkippedEntries, InfoTellsWhyPerReason) {
         "entries skipped: 8\n"
         "  5 files are not DICOM: note1.txt, note2.txt, note3.txt and 2 more\n"
         "  1 entry is not a regular file (a folder, pipe or device): sub\n"
-        "  1 file is big-endian DICOM (transfer syntax 1.2.840.10008.1.2.2), which is not "
-        "supported: be.dcm\n"
+        // A big-endian file is read like any other: this one holds no Pixel Data.
+        "  1 file is DICOM without Pixel Data (7FE0,0010), such as a report: be.dcm\n"
         "  1 file is cut short inside an element: cut.dcm (at offset " +
         std::to_string(rows) + " in element (0028,0010))\n";
     // The listing order of the notes is the system's: only the count and the form are sure.
     const auto at = info.out.find("entries skipped: 8\n");
     ASSERT_NE(at, std::string::npos) << info.out;
-    const std::string told = info.out.substr(at, info.out.find("rows x columns") - at);
+    const std::string told = info.out.substr(at, info.out.find("transfer syntax: ") - at);
     EXPECT_EQ(linesOf(told).size(), linesOf(expected).size()) << told;
     for (const auto& line : linesOf(expected)) {
         if (line.find("note") == std::string::npos) {

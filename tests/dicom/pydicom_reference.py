@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Prints what pydicom reads of one DICOM file, as 'key value' lines, for the reader's tests:
-whether it has top-level Pixel Data, the offset of its first value byte, and a few attributes."""
+whether it has top-level Pixel Data, the offset of its first value byte, and a few attributes.
+A deflated data set's offset counts in the file of its meta group and the inflated data set."""
+import io
 import sys
+import zlib
 
 import pydicom
 from pydicom.filereader import data_element_generator, read_preamble, _read_file_meta_info
@@ -14,8 +17,13 @@ offset = None
 with open(path, "rb") as fp:
     if read_preamble(fp, True) is not None:
         _read_file_meta_info(fp)
+    data_set_at = fp.tell()
+    if syntax == "1.2.840.10008.1.2.1.99":
+        fp = io.BytesIO(b"\0" * data_set_at + zlib.decompress(fp.read(), -zlib.MAX_WBITS))
+        fp.seek(data_set_at)
     implicit = ds.is_implicit_VR if ds.is_implicit_VR is not None else syntax == "1.2.840.10008.1.2"
-    for element in data_element_generator(fp, implicit, True):
+    little = syntax != "1.2.840.10008.1.2.2"
+    for element in data_element_generator(fp, implicit, little):
         if element.tag == 0x7FE00010:
             offset = element.value_tell
             break

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Files, PydicomSample,
                                          "rtdose_1frame.dcm", "nested_priv_SQ.dcm", "priv_SQ.dcm",
                                          "SC_rgb_small_odd.dcm", "JPEG2000.dcm",
                                          "ExplVR_LitEndNoMeta.dcm", "no_meta.dcm", "reportsi.dcm",
-                                         "rtplan.dcm", "image_dfl.dcm"),
+                                         "rtplan.dcm", "image_dfl.dcm", "MR_small_bigendian.dcm",
+                                         "ExplVR_BigEnd.dcm"),
                          [](const auto& info) { return test::caseName(info.param); });
 
 }  // namespace

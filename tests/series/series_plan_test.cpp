@@ -98,17 +98,18 @@ TEST(SeriesPlan, CutsRunsAndFindsTheFillBlocksOfTheirGaps) {
 }
 
 TEST(SeriesPlan, GivesTheValuesOfWhatItFinds) {
-    // Two slices compressed under two syntaxes, one of them padded, and a stack leaning 45 degrees.
-    DicomSeries series = seriesOf({{1, 0, 0, "1.2.840.10008.1.2.5"},
-                                   {2, 1, 1, std::string("1.2.840.10008.1.2.4.70\0", 23)},
-                                   {3, 2, 2, "1.2.840.10008.1.2.5"},
+    // Slices compressed under two syntaxes no decoder reads, one of them padded, and a stack
+    // leaning 45 degrees.
+    DicomSeries series = seriesOf({{1, 0, 0, "1.2.840.10008.1.2.4.100"},
+                                   {2, 1, 1, std::string("1.2.840.10008.1.2.4.107\0", 24)},
+                                   {3, 2, 2, "1.2.840.10008.1.2.4.100"},
                                    {4, 3, 3}});
     const SeriesPlan plan = planSeries(series, SliceOrder::InstanceNumber);
     std::vector<std::filesystem::path> files;
     const auto* compressed = factsOf<CompressedPixelData>(plan, &files);
     ASSERT_NE(compressed, nullptr);
     EXPECT_EQ(compressed->transferSyntaxes,
-              (std::vector<std::string>{"1.2.840.10008.1.2.5", "1.2.840.10008.1.2.4.70"}));
+              (std::vector<std::string>{"1.2.840.10008.1.2.4.100", "1.2.840.10008.1.2.4.107"}));
     EXPECT_EQ(files, (std::vector<std::filesystem::path>{"in/1.dcm", "in/2.dcm", "in/3.dcm"}));
     const auto* sheared = factsOf<ShearedStack>(plan);
     ASSERT_NE(sheared, nullptr);

@@ -19,9 +19,13 @@
 #include "tests/support/link_making.h"
 #include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
+#include "tests/win32/convert_run.h"
 
 namespace pelorin {
 namespace {
+
+using win32_test::ProgramRun;
+using win32_test::runConvert;
 
 const std::wstring kFolderName = L"検査データ";
 const std::string kFolderNameUtf8 = "\xE6\xA4\x9C\xE6\x9F\xBB\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF";
@@ -40,70 +44,6 @@ bool fitsCodePage(const std::wstring& text) {
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
                         nullptr, 0, nullptr, &lossy);
     return !lossy;
-}
-
-// Quoted as the C runtime splits a command line: backslashes double only before a quote.
-std::wstring quoted(const std::wstring& argument) {
-    std::wstring text = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        text.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        text.push_back(c);
-    }
-    text.append(2 * backslashes, L'\\');
-    return text + L"\"";
-}
-
-struct ProgramRun {
-    DWORD status = 0;
-    std::string out;
-    std::string err;
-};
-
-HANDLE inheritable(const std::filesystem::path& file, DWORD access, DWORD disposition) {
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    return CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Runs pelorin-convert.exe as a Windows program starts another: the command line goes over as
-// UTF-16 and never meets a code page.
-ProgramRun runConvert(const std::vector<std::wstring>& arguments) {
-    const std::filesystem::path exe =
-        std::filesystem::absolute(PELORIN_CONVERT_EXE).make_preferred();
-    std::wstring commandLine = quoted(exe.wstring());
-    for (const auto& argument : arguments) {
-        commandLine += L" " + quoted(argument);
-    }
-    test::TempDir capture;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    startup.hStdOutput = inheritable(capture / "out", GENERIC_WRITE, CREATE_ALWAYS);
-    startup.hStdError = inheritable(capture / "err", GENERIC_WRITE, CREATE_ALWAYS);
-    PROCESS_INFORMATION process{};
-    ProgramRun run;
-    run.status = 999;
-    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
-            GetExitCodeProcess(process.hProcess, &run.status);
-        }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(startup.hStdInput);
-    CloseHandle(startup.hStdOutput);
-    CloseHandle(startup.hStdError);
-    run.out = test::readFile(capture / "out");
-    run.err = test::readFile(capture / "err");
-    return run;
 }
 
 sample::SeriesOptions smallSeriesWithGaps() {
