@@ -102,8 +102,11 @@ void AheadConversions::sliceAdded(const SeriesCatalogue& catalogue, std::size_t 
     }
     Held& held = held_[index];
     if (!held.isStarted) {
+        // The images of one file share its bytes, which count once.
+        const bool isSameFile =
+            header.keptFile && !held.files.empty() && held.files.back() == header.keptFile;
         held.files.push_back(header.keptFile);
-        held.bytes += header.keptFile ? header.keptFile->capacity() : 0;
+        held.bytes += header.keptFile && !isSameFile ? header.keptFile->capacity() : 0;
     }
     // A run is the slices of one folder that come one after the other: a series whose last run
     // is over has been left by the walk, as a rule for good.

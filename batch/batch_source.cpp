@@ -8,6 +8,7 @@
 #include "platform/folder_listing.h"
 #include "platform/path_bytes.h"
 #include "platform/utf8_text.h"
+#include "series/frame_slices.h"
 
 namespace pelorin {
 
@@ -87,24 +88,27 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
     source.counts = scanTree(
         root,
         [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
-            SliceRecord record = sliceRecordOf(header, relative, modified);
-            // Most slices belong to the series of the slice before them.
-            if (last >= source.allSeries.size() ||
-                !hasUidKey(header.seriesInstanceUid, source.allSeries[last].key)) {
-                std::string key = seriesKeyOf(std::string_view(header.seriesInstanceUid), record);
-                const auto [found, isNew] = places.try_emplace(key, source.allSeries.size());
-                if (isNew) {
-                    // The series' facts are its first slice's.
-                    source.allSeries.push_back({key, seriesFactsOf(header), 0});
+            // A file of several images is a slice per image.
+            for (SliceRecord& record : sliceRecordsOf(header, relative, modified)) {
+                // Most slices belong to the series of the slice before them.
+                if (last >= source.allSeries.size() ||
+                    !hasUidKey(header.seriesInstanceUid, source.allSeries[last].key)) {
+                    std::string key =
+                        seriesKeyOf(std::string_view(header.seriesInstanceUid), record);
+                    const auto [found, isNew] = places.try_emplace(key, source.allSeries.size());
+                    if (isNew) {
+                        // The series' facts are its first slice's.
+                        source.allSeries.push_back({key, seriesFactsOf(header), 0});
+                    }
+                    last = found->second;
                 }
-                last = found->second;
-            }
-            IndexedSeries& series = source.allSeries[last];
-            ++series.slices;
-            if (!share || share(series.key)) {
-                const std::size_t index = source.catalogue.add(std::move(record), series.facts);
-                if (visitor != nullptr) {
-                    visitor->sliceAdded(source.catalogue, index, header);
+                IndexedSeries& series = source.allSeries[last];
+                ++series.slices;
+                if (!share || share(series.key)) {
+                    const std::size_t index = source.catalogue.add(std::move(record), series.facts);
+                    if (visitor != nullptr) {
+                        visitor->sliceAdded(source.catalogue, index, header);
+                    }
                 }
             }
         },

@@ -8,6 +8,7 @@
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
 #include "platform/utf8_text.h"
+#include "series/frame_slices.h"
 #include "series/index_file.h"
 
 namespace pelorin {
@@ -26,9 +27,10 @@ TreeIndexResult writeTreeIndex(const std::filesystem::path& root,
             root,
             [&](const SliceHeader& header, const NativeText& relative, std::int64_t modified) {
                 const SeriesFacts facts = seriesFactsOf(header);
-                const SliceRecord record = sliceRecordOf(header, relative, modified);
-                keys.insert(seriesKeyOf(facts, record));
-                writer.add(record, facts);
+                for (const SliceRecord& record : sliceRecordsOf(header, relative, modified)) {
+                    keys.insert(seriesKeyOf(facts, record));
+                    writer.add(record, facts);
+                }
             },
             {}, 0,
             [&](const std::filesystem::path& relative, bool isFolder) {

@@ -64,8 +64,9 @@ const std::string_view kRefusals =
     "Refusals: unless --as-stored is given, nothing is written and the status is 1 when\n"
     "  slices hold compressed pixel data that no decoder reads (decompress them first\n"
     "    with a DICOM toolkit)\n"
-    "  files hold several frames (Number of Frames (0028,0008)); all but the first would\n"
-    "    be lost\n"
+    "  files hold several frames (Number of Frames (0028,0008)) that cannot be made\n"
+    "    slices of their own; all but the first would be lost\n"
+    "  mosaics (Image Type MOSAIC) do not say how many images they tile\n"
     "  the output would hold more zero padding than pixel data read (a first slice whose\n"
     "    size the other files do not have)\n"
     "\n";

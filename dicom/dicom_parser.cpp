@@ -9,6 +9,8 @@
 #include "dicom/decode_warnings.h"
 #include "dicom/element_encoding.h"
 #include "dicom/element_failure.h"
+#include "dicom/element_walk.h"
+#include "dicom/functional_groups.h"
 #include "dicom/tag_table.h"
 #include "dicom/transcoded_file.h"
 #include "dicom/transfer_syntax.h"
@@ -18,9 +20,6 @@ namespace pelorin {
 namespace {
 
 using Kind = ReadFailureKind;
-
-// The two bytes after a tag, taken as a VR.
-using VrBytes = std::array<char, 2>;
 
 constexpr std::uint16_t kDelimiterGroup = 0xFFFE;
 constexpr std::uint32_t kPixelData = makeTag(0x7FE0, 0x0010);
@@ -68,13 +67,6 @@ bool isKnownVr(const VrBytes& vr) {
     return formOf(vr) != VrForm::kNone;
 }
 
-// An undefined-length value of these holds items: SQ, UN (whose content is a sequence in
-// implicit VR), and any element read as implicit VR.
-bool holdsItems(const VrBytes& vr) {
-    const std::uint16_t code = vrCode(vr[0], vr[1]);
-    return code == vrCode('S', 'Q') || code == vrCode('U', 'N') || !isKnownVr(vr);
-}
-
 std::uint16_t groupOf(std::uint32_t tag) {
     return static_cast<std::uint16_t>(tag >> 16);
 }
@@ -91,13 +83,6 @@ std::uint16_t elementOf(std::uint32_t tag) {
                                std::uint32_t tag = 0) {
     throw ElementFailure(ReadFailure{kind, groupOf(tag), elementOf(tag), offset}, text);
 }
-
-struct ElementHeader {
-    std::uint64_t offset = 0;  // where its tag begins
-    std::uint32_t tag = 0;
-    VrBytes vr{};
-    std::uint32_t length = 0;
-};
 
 // Reads the VR bytes into vr and the length in the form they select.
 std::uint32_t readValueLength(ElementStream& stream, VrBytes& vr) {
@@ -246,6 +231,39 @@ void skipUndefinedLength(ElementStream& stream, const ElementHeader& header) {
     skipItems(stream, 0, header.offset);
 }
 
+}  // namespace
+
+// An undefined-length value of these holds items: SQ, UN (whose content is a sequence in
+// implicit VR), and any element read as implicit VR.
+bool holdsItems(const VrBytes& vr) {
+    const std::uint16_t code = vrCode(vr[0], vr[1]);
+    return code == vrCode('S', 'Q') || code == vrCode('U', 'N') || !isKnownVr(vr);
+}
+
+ElementHeader readElementHeader(ElementStream& stream, bool isInSequence) {
+    return readHeader(stream, isInSequence);
+}
+
+void skipElementValue(ElementStream& stream, const ElementHeader& header, int depth) {
+    if (header.length != kUndefinedLength) {
+        skipDefinedLength(stream, header);
+    } else if (header.tag == kPixelData || holdsItems(header.vr)) {
+        skipItems(stream, depth + 1, header.offset);
+    } else {
+        fail(Kind::kTagReadError, header.offset);
+    }
+}
+
+void failElement(ReadFailureKind kind, std::uint64_t offset) {
+    fail(kind, offset);
+}
+
+void failAtEnd(ReadFailureKind kind, std::uint64_t offset) {
+    failWithText(kind, failure_text::kFoundEof, offset);
+}
+
+namespace {
+
 void decodeValue(const TagEntry& entry, const ElementHeader& header, ElementStream& stream,
                  SliceHeader& record) {
     if (header.length == kUndefinedLength) {
@@ -333,7 +351,8 @@ bool readElement(SliceHeader& record, ElementStream& stream) {
     // decoded; an undefined-length item's content is read on as top-level elements.
     const bool isDelimiter = groupOf(header.tag) == kDelimiterGroup;
     const TagEntry* entry = isDelimiter ? nullptr : findTagEntry(header.tag);
-    if (entry == nullptr && header.length != kUndefinedLength) {
+    const std::optional<FunctionalGroupsKind> groups = functionalGroupsOf(header.tag);
+    if (entry == nullptr && !groups && header.length != kUndefinedLength) {
         skipDefinedLength(stream, header);
         return true;
     }
@@ -343,6 +362,8 @@ bool readElement(SliceHeader& record, ElementStream& stream) {
     try {
         if (entry != nullptr) {
             decodeValue(*entry, header, stream, record);
+        } else if (groups) {
+            readFunctionalGroups(*groups, header, stream, record);
         } else {
             skipUndefinedLength(stream, header);
         }

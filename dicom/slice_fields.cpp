@@ -13,8 +13,21 @@
 
 namespace pelorin {
 
+namespace {
+
+// The bytes of one row of a slice, where its rows lie rowStride apart in the file; 0 where they
+// follow each other.
+std::uint64_t stridedRowBytes(const SliceFields& slice) {
+    const std::uint64_t rowBytes =
+        std::uint64_t{slice.columns} * slice.bytesPerPixel * slice.samplesOfPixel();
+    const std::uint32_t stride = slice.rowStride();
+    return stride != 0 && stride != rowBytes && rowBytes != 0 ? rowBytes : 0;
+}
+
+}  // namespace
+
 const char* SliceFields::keptPixelData(std::uint64_t from, std::uint64_t count) const {
-    if (!keptFile) {
+    if (!keptFile || stridedRowBytes(*this) != 0) {
         return nullptr;
     }
     const std::uint64_t size = keptFile->size();
@@ -55,10 +68,42 @@ std::uint64_t SliceFields::readTranscodedBytes(InputFile& file, ReadFailureKind 
 
 std::uint64_t SliceFields::readPixelData(char* buffer, std::uint64_t count,
                                          std::uint64_t from) const {
-    if (from > UINT64_MAX - pixelDataOffset) {
+    const std::uint64_t rowBytes = stridedRowBytes(*this);
+    if (rowBytes == 0) {
+        if (from > UINT64_MAX - pixelDataOffset) {
+            return 0;
+        }
+        return readBytesAt(pixelDataOffset + from, buffer, count, true);
+    }
+    if (count == 0) {
         return 0;
     }
-    return readBytesAt(pixelDataOffset + from, buffer, count, true);
+    // A tile's rows lie a mosaic's row apart: the stretch of the file from the first row asked
+    // for to the last is read once, and the rows are taken from it.
+    const std::uint64_t stride = rowStride();
+    const std::uint64_t firstRow = from / rowBytes;
+    const std::uint64_t lastRow = (from + count - 1) / rowBytes;
+    const std::uint64_t start = firstRow * stride;
+    const std::uint64_t length = (lastRow - firstRow) * stride + rowBytes;
+    if (start > UINT64_MAX - pixelDataOffset) {
+        return 0;
+    }
+    std::string stretch(static_cast<std::size_t>(length), '\0');
+    const std::uint64_t held = readBytesAt(pixelDataOffset + start, stretch.data(), length, true);
+    std::uint64_t done = 0;
+    while (done < count) {
+        const std::uint64_t at = from + done;
+        const std::uint64_t inRow = at % rowBytes;
+        const std::uint64_t part = std::min(count - done, rowBytes - inRow);
+        const std::uint64_t offset = (at / rowBytes - firstRow) * stride + inRow;
+        const std::uint64_t got = offset < held ? std::min(part, held - offset) : 0;
+        std::memcpy(buffer + done, stretch.data() + offset, static_cast<std::size_t>(got));
+        done += got;
+        if (got < part) {
+            break;
+        }
+    }
+    return done;
 }
 
 std::uint64_t SliceFields::readStoredBytes(std::uint64_t offset, char* buffer,

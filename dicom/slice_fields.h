@@ -10,6 +10,7 @@
 
 #include "dicom/decode_warnings.h"
 #include "dicom/file_bytes.h"
+#include "dicom/frame_content.h"
 #include "dicom/read_failure.h"
 #include "dicom/slice_origin.h"
 #include "dicom/transcoded_file.h"
@@ -60,6 +61,11 @@ inline constexpr int kSeriesDescription = 37;
 inline constexpr int kMediaStorageSopClassUid = 38;
 // Set where Lossy Image Compression (0028,2110) is "01": the samples are not the originals.
 inline constexpr int kLossyImageCompression = 39;
+inline constexpr int kImageType = 40;
+inline constexpr int kFrameIncrementPointer = 41;
+inline constexpr int kMosaicImages = 42;
+inline constexpr int kSiemensCreator = 43;
+inline constexpr int kSliceVector = 44;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,
@@ -134,6 +140,8 @@ class SliceFields {
 
     // Not header attributes: what the walk learnt of the file itself.
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
+    // Why the file's several images were left one slice, where they were.
+    UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
     // Set by a conversion that copies what the files store (--as-stored): its blocks take the
     // stored bytes even where a decoder would read the frames.
     bool isStoredBytesCopied = false;
@@ -142,6 +150,10 @@ class SliceFields {
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;
+    // One image of a file of several: which, what its file says of it, where its rows lie.
+    FramePart framePart;
+    const FrameContent& frame() const { return framePart.get().frame; }
+    std::uint32_t rowStride() const { return framePart.get().rowStride; }
     // Last, so that a derived slice may keep a number of its own in the space that follows.
     std::uint32_t pixelDataLength = 0;  // the Pixel Data element's declared value length
 

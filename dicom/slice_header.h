@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dicom/decode_warnings.h"
 #include "dicom/file_bytes.h"
+#include "dicom/functional_groups.h"
 #include "dicom/read_failure.h"
 #include "dicom/slice_fields.h"
 #include "platform/input_file.h"
@@ -66,6 +68,15 @@ class SliceHeader : public SliceFields {
     std::string sopInstanceUid;
     std::string seriesDescription;
     std::string mediaStorageSopClassUid;  // of the file meta group
+    std::string imageType;                // Image Type (0008,0008), values and backslashes
+    // Of a file of several images: Frame Increment Pointer (0028,0009), the first tag it names.
+    std::uint32_t frameIncrementPointer = 0;
+    // Slice Vector (0054,0080): each frame's slice number, from 1.
+    std::vector<std::uint16_t> sliceVector;
+    // Siemens' private block 10 of group 0019 and its Number Of Images In Mosaic (0019,100A).
+    std::string siemensCreator;  // (0019,0010)
+    std::uint16_t mosaicImages = 0;
+    FunctionalGroups groups;
 
   private:
     // The walk again over the whole file transcoded, for a file whose first walk stopped at a

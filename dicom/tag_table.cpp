@@ -12,10 +12,11 @@ namespace bit = presence;
 
 // Sorted by tag, as a reader looks for it.
 // clang-format off
-constexpr std::array<TagEntry, 40> kTagTable = {{
+constexpr std::array<TagEntry, 45> kTagTable = {{
     {makeTag(0x0002, 0x0002), readTextValue<&H::mediaStorageSopClassUid>, bit::kMediaStorageSopClassUid, std::nullopt},
     {makeTag(0x0002, 0x0010), readTextValue<&H::transferSyntaxUid>, bit::kTransferSyntaxUid, std::nullopt},
     {makeTag(0x0008, 0x0005), readTextValue<&H::specificCharacterSet>, bit::kSpecificCharacterSet, std::nullopt},
+    {makeTag(0x0008, 0x0008), readTextValue<&H::imageType>, bit::kImageType, std::nullopt},
     {makeTag(0x0008, 0x0018), readTextValue<&H::sopInstanceUid>, bit::kSopInstanceUid, std::nullopt},
     {makeTag(0x0008, 0x0020), readDateValue<&H::studyDate>, bit::kStudyDate, std::nullopt},
     {makeTag(0x0008, 0x0050), readTextValue<&H::accessionNumber>, bit::kAccessionNumber, std::nullopt},
@@ -30,6 +31,8 @@ constexpr std::array<TagEntry, 40> kTagTable = {{
     {makeTag(0x0010, 0x0040), readCharValue, bit::kPatientSex, std::nullopt},
     {makeTag(0x0018, 0x0050), readDecimalValue<&H::sliceThickness>, bit::kSliceThickness, std::nullopt},
     {makeTag(0x0018, 0x0088), readDecimalValue<&H::spacingBetweenSlices>, bit::kSpacingBetweenSlices, std::nullopt},
+    {makeTag(0x0019, 0x0010), readTextValue<&H::siemensCreator>, bit::kSiemensCreator, std::nullopt},
+    {makeTag(0x0019, 0x100A), readUShortValue<&H::mosaicImages>, bit::kMosaicImages, std::nullopt},
     {makeTag(0x0020, 0x000D), readTextValue<&H::studyInstanceUid>, bit::kStudyInstanceUid, std::nullopt},
     {makeTag(0x0020, 0x000E), readTextValue<&H::seriesInstanceUid>, bit::kSeriesInstanceUid, std::nullopt},
     {makeTag(0x0020, 0x0011), readIntegerValue<&H::seriesNumber>, bit::kSeriesNumber, std::nullopt},
@@ -41,6 +44,7 @@ constexpr std::array<TagEntry, 40> kTagTable = {{
     {makeTag(0x0028, 0x0004), readTextValue<&H::photometricInterpretation>, bit::kPhotometricInterpretation, std::nullopt},
     {makeTag(0x0028, 0x0006), readUShortValue<&H::planarConfiguration>, bit::kPlanarConfiguration, std::nullopt},
     {makeTag(0x0028, 0x0008), readIntegerValue<&H::numberOfFrames>, bit::kNumberOfFrames, std::nullopt},
+    {makeTag(0x0028, 0x0009), readFirstTagValue, bit::kFrameIncrementPointer, std::nullopt},
     {makeTag(0x0028, 0x0010), readUShortValue<&H::rows>, bit::kRows, std::nullopt},
     {makeTag(0x0028, 0x0011), readUShortValue<&H::columns>, bit::kColumns, std::nullopt},
     {makeTag(0x0028, 0x0030), readPairValue, bit::kPixelSpacing, DecodeWarning::kPixelSpacing},
@@ -53,6 +57,7 @@ constexpr std::array<TagEntry, 40> kTagTable = {{
     {makeTag(0x0028, 0x1052), readDecimalValue<&H::rescaleIntercept>, bit::kRescaleIntercept, std::nullopt},
     {makeTag(0x0028, 0x1053), readDecimalValue<&H::rescaleSlope>, bit::kRescaleSlope, std::nullopt},
     {makeTag(0x0028, 0x2110), readLossyCompressionValue, bit::kLossyImageCompression, std::nullopt},
+    {makeTag(0x0054, 0x0080), readSliceVectorValue, bit::kSliceVector, std::nullopt},
 }};
 // clang-format on
 
@@ -62,7 +67,7 @@ static_assert(std::is_sorted(kTagTable.begin(), kTagTable.end(),
 
 // Every element of a header is looked up, and most are not in the table: a lookup is one slot
 // of an open hash of the table's places (probed onwards past a taken slot), not a search.
-constexpr std::size_t kSlotBits = 7;
+constexpr std::size_t kSlotBits = 8;
 constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 constexpr std::uint8_t kNoEntry = 0xFF;
 static_assert(kTagTable.size() * 3 <= kSlots, "the slots stay at most a third taken");

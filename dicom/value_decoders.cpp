@@ -78,6 +78,10 @@ bool readTripleIntegerValue(std::string_view value, std::array<std::int32_t, 3>&
 }
 
 bool readOrientationValue(std::string_view value, SliceHeader& record) {
+    return readSixDecimalsValue(value, record.imageOrientation);
+}
+
+bool readSixDecimalsValue(std::string_view value, std::array<double, 6>& field) {
     std::array<double, 6> cosines{};
     std::string_view rest = value;
     for (std::size_t k = 0; k < cosines.size(); ++k) {
@@ -92,18 +96,45 @@ bool readOrientationValue(std::string_view value, SliceHeader& record) {
         }
         cosines[k] = parseLeadingDecimal(part);
     }
-    record.imageOrientation = cosines;
+    field = cosines;
     return true;
 }
 
 bool readPairValue(std::string_view value, SliceHeader& record) {
+    return readPairDecimalValue(value, record.pixelSpacing);
+}
+
+bool readPairDecimalValue(std::string_view value, std::array<double, 2>& field) {
     std::string_view first;
     std::string_view second;
     if (!splitAtBackslash(valueText(value.data(), value.size()), first, second)) {
         return false;
     }
-    record.pixelSpacing = {parseLeadingDecimal(first), parseLeadingDecimal(second)};
+    field = {parseLeadingDecimal(first), parseLeadingDecimal(second)};
     return true;
+}
+
+bool readFirstTagValue(std::string_view value, SliceHeader& record) {
+    if (value.size() < 4) {
+        return false;
+    }
+    const auto u16 = [&](std::size_t at) {
+        return std::uint32_t{static_cast<unsigned char>(value[at])} |
+               (std::uint32_t{static_cast<unsigned char>(value[at + 1])} << 8);
+    };
+    record.frameIncrementPointer = (u16(0) << 16) | u16(2);
+    return true;
+}
+
+bool readSliceVectorValue(std::string_view value, SliceHeader& record) {
+    record.sliceVector.clear();
+    record.sliceVector.reserve(value.size() / 2);
+    for (std::size_t at = 0; at + 1 < value.size(); at += 2) {
+        record.sliceVector.push_back(static_cast<std::uint16_t>(
+            std::uint32_t{static_cast<unsigned char>(value[at])} |
+            (std::uint32_t{static_cast<unsigned char>(value[at + 1])} << 8)));
+    }
+    return !record.sliceVector.empty();
 }
 
 bool readLossyCompressionValue(std::string_view value, SliceHeader&) {

@@ -58,7 +58,7 @@ bool readIntegerValue(std::string_view value, SliceHeader& record) {
 
 // The first two bytes as a little-endian number; further values are ignored. A value of fewer
 // than two bytes gives 0 with the bit clear.
-template <std::uint16_t SliceFields::*Field>
+template <auto Field>
 bool readUShortValue(std::string_view value, SliceHeader& record) {
     const bool isComplete = value.size() >= 2;
     record.*Field =
@@ -91,6 +91,16 @@ bool readTripleValue(std::string_view value, SliceHeader& record) {
 
 // Two backslash-separated decimals; false (field unchanged) without a backslash.
 bool readPairValue(std::string_view value, SliceHeader& record);
+bool readPairDecimalValue(std::string_view value, std::array<double, 2>& field);
+// Exactly six backslash-separated numbers, as Image Orientation (Patient) holds them; any other
+// value leaves the field unchanged and gives false.
+bool readSixDecimalsValue(std::string_view value, std::array<double, 6>& field);
+
+// The first of the tags an AT value holds (group, then element, each 2 bytes); false where it
+// holds none.
+bool readFirstTagValue(std::string_view value, SliceHeader& record);
+// The US values of Slice Vector (0054,0080), each 2 bytes; false where it holds none.
+bool readSliceVectorValue(std::string_view value, SliceHeader& record);
 
 // Lossy Image Compression (0028,2110): present where it says "01", the image has been through a
 // lossy compression; "00" or any other text leaves the bit clear.

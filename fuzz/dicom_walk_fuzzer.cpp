@@ -2,6 +2,7 @@
 // file (a big-endian or deflated data set transcoded and walked again): whatever the bytes, the
 // walk must end (accepted or rejected) without a crash, a leak, undefined behaviour, a hang or
 // an allocation larger than the input could justify.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "dicom/byte_source.h"
 #include "dicom/dicom_parser.h"
+#include "dicom/frame_list.h"
 #include "dicom/inflated_data_set.h"
 #include "dicom/slice_header.h"
 #include "dicom/transcoded_file.h"
@@ -46,6 +48,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           &record.sopInstanceUid}) {
         if (text->size() > pelorin::kKeptValueBytes) {
             std::abort();
+        }
+    }
+    // The images of an accepted file: no more than it says it has, each uncompressed one
+    // beginning inside the pixel data it holds.
+    if (!failure && !record.isPixelDataEncapsulated) {
+        const pelorin::FrameListing listing = pelorin::listFrames(record);
+        const std::size_t most = std::max<std::size_t>(
+            {std::size_t{1},
+             static_cast<std::size_t>(record.numberOfFrames > 0 ? record.numberOfFrames : 0),
+             std::size_t{record.mosaicImages}});
+        if (listing.frames.size() > most) {
+            std::abort();
+        }
+        const std::uint64_t stored = record.storedPixelBytes();
+        for (const pelorin::FrameOfFile& frame : listing.frames) {
+            if (frame.pixelDataOffset < record.pixelDataOffset ||
+                (frame.pixelDataLength != 0 &&
+                 frame.pixelDataOffset - record.pixelDataOffset >= stored)) {
+                std::abort();
+            }
         }
     }
     return 0;

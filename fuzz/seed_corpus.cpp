@@ -69,6 +69,53 @@ std::vector<Seed> seeds() {
          [](DicomBuilder& b) {
              typicalAttributes(b, false).implicitElement(0x7FE0, 0x0010, "\x01\x02\x03\x04");
          }},
+        // Two frames of 2 x 2 with functional groups, sequences and items of both lengths, and
+        // a mosaic of 4 tiles of 1 x 1.
+        {"functional_groups",
+         [](DicomBuilder& b) {
+             using pelorin::test::u32;
+             DicomBuilder position;
+             position.explicitElement(0x0020, 0x0032, "DS", "1\\2\\3 ");
+             DicomBuilder content;
+             content.explicitElement(0x0020, 0x9056, "SH", "1 ")
+                 .explicitElement(0x0020, 0x9057, "UL", u32(1))
+                 .explicitElement(0x0020, 0x9157, "UL", u32(1) + u32(2));
+             DicomBuilder frame;
+             frame.explicitHeader(0x0020, 0x9113, "SQ", 0xFFFFFFFF)
+                 .item(position.bytes())
+                 .sequenceDelimiter()
+                 .explicitHeader(0x0020, 0x9111, "SQ",
+                                 static_cast<std::uint32_t>(content.bytes().size() + 8))
+                 .item(content.bytes());
+             pelorin::test::geometry(fileMeta(b.preamble()), 2, 2, 16)
+                 .explicitElement(0x0028, 0x0008, "IS", "2 ")
+                 .explicitHeader(0x5200, 0x9229, "SQ", 0xFFFFFFFF)
+                 .itemUndefined()
+                 .explicitHeader(0x0028, 0x9110, "SQ", 0xFFFFFFFF)
+                 .itemUndefined()
+                 .explicitElement(0x0028, 0x0030, "DS", "0.5\\0.5 ")
+                 .itemDelimiter()
+                 .sequenceDelimiter()
+                 .itemDelimiter()
+                 .sequenceDelimiter()
+                 .explicitHeader(0x5200, 0x9230, "SQ",
+                                 static_cast<std::uint32_t>(2 * (frame.bytes().size() + 8)))
+                 .item(frame.bytes())
+                 .item(frame.bytes())
+                 .explicitElement(0x7FE0, 0x0010, "OW", std::string(16, '\x05'));
+         }},
+        {"mosaic",
+         [](DicomBuilder& b) {
+             pelorin::test::geometry(fileMeta(b.preamble()), 2, 2, 16)
+                 .explicitElement(0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\MOSAIC ")
+                 .explicitElement(0x0019, 0x0010, "LO", "SIEMENS MR HEADER ")
+                 .explicitElement(0x0019, 0x100A, "US", pelorin::test::u16(4))
+                 .explicitElement(0x0020, 0x0032, "DS", "1\\2\\3 ")
+                 .explicitElement(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0 ")
+                 .explicitElement(0x0028, 0x0030, "DS", "0.5\\0.5 ")
+                 .explicitElement(0x0018, 0x0088, "DS", "2 ");
+             pixels(b);
+         }},
         {"report_without_pixels",
          [](DicomBuilder& b) { typicalAttributes(fileMeta(b.preamble()), true); }},
     };

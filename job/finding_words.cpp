@@ -63,9 +63,64 @@ struct Words {
     FindingWords operator()(const SeveralFrames& facts) const {
         return {counted(count, "file holds", "files hold") + " several frames (Number of Frames " +
                     tagText(0x0028, 0x0008) + ", " + std::to_string(facts.frames) +
-                    " frames in all)",
+                    " frames in all)" + reasonsText(facts.unlisted),
                 "only the first frame of each file is converted: " +
                     std::to_string(facts.frames - count) + " frames are lost"};
+    }
+
+    FindingWords operator()(const UncutMosaic& facts) const {
+        return {slicesThat("is a mosaic", "are mosaics") + " (Image Type " +
+                    tagText(0x0008, 0x0008) + " MOSAIC)" + reasonsText(facts.unlisted),
+                count == 1 ? "it is converted as one image of all its tiles"
+                           : "each is converted as one image of all its tiles"};
+    }
+
+    // Why files of several images were left one slice each, the reasons joined; a mosaic's
+    // worded for one mosaic where the finding counts one.
+    std::string reasonsText(const std::vector<UnlistedFrames>& reasons) const {
+        const bool isOne = count == 1;
+        std::string text;
+        for (const UnlistedFrames why : reasons) {
+            text += text.empty() ? " " : ", or ";
+            switch (why) {
+                case UnlistedFrames::kCompressed:
+                    text += "of compressed frames";
+                    break;
+                case UnlistedFrames::kNoPositions:
+                    text +=
+                        "that give no position of each frame (no Per-frame Functional Groups "
+                        "Sequence " +
+                        tagText(0x5200, 0x9230) + ", and no Image Position (Patient) " +
+                        tagText(0x0020, 0x0032) + " and Orientation " + tagText(0x0020, 0x0037) +
+                        " with a Spacing Between Slices " + tagText(0x0018, 0x0088) +
+                        " or a Slice Vector " + tagText(0x0054, 0x0080) + " to step them by)";
+                    break;
+                case UnlistedFrames::kGroupsMismatch:
+                    text += "whose Per-frame Functional Groups Sequence " +
+                            tagText(0x5200, 0x9230) + " does not hold one item per frame";
+                    break;
+                case UnlistedFrames::kFewerStored:
+                    text += "whose pixel data hold fewer frames than that";
+                    break;
+                case UnlistedFrames::kMosaicNoCount:
+                    text += std::string(isOne ? "that does not say how many images it tiles"
+                                              : "that do not say how many images they tile") +
+                            " (Number Of Images In Mosaic " + tagText(0x0019, 0x100A) +
+                            " of Siemens' private block " + tagText(0x0019, 0x0010) + ")";
+                    break;
+                case UnlistedFrames::kMosaicTooSmall:
+                    text += isOne ? "too small for the number of images it says it tiles"
+                                  : "too small for the number of images they say they tile";
+                    break;
+                case UnlistedFrames::kMosaicCompressed:
+                    text +=
+                        "whose tiles are compressed, which are cut only where decompressed first";
+                    break;
+                case UnlistedFrames::kNone:
+                    break;
+            }
+        }
+        return text;
     }
 
     FindingWords operator()(const MostlyPadding& facts) const {
@@ -230,7 +285,8 @@ struct Words {
 }  // namespace
 
 FindingWords findingWords(const SeriesFinding& finding) {
-    FindingWords words = std::visit(Words{finding.files.size()}, finding.facts);
+    FindingWords words = std::visit(
+        Words{finding.slices != 0 ? finding.slices : finding.files.size()}, finding.facts);
     words.files = finding.files;
     return words;
 }

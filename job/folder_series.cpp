@@ -24,6 +24,10 @@ void writeReaderWarningLines(const DicomSeries& series) {
         const DecodeWarningCounts* counts = nullptr;
         if (slice < series.slices.size() && series.slices[slice]->filePath() == path) {
             counts = &series.slices[slice++]->decodeWarnings;
+            // The further images of a file of several are slices of the same path.
+            while (slice < series.slices.size() && series.slices[slice]->filePath() == path) {
+                ++slice;
+            }
         } else if (skipped < series.skipped.size() && series.skipped[skipped].path == path) {
             counts = &series.skipped[skipped++].decodeWarnings;
         } else {

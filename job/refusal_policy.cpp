@@ -13,6 +13,8 @@ constexpr const char* kDecompress =
 constexpr const char* kSplitFrames =
     "split the frames into single-frame files first with a DICOM toolkit, or give --as-stored to "
     "convert the first frame of each file";
+constexpr const char* kCutMosaics =
+    "give --as-stored to convert each mosaic as one image of all its tiles";
 constexpr const char* kCheckFirstSlice =
     "check that the first slice belongs to the series (--info lists the series and their sizes; "
     "--series chooses one), or give --as-stored to write it all the same";
@@ -35,6 +37,9 @@ const char* refusalAdviceOf(const SeriesFinding& finding) {
     }
     if (holds<SeveralFrames>(finding)) {
         return kSplitFrames;
+    }
+    if (holds<UncutMosaic>(finding)) {
+        return kCutMosaics;
     }
     if (holds<MostlyPadding>(finding)) {
         return kCheckFirstSlice;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,23 @@ struct KeptFrame {
 };
 thread_local KeptFrame keptFrame;
 
+// The fragments of each frame of the file whose frame was decoded last on this thread.
+struct KeptFragments {
+    std::filesystem::path path;
+    std::uint64_t fileSize = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::uint64_t pixelDataOffset = 0;
+    std::uint32_t frames = 0;
+    FrameFragments fragments;
+};
+thread_local KeptFragments keptFragments;
+
+// The frame of its file that a slice is: its frame number less one, the first of a file of one.
+std::uint32_t frameIndexOf(const SliceFields& slice) {
+    const std::uint32_t number = slice.frame().frameNumber;
+    return number > 0 ? number - 1 : 0;
+}
+
 }  // namespace
 
 bool decodesFrames(const SliceFields& slice) {
@@ -136,22 +154,43 @@ DecodedFrame decodeSliceFrame(const SliceFields& slice, std::uint32_t frame) {
     if (frame >= frames) {
         throw FrameFailure("it holds no frame " + std::to_string(frame + 1));
     }
-    // The value as far as the file went when it was parsed; a file that holds less now has
-    // changed under the conversion.
-    const std::uint64_t stored = slice.storedPixelBytes();
-    std::string value(static_cast<std::size_t>(stored), '\0');
-    if (slice.readPixelData(value.data(), stored) != stored) {
-        throw FrameFailure("the file ends before its Pixel Data value did when it was read");
-    }
-    const std::vector<std::uint64_t> extended = extendedOffsetsOf(slice, frames);
-    const FrameFragments found = walkFragments(
-        value, frames, extended, syntax.codec == FrameCodec::kRle ? nullptr : startsImage);
+    // The frames of one file are slices of their own, converted one after the other: the walk
+    // of its fragments is kept for the next.
+    KeptFragments& kept = keptFragments;
+    const bool isKept = kept.path == slice.filePath() && kept.fileSize == slice.fileSize &&
+                        kept.modifiedNanoseconds == slice.modifiedNanoseconds &&
+                        kept.pixelDataOffset == slice.pixelDataOffset && kept.frames == frames;
     std::string stream;
-    for (const FragmentSpan& fragment : found[frame]) {
-        stream.append(value, static_cast<std::size_t>(fragment.offset), fragment.length);
+    if (!isKept) {
+        kept = {};
+        // The value as far as the file went when it was parsed; a file that holds less now has
+        // changed under the conversion.
+        const std::uint64_t stored = slice.storedPixelBytes();
+        std::string value(static_cast<std::size_t>(stored), '\0');
+        if (slice.readPixelData(value.data(), stored) != stored) {
+            throw FrameFailure("the file ends before its Pixel Data value did when it was read");
+        }
+        const std::vector<std::uint64_t> extended = extendedOffsetsOf(slice, frames);
+        FrameFragments found = walkFragments(
+            value, frames, extended, syntax.codec == FrameCodec::kRle ? nullptr : startsImage);
+        for (const FragmentSpan& fragment : found[frame]) {
+            stream.append(value, static_cast<std::size_t>(fragment.offset), fragment.length);
+        }
+        if (frames > 1) {
+            kept = {slice.filePath(),      slice.fileSize, slice.modifiedNanoseconds,
+                    slice.pixelDataOffset, frames,         std::move(found)};
+        }
+    } else {
+        for (const FragmentSpan& fragment : kept.fragments[frame]) {
+            const std::size_t at = stream.size();
+            stream.resize(at + fragment.length);
+            if (slice.readPixelData(stream.data() + at, fragment.length, fragment.offset) !=
+                fragment.length) {
+                throw FrameFailure(
+                    "the file ends before its Pixel Data value did when it was read");
+            }
+        }
     }
-    value.clear();
-    value.shrink_to_fit();
     return decodeFrame(syntax.codec, stream, frameLayoutOf(slice));
 }
 
@@ -160,7 +199,7 @@ void readDecodedBlockPart(const SliceFields& slice, std::uint64_t blockBytes, st
     const bool isWhole = from == 0 && count >= blockBytes;
     if (isWhole || keptFrame.slice != &slice || from == 0) {
         keptFrame = {};
-        keptFrame.bytes = decodeSliceFrame(slice).bytes;
+        keptFrame.bytes = decodeSliceFrame(slice, frameIndexOf(slice)).bytes;
         keptFrame.slice = &slice;
     }
     const std::string& bytes = keptFrame.bytes;

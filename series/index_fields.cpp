@@ -117,6 +117,18 @@ bool parse(std::string_view field, std::uint32_t& value) {
 bool parse(std::string_view field, std::uint16_t& value) {
     return parseNarrow<std::uint16_t, std::uint64_t>(field, value);
 }
+bool parse(std::string_view field, std::uint8_t& value) {
+    return parseNarrow<std::uint8_t, std::uint64_t>(field, value);
+}
+bool parse(std::string_view field, UnlistedFrames& value) {
+    std::uint8_t code = 0;
+    if (!parse(field, code) ||
+        code > static_cast<std::uint8_t>(UnlistedFrames::kMosaicCompressed)) {
+        return false;
+    }
+    value = static_cast<UnlistedFrames>(code);
+    return true;
+}
 bool parse(std::string_view field, bool& value) {
     if (field != "0" && field != "1") {
         return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "series/kept_fields.h"
@@ -28,6 +29,12 @@ inline void append(std::string& line, std::uint16_t value) {
 inline void append(std::string& line, bool value) {
     line += value ? "\t1" : "\t0";
 }
+inline void append(std::string& line, std::uint8_t value) {
+    append(line, std::uint64_t{value});
+}
+inline void append(std::string& line, UnlistedFrames value) {
+    append(line, static_cast<std::uint8_t>(value));
+}
 
 // The fields of a line, between its tabs (one, the whole line, where it holds none).
 std::vector<std::string_view> splitFields(std::string_view line);
@@ -41,6 +48,9 @@ bool parse(std::string_view field, std::int32_t& value);
 bool parse(std::string_view field, std::uint32_t& value);
 bool parse(std::string_view field, std::uint16_t& value);
 bool parse(std::string_view field, bool& value);
+bool parse(std::string_view field, std::uint8_t& value);
+// A reason the reader gives, within the range of the kinds it knows.
+bool parse(std::string_view field, UnlistedFrames& value);
 
 // The fields of a record and of a series' facts in the order of their lines, for the writer
 // and the reader alike: `each` is called on every value of them (an array's one by one; the
@@ -49,6 +59,38 @@ template <class Record, class Each>
 void recordFields(Record& r, Each&& each) {
     kept_fields::forEach<kept_fields::RecordFields>(
         [&](auto field) { kept_fields::eachValue(r.*decltype(field)::kept, each); });
+}
+
+// Whether a record is of one image of a file of several (or of a file whose images were not
+// listed): its line then ends with frameFields.
+inline bool hasFrameFields(const SliceRecord& r) {
+    return r.framePart.has() || r.unlistedFrames != UnlistedFrames::kNone;
+}
+
+// The fields of a record's image, after its recordFields. Each is taken as the number type it is
+// written in; a value that does not fit its field makes the line broken.
+template <class Record, class Each>
+void frameFields(Record& r, Each&& each) {
+    auto& part = [&]() -> auto& {
+        if constexpr (std::is_const_v<Record>) {
+            return r.framePart.get();
+        } else {
+            return r.framePart.set();
+        }
+    }
+    ();
+    auto& frame = part.frame;
+    each(frame.frameNumber);
+    each(frame.stackId);
+    each(frame.inStackPosition);
+    each(frame.temporalPositionIndex);
+    for (auto& v : frame.dimensionIndexValues) {
+        each(v);
+    }
+    each(frame.dimensionIndexCount);
+    each(frame.present);
+    each(part.rowStride);
+    each(r.unlistedFrames);
 }
 
 template <class Facts, class Each>

@@ -40,6 +40,9 @@ void appendSliceLine(std::string& out, std::size_t number, const SliceRecord& re
     fields::append(out, std::uint64_t{number});
     fields::append(out, pathBytes(record.relative()));
     fields::recordFields(record, [&](const auto& field) { fields::append(out, field); });
+    if (fields::hasFrameFields(record)) {
+        fields::frameFields(record, [&](const auto& field) { fields::append(out, field); });
+    }
     out += '\n';
 }
 
@@ -121,6 +124,7 @@ class FieldCursor {
         ++next_;
     }
     bool allRead() const { return isFine_ && next_ == parts_.size(); }
+    bool hasMore() const { return next_ < parts_.size(); }
 
   private:
     const std::vector<std::string_view>& parts_;
@@ -303,6 +307,9 @@ class IndexLines {
         SliceRecord record;
         FieldCursor cursor(parts, 3);
         fields::recordFields(record, cursor);
+        if (cursor.hasMore()) {
+            fields::frameFields(record, cursor);
+        }
         std::optional<std::filesystem::path> path;
         if (parts.size() >= 3 && fields::parse(parts[2], text_)) {
             path = pathFromBytes(text_);

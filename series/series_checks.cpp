@@ -20,11 +20,19 @@ using Found = std::optional<SeriesFinding>;
 using SliceTest = std::function<bool(const SliceFields&)>;
 
 // The files of the slices that pass `test`, in series order.
-std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const SliceTest& test) {
+// A file of several images once for the images of it that follow each other; `count` becomes
+// the number of those slices.
+std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const SliceTest& test,
+                                              std::size_t& count) {
     std::vector<std::filesystem::path> files;
+    count = 0;
     for (const auto& slice : series.slices) {
         if (test(*slice)) {
-            files.push_back(slice->filePath());
+            ++count;
+            std::filesystem::path file = slice->filePath();
+            if (slice->frame().frameNumber <= 1 || files.empty() || files.back() != file) {
+                files.push_back(std::move(file));
+            }
         }
     }
     return files;
@@ -32,11 +40,33 @@ std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const S
 
 // A finding of `facts` counting the slices that pass `test`; none where no slice does.
 Found ifAny(const DicomSeries& series, const SliceTest& test, FindingFacts facts) {
-    auto files = filesWhere(series, test);
+    std::size_t count = 0;
+    auto files = filesWhere(series, test, count);
     if (files.empty()) {
         return std::nullopt;
     }
-    return SeriesFinding{std::move(facts), std::move(files)};
+    const std::size_t named = files.size();
+    return SeriesFinding{std::move(facts), std::move(files), count != named ? count : 0};
+}
+
+bool isMosaicReason(UnlistedFrames why) {
+    return why == UnlistedFrames::kMosaicNoCount || why == UnlistedFrames::kMosaicTooSmall ||
+           why == UnlistedFrames::kMosaicCompressed;
+}
+
+// Why the files of several images (or the mosaics) were left one slice each, each reason once,
+// in their order.
+std::vector<UnlistedFrames> unlistedReasons(const DicomSeries& series, bool isMosaic) {
+    std::vector<UnlistedFrames> met;
+    for (const auto& slice : series.slices) {
+        const UnlistedFrames why = slice->unlistedFrames;
+        if (why != UnlistedFrames::kNone && isMosaicReason(why) == isMosaic &&
+            std::find(met.begin(), met.end(), why) == met.end()) {
+            met.push_back(why);
+        }
+    }
+    std::sort(met.begin(), met.end());
+    return met;
 }
 
 // Files of the folder that cannot be read (no permission, or gone since the listing): slices of
@@ -94,16 +124,26 @@ Found lossyFrames(const MeasuredSeries& measured) {
 }
 
 Found severalFrames(const MeasuredSeries& measured) {
+    // Files whose frames became slices each are no longer one slice of several frames.
     const auto isMultiFrame = [](const SliceFields& s) {
-        return s.isPresent(presence::kNumberOfFrames) && s.numberOfFrames > 1;
+        return s.isPresent(presence::kNumberOfFrames) && s.numberOfFrames > 1 &&
+               s.frame().frameNumber == 0;
     };
     SeveralFrames facts;
+    facts.unlisted = unlistedReasons(measured.series, false);
     for (const auto& slice : measured.series.slices) {
         if (isMultiFrame(*slice)) {
             facts.frames += static_cast<std::uint64_t>(slice->numberOfFrames);
         }
     }
     return ifAny(measured.series, isMultiFrame, facts);
+}
+
+// Mosaics that could not be cut into their images.
+Found uncutMosaic(const MeasuredSeries& measured) {
+    return ifAny(
+        measured.series, [](const SliceFields& s) { return isMosaicReason(s.unlistedFrames); },
+        UncutMosaic{unlistedReasons(measured.series, true)});
 }
 
 // All the blocks of the series' slices (fill blocks are none of them): how many of their bytes
@@ -359,12 +399,13 @@ Found gapsInVolume(const MeasuredSeries& measured) {
     return SeriesFinding{facts, std::move(files)};
 }
 
-constexpr std::array<Found (*)(const MeasuredSeries&), 24> kChecks = {{
+constexpr std::array<Found (*)(const MeasuredSeries&), 25> kChecks = {{
     unreadableFiles,
     severalSeries,
     compressed,
     lossyFrames,
     severalFrames,
+    uncutMosaic,
     mostlyPadding,
     otherSize,
     shortPixelData,

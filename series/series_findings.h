@@ -40,9 +40,15 @@ struct CompressedPixelData {
 // Slices hold decoded frames of a lossy compression (by their transfer syntax, or Lossy Image
 // Compression (0028,2110) 01): their values are not the scanner's originals.
 struct LossyPixelData {};
-// Files hold several frames, `frames` in all; only the first of each is converted.
+// Files hold several frames, `frames` in all, that could not be made slices of their own, for
+// the reasons `unlisted` (in their order, each once); only the first of each is converted.
 struct SeveralFrames {
     std::uint64_t frames = 0;
+    std::vector<UnlistedFrames> unlisted = {};
+};
+// Slices are mosaics that could not be cut into their tiles, for the reasons `unlisted`.
+struct UncutMosaic {
+    std::vector<UnlistedFrames> unlisted = {};
 };
 // The blocks would hold more zero padding than pixel data read from the files.
 struct MostlyPadding {
@@ -131,16 +137,20 @@ struct RepeatedPositions {
 
 using FindingFacts =
     std::variant<UnreadableFiles, SeveralSeries, CompressedPixelData, LossyPixelData, SeveralFrames,
-                 MostlyPadding, OtherSize, ShortPixelData, RepeatedInstances, SeveralSamples,
-                 NoBytesPerSample, OrderAgainstPositions, ShearedStack, ReaderWarning,
-                 TooManyFillBlocks, SpacingChanges, GapsInVolume, SeveralOrientations,
-                 UnplacedSlices, NotPlaced, RepeatedPositions>;
+                 UncutMosaic, MostlyPadding, OtherSize, ShortPixelData, RepeatedInstances,
+                 SeveralSamples, NoBytesPerSample, OrderAgainstPositions, ShearedStack,
+                 ReaderWarning, TooManyFillBlocks, SpacingChanges, GapsInVolume,
+                 SeveralOrientations, UnplacedSlices, NotPlaced, RepeatedPositions>;
 
 // One thing that would make a conversion of the ordered series surprising.
 struct SeriesFinding {
     FindingFacts facts;
     // The slice files it counts, in series order; none where it concerns the series as a whole.
+    // A file of several images that follow each other is named once for them.
     std::vector<std::filesystem::path> files = {};
+    // The slices it counts where they are more than its files (images of files of several);
+    // 0 where each file is one.
+    std::size_t slices = 0;
 };
 
 }  // namespace pelorin

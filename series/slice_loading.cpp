@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "series/frame_slices.h"
 #include "series/parallel_parse.h"
 #include "series/series_slice.h"
 
@@ -9,11 +10,15 @@ namespace pelorin {
 
 namespace {
 
-// One file's outcome: its slice, or why it is none (a rare case, kept apart so that a large
-// folder's outcomes stay small).
+// One file's outcome: its slice, or why it is none, or its further images (rare cases, kept
+// apart so that a large folder's outcomes stay small).
 struct ParsedFile {
+    struct Rare {
+        std::unique_ptr<SkippedEntry> skipped;
+        std::vector<std::unique_ptr<SeriesSlice>> more;  // the images after the first
+    };
     std::unique_ptr<SliceFields> slice;
-    std::unique_ptr<SkippedEntry> skipped;
+    std::unique_ptr<Rare> rare;
 };
 
 template <typename Path>
@@ -27,18 +32,30 @@ void parseFiles(const std::vector<Path>& paths, std::vector<std::unique_ptr<Slic
         [&](std::size_t i) {
             SliceHeader header{std::filesystem::path(paths[i])};
             if (const auto failure = header.parseDicomFileFailure()) {
-                parsed[i].skipped = std::make_unique<SkippedEntry>(
+                parsed[i].rare = std::make_unique<ParsedFile::Rare>();
+                parsed[i].rare->skipped = std::make_unique<SkippedEntry>(
                     SkippedEntry{header.path, *failure, header.decodeWarnings});
             } else {
-                parsed[i].slice = seriesSliceOf(header, texts);
+                auto slices = seriesSlicesOf(header, texts);
+                parsed[i].slice = std::move(slices.front());
+                if (slices.size() > 1) {
+                    slices.erase(slices.begin());
+                    parsed[i].rare = std::make_unique<ParsedFile::Rare>();
+                    parsed[i].rare->more = std::move(slices);
+                }
             }
         },
         failure);
     for (std::size_t i = 0; i < failedAt; ++i) {
         if (parsed[i].slice) {
             slices.push_back(std::move(parsed[i].slice));
+            if (parsed[i].rare) {
+                for (auto& more : parsed[i].rare->more) {
+                    slices.push_back(std::move(more));
+                }
+            }
         } else {
-            skipped.push_back(std::move(*parsed[i].skipped));
+            skipped.push_back(std::move(*parsed[i].rare->skipped));
         }
     }
     if (failure) {

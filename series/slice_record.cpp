@@ -94,6 +94,9 @@ SliceRecord sliceRecordOf(const SliceFields& header, NativeText relativePath,
                           std::int64_t modifiedNanoseconds, std::uint64_t sopInstanceUidHash) {
     SliceRecord record;
     kept_fields::takeFields<kept_fields::RecordFields>(header, record);
+    // A file's image keeps its frame's fields, written after the table's on an index line.
+    record.unlistedFrames = header.unlistedFrames;
+    record.framePart = header.framePart;
     record.relativePath = std::move(relativePath);
     record.modifiedNanoseconds = modifiedNanoseconds;
     record.presentFlags = presenceWord(header) & kRecordBits;
@@ -135,6 +138,8 @@ std::unique_ptr<SliceHeader> sliceHeaderOf(const SliceRecord& record, const Seri
 void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceFields& h) {
     kept_fields::giveFields<kept_fields::RecordFields>(record, h);
     kept_fields::giveFields<kept_fields::FactsFields>(facts, h);
+    h.unlistedFrames = record.unlistedFrames;
+    h.framePart = record.framePart;
     const std::uint64_t present =
         (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);
     for (std::size_t i = 0; i < h.presentFlags.size(); ++i) {

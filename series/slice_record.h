@@ -48,6 +48,9 @@ struct SliceRecord {
     std::uint16_t samplesPerPixel = 0;
     std::uint16_t planarConfiguration = 0;
     bool isPixelDataEncapsulated = false;
+    UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // One image of a file of several, as SliceFields keeps it.
+    FramePart framePart;
 
     bool isPresent(int bit) const { return (presentFlags >> bit) & 1u; }
     std::filesystem::path relative() const { return relativePath; }
@@ -60,6 +63,10 @@ struct SliceRecord {
 // A batch holds one record per slice of a whole archive until its series is converted.
 static_assert(sizeof(SliceRecord) - sizeof(NativeText) <= 256,
               "a slice record keeps 256 bytes or fewer besides its path");
+// A catalogue's deque holds two records per block of 512 bytes only while a record is no
+// larger than this; one per block, the blocks that a conversion frees as it lends the records
+// no longer fit the slices it makes of them.
+static_assert(sizeof(SliceRecord) <= 256, "a slice record stays within half a deque block");
 
 // The attributes of a series that a batch needs once: its names, the key by which its slices are
 // grouped, and what the headers made from its records carry. Texts as the reader decoded them,

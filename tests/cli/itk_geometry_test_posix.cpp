@@ -48,9 +48,10 @@ Files mrSmall(const std::filesystem::path& folder) {
     return copied(folder, {kPydicomFiles / "MR_small.dcm"});
 }
 
-// Two slices of a Siemens MR whose positions lean 0.3 degrees from their normal: sheared.
-Files nibabelPair(const std::filesystem::path& folder) {
-    return copied(folder, {kNibabelFiles / "0.dcm", kNibabelFiles / "1.dcm"});
+// A Siemens MR mosaic of 48 images (7 x 7 tiles of 36 x 36 in 256 x 256), its geometry as
+// nibabel reads it.
+Files nibabelMosaic(const std::filesystem::path& folder) {
+    return copied(folder, {kNibabelFiles / "0.dcm"});
 }
 
 // CT_small.dcm at six places 5 mm apart down the normal (0, 0.6, 0.8) of the orientation
@@ -81,6 +82,17 @@ Files reslicedCt(const std::filesystem::path& folder) {
     return files;
 }
 
+// An enhanced CT of 5 oblique frames, each macro per frame (tests/cli/make_frames_fixture.py).
+Files enhancedCt(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const auto run = runProgram(
+        "/usr/bin/python3",
+        {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_frames_fixture.py", "enhanced-frames",
+         folder.string(), (folder.parent_path() / "frames").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return {folder / "enhanced-frames.dcm"};
+}
+
 struct ItkCase {
     const char* name;
     Input input;
@@ -88,6 +100,9 @@ struct ItkCase {
     const char* volume;      // the volume's suffix to the output base
     std::vector<int> slots;  // the input's file in each block, -1 for a fill block
     std::vector<std::string> voxels;
+    // What tells where the volume lies: tests/cli/pydicom_volume.py of the slots' files, or
+    // where this is set, that script of tests/cli of the one file.
+    const char* reference = nullptr;
 };
 
 void PrintTo(const ItkCase& c, std::ostream* out) {
@@ -97,7 +112,20 @@ void PrintTo(const ItkCase& c, std::ostream* out) {
 const ItkCase kCases[] = {
     {"CtSmall", ctSmall, "volume", "", {0}, {"0,0,0", "64,64,0", "127,100,0"}},
     {"MrSmall", mrSmall, "volume", "", {0}, {"0,0,0", "31,40,0", "63,63,0"}},
-    {"NibabelShearedPair", nibabelPair, "volume", "", {0, 1}, {"0,0,0", "100,120,1", "128,128,0"}},
+    {"NibabelMosaic",
+     nibabelMosaic,
+     "volume",
+     "",
+     {0},
+     {"0,0,0", "20,17,3", "35,35,47", "5,30,40"},
+     "mosaic_volume.py"},
+    {"EnhancedCt",
+     enhancedCt,
+     "volume",
+     "",
+     {0},
+     {"0,0,0", "3,5,4", "1,2,2"},
+     "enhanced_volume.py"},
     {"ReslicedObliqueVolume",
      reslicedCt,
      "volume",
@@ -156,8 +184,8 @@ TEST_P(ItkReadsTheHeaders, AsPydicomPlacesTheSlices) {
                                            "--header", "mhd", (dir / "in").string(), base});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    std::vector<std::string> reference = {std::string(PELORIN_SOURCE_DIR) +
-                                          "/tests/cli/pydicom_volume.py"};
+    std::vector<std::string> reference = {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/" +
+                                          (c.reference ? c.reference : "pydicom_volume.py")};
     for (const int slot : c.slots) {
         reference.push_back(slot < 0 ? "-" : files.at(static_cast<std::size_t>(slot)).string());
     }

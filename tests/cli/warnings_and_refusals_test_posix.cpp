@@ -67,6 +67,15 @@ void pydicomFixture(const std::vector<std::string>& arguments) {
     ASSERT_EQ(run.status, 0) << run.err;
 }
 
+// A file of tests/cli/make_frames_fixture.py of that kind in `in`.
+void framesFixture(const std::string& kind, const fs::path& in) {
+    fs::create_directories(in);
+    const auto run = runProgram(
+        "/usr/bin/python3", {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_frames_fixture.py",
+                             kind, in.string(), (in.parent_path() / "reference").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+}
+
 // A slice of the series as a broken export leaves it, before its first: Rows and Columns of
 // 46341 (a block of 4 GiB), 100 bytes of pixel data.
 void writeLyingSlice(const fs::path& file) {
@@ -291,13 +300,41 @@ const FolderCase kFolderCases[] = {
          pydicomFixture({"multiframe", (in / "enhanced.dcm").string(), "176", "16", "16"});
      },
      {},
+     0,
+     // Its frames give no position: one volume, not placed.
+     {"pelorin-convert: warning: no slice has both an Image Position (0020,0032) and a usable "
+      "Image Orientation (0020,0037); the volume is not placed, and its headers give its "
+      "spacings only"},
+     {{"scan.vol", 176 * 16 * 16 * 2}, {"scan.vif", -1}}},
+    {"an enhanced file of fewer per-frame items than frames",
+     [](const fs::path& in) { framesFixture("enhanced-short", in); },
+     {},
      1,
      {"pelorin-convert: not converted: 1 file holds several frames (Number of Frames (0028,0008), "
-      "176 frames in all): enhanced.dcm; split the frames into single-frame files first",
+      "5 frames in all) whose Per-frame Functional Groups Sequence (5200,9230) does not hold one "
+      "item per frame: enhanced-short.dcm; split the frames into single-frame files first",
       "pelorin-convert: warning: no slice has both an Image Position (0020,0032) and a usable "
       "Image Orientation (0020,0037); the volume is not placed, and its headers give its "
       "spacings only"},
      {}},
+    {"a mosaic that does not say how many images it tiles",
+     [](const fs::path& in) { framesFixture("mosaic-no-count", in); },
+     {},
+     1,
+     {"pelorin-convert: not converted: 1 slice is a mosaic (Image Type (0008,0008) MOSAIC) that "
+      "does not say how many images it tiles (Number Of Images In Mosaic (0019,100A) of Siemens' "
+      "private block (0019,0010)): mosaic-no-count.dcm; give --as-stored to convert each mosaic "
+      "as one image of all its tiles"},
+     {}},
+    {"a mosaic that does not say how many images it tiles, as stored",
+     [](const fs::path& in) { framesFixture("mosaic-no-count", in); },
+     {"--as-stored"},
+     0,
+     {"pelorin-convert: warning: 1 slice is a mosaic (Image Type (0008,0008) MOSAIC) that does "
+      "not say how many images it tiles (Number Of Images In Mosaic (0019,100A) of Siemens' "
+      "private block (0019,0010)): mosaic-no-count.dcm; it is converted as one image of all its "
+      "tiles"},
+     {{"scan.vol", 72 * 60 * 2}, {"scan.vif", -1}}},
     {"a multi-frame file, as stored",
      [](const fs::path& in) {
          fs::create_directories(in);
@@ -306,7 +343,10 @@ const FolderCase kFolderCases[] = {
      {"--as-stored"},
      0,
      {"pelorin-convert: warning: 1 file holds several frames (Number of Frames (0028,0008), 15 "
-      "frames in all): rtdose.dcm; only the first frame of each file is converted: 14 frames are "
+      "frames in all) that give no position of each frame (no Per-frame Functional Groups "
+      "Sequence (5200,9230), and no Image Position (Patient) (0020,0032) and Orientation "
+      "(0020,0037) with a Spacing Between Slices (0018,0088) or a Slice Vector (0054,0080) to "
+      "step them by): rtdose.dcm; only the first frame of each file is converted: 14 frames are "
       "lost"},
      {{"scan.vol", 10 * 10 * 4}, {"scan.vif", -1}}},
     {"an RGB series",

@@ -266,3 +266,66 @@ TEST(IndexFile, RefusesFilesThatAreNoWholeIndexOfItsVersion) {
 
 }  // namespace
 }  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// The records of the images of files of several: their frame fields at the edges of what they
+// hold survive the index, a file of one image keeps the line it always had, and a reason the
+// reader does not know breaks the line.
+TEST(IndexFile, ReadsBackTheImagesOfFilesOfSeveral) {
+    test::TempDir dir;
+    SeriesCatalogue written(dir / "tree");
+    SeriesFacts facts;
+    facts.seriesInstanceUid = "2.25.5";
+    SliceRecord single;
+    single.relativePath = fs::path("single").native();
+    written.add(single, facts);
+    SliceRecord frame = single;
+    frame.relativePath = fs::path("enhanced").native();
+    FrameContent& content = frame.framePart.set().frame;
+    content.frameNumber = std::numeric_limits<std::uint32_t>::max();
+    content.stackId = 0x80000000u | 12345;
+    content.inStackPosition = 7;
+    content.temporalPositionIndex = 2;
+    content.dimensionIndexValues = {1, 0xFFFFFFFFu, 0, 3};
+    content.dimensionIndexCount = 255;
+    content.present = FrameContent::kStackId | FrameContent::kTemporalPositionIndex;
+    written.add(frame, facts);
+    SliceRecord tile = single;
+    tile.relativePath = fs::path("mosaic").native();
+    tile.framePart.set().frame.frameNumber = 36;
+    tile.framePart.set().rowStride = 0xFFFFFFFFu;
+    written.add(tile, facts);
+    SliceRecord unlisted = single;
+    unlisted.unlistedFrames = UnlistedFrames::kFewerStored;
+    written.add(unlisted, facts);
+    test::writeIndex(dir / "index", written, {});
+    SeriesCatalogue read(dir / "tree");
+    readIndexFile(dir / "index", read);
+    expectSameSeries(read, written);
+
+    const std::string text = test::readFile(dir / "index");
+    const auto lineOf = [&](const std::string& path) {
+        const std::size_t at = text.find("\t" + path + "\t");
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    const auto fieldsOf = [](const std::string& line) {
+        return std::count(line.begin(), line.end(), '\t');
+    };
+    SeriesCatalogue alone(dir / "tree");
+    alone.add(single, facts);
+    test::writeIndex(dir / "alone", alone, {});
+    EXPECT_NE(test::readFile(dir / "alone").find(lineOf("single")), std::string::npos);
+    EXPECT_EQ(fieldsOf(lineOf("enhanced")), fieldsOf(lineOf("single")) + 12);
+
+    std::string broken = text;
+    const std::string line = lineOf("enhanced");
+    broken.replace(broken.find(line), line.size(), line.substr(0, line.rfind('\t')) + "\t99");
+    test::writeFile(dir / "broken", broken);
+    SeriesCatalogue refused(dir / "tree");
+    EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError);
+}
+
+}  // namespace
+}  // namespace pelorin

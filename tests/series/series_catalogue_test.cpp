@@ -154,8 +154,9 @@ TEST(SliceRecord, GivesBackTheHeaderAsFarAsItKeepsIt) {
     EXPECT_EQ(h.seriesNumber, parsed.seriesNumber);
     // What the record does not keep is absent, not present with an empty value.
     SliceHeader kept = parsed;
-    for (const int dropped : {presence::kPatientName, presence::kWindowCenter,
-                              presence::kWindowWidth, presence::kMediaStorageSopClassUid}) {
+    for (const int dropped :
+         {presence::kPatientName, presence::kWindowCenter, presence::kWindowWidth,
+          presence::kMediaStorageSopClassUid, presence::kImageType}) {
         EXPECT_TRUE(parsed.isPresent(dropped)) << dropped;
         kept.setPresent(dropped, false);
     }

@@ -1,6 +1,7 @@
 #include "tests/support/tree_catalogue.h"
 
 #include "dicom/dicom_directory.h"
+#include "series/frame_slices.h"
 
 namespace pelorin::test {
 
@@ -29,8 +30,11 @@ SeriesCatalogue catalogueTree(const std::filesystem::path& root, CatalogueCounts
         } else if (!isSlice) {
             ++made.notSlices;
         } else {
-            catalogue.add(sliceRecordOf(header, file.relative, header.modifiedNanoseconds),
-                          seriesFactsOf(header));
+            const SeriesFacts facts = seriesFactsOf(header);
+            for (SliceRecord& record :
+                 sliceRecordsOf(header, file.relative, header.modifiedNanoseconds)) {
+                catalogue.add(std::move(record), facts);
+            }
         }
     });
     if (counts != nullptr) {

@@ -294,6 +294,97 @@ TEST(Conversion, AnOutputThatCannotBeWrittenShowsAnErrorBoxNamingTheFile) {
     EXPECT_EQ(pelorin.close(), 0);
 }
 
+// 2 x 2 samples of 16 bits, each its own: `first`, first + 1, ...
+std::string samplesFrom(std::uint16_t first, std::size_t count = 4) {
+    std::string bytes;
+    for (std::size_t k = 0; k < count; ++k) {
+        bytes += test::u16(static_cast<std::uint16_t>(first + k));
+    }
+    return bytes;
+}
+
+// The attributes of 2 x 2 slices of 16-bit samples, rows and columns of `size`.
+test::DicomBuilder& imageOf(test::DicomBuilder& b, std::uint16_t size) {
+    return b.explicitElement(0x0028, 0x0002, "US", test::u16(1))
+        .explicitElement(0x0028, 0x0010, "US", test::u16(size))
+        .explicitElement(0x0028, 0x0011, "US", test::u16(size))
+        .explicitElement(0x0028, 0x0100, "US", test::u16(16))
+        .explicitElement(0x0028, 0x0101, "US", test::u16(16))
+        .explicitElement(0x0028, 0x0102, "US", test::u16(15))
+        .explicitElement(0x0028, 0x0103, "US", test::u16(0));
+}
+
+// The window converts a file of several images as it converts a folder of one slice each: an
+// enhanced file of three frames at z = 10, 8 and 4 (their positions in its Per-frame Functional
+// Groups) fills the gap at 6, and a mosaic of 2 x 2 tiles is cut into its four images.
+TEST(Conversion, AFileOfSeveralImagesIsASliceOfEachImage) {
+    test::TempDir folder;
+    std::filesystem::create_directories(folder / "enhanced");
+    std::filesystem::create_directories(folder / "mosaic");
+    test::DicomBuilder enhanced;
+    imageOf(enhanced.preamble(), 2)
+        .explicitElement(0x0028, 0x0008, "IS", "3 ")
+        .explicitHeader(0x5200, 0x9230, "SQ", 0xFFFFFFFF);
+    for (const char* z : {"10", "8 ", "4 "}) {
+        enhanced.itemUndefined()
+            .explicitHeader(0x0020, 0x9113, "SQ", 0xFFFFFFFF)
+            .itemUndefined()
+            .explicitElement(0x0020, 0x0032, "DS", std::string("0\\0\\") + z)
+            .itemDelimiter()
+            .sequenceDelimiter()
+            .itemDelimiter();
+    }
+    const std::string frames = samplesFrom(100, 12);
+    enhanced.sequenceDelimiter()
+        .explicitElement(0x7FE0, 0x0010, "OW", frames)
+        .writeTo(folder / "enhanced" / "frames.dcm");
+    // Row by row: tile 0's rows are samples 0-1 and 4-5 of the mosaic, tile 1's 2-3 and 6-7.
+    const std::string mosaic = samplesFrom(200, 16);
+    test::DicomBuilder tiles;
+    imageOf(tiles.preamble(), 4)
+        .explicitElement(0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\MOSAIC ")
+        .explicitElement(0x0018, 0x0088, "DS", "2 ")
+        .explicitElement(0x0019, 0x0010, "LO", "SIEMENS MR HEADER ")
+        .explicitElement(0x0019, 0x100A, "US", test::u16(4))
+        .explicitElement(0x0020, 0x0032, "DS", "0\\0\\0 ")
+        .explicitElement(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0 ")
+        .explicitElement(0x0028, 0x0030, "DS", "1\\1 ")
+        .explicitElement(0x7FE0, 0x0010, "OW", mosaic)
+        .writeTo(folder / "mosaic" / "mosaic.dcm");
+    const auto tile = [&](std::size_t first) {
+        return mosaic.substr(2 * first, 4) + mosaic.substr(2 * (first + 4), 4);
+    };
+
+    PelorinWindow pelorin(folder.path());
+    ASSERT_NE(pelorin.mainWindow(), nullptr);
+    pelorin.click(kVolumeOutputRadio);
+    pelorin.click(kSpaceSingleVolRadio);
+    for (const char* input : {"enhanced", "mosaic"}) {
+        SCOPED_TRACE(input);
+        const auto out = folder / (std::string(input) + "-out");
+        std::filesystem::create_directory(out);
+        pelorin.setText(kInputFolderEdit, withBackslash(folder / input));
+        pelorin.setText(kOutputNameEdit, (out / "scan").wstring());
+        pelorin.click(kConvertButton);
+        EXPECT_EQ(fileNames(out), (std::set<std::string>{"scan.vol", "scan.vif"}));
+        const std::string volume = bytesOf(out / "scan.vol");
+        ASSERT_EQ(volume.size(), 4 * kS);
+        if (std::string(input) == "enhanced") {
+            EXPECT_EQ(volume.substr(0, 2 * kS), frames.substr(0, 2 * kS));
+            EXPECT_TRUE(isOneRepeatedWord(volume.substr(2 * kS, kS)));
+            EXPECT_EQ(volume.substr(3 * kS), frames.substr(2 * kS));
+            EXPECT_NE(bytesOf(out / "scan.vif").find("size 2 2 4\r\npitch 0 0 2\r\n"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(volume, tile(0) + tile(2) + tile(8) + tile(10));
+            EXPECT_NE(bytesOf(out / "scan.vif").find("size 2 2 4\r\npitch 1 1 2\r\n"),
+                      std::string::npos);
+        }
+        expectIdle(pelorin);
+    }
+    EXPECT_EQ(pelorin.close(), 0);
+}
+
 TEST(Conversion, WithNoConversionRadioCheckedNoJobRuns) {
     test::TempDir folder;
     const auto empty = folder / "empty";
