@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
     const std::string folder = in.string() + "/";
     const std::vector<std::vector<std::string>> runs = {
-        {argv[1], "--mode", "volume", folder, (dir / "scan").string()},
+        {argv[1], "--mode", "volume", "--as-stored", folder, (dir / "scan").string()},
         {argv[1], "--info", folder},
     };
     int failures = 0;

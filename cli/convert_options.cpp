@@ -40,7 +40,10 @@ constexpr auto kBatch = ConvertAction::Batch;
 constexpr auto kConvert = ConvertAction::Convert;
 constexpr auto kInfo = ConvertAction::Info;
 
-constexpr std::array<OptionScope, 12> kOptionScopes = {{
+constexpr std::array<OptionScope, 13> kOptionScopes = {{
+    {"--4d",
+     {kConvert, kConvert, kConvert},
+     "--4d writes the volumes of one folder's series; --batch and --index take no --4d"},
     {"--name", {kBatch, kBatch, kBatch}, "--name names the outputs of --batch only"},
     {"--shard", {kBatch, kBatch, kBatch}, "--shard divides the series of --batch only"},
     {"--force", {kBatch, kBatch, kBatch}, "--force belongs to --batch only"},
@@ -225,9 +228,14 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
         {"--as-stored", "",
          "copy whatever the files store, compressed frames as they are, instead of "
          "decoding them or refusing compressed pixel data that no decoder reads, "
-         "multi-frame files and an output of more zero padding than pixel data; the "
+         "multi-frame files, an output of more zero padding than pixel data and "
+         "slices that are no one stack (several orientations, or placed and not); the "
          "refusals are then said as warnings",
          setting(command.asStored)},
+        {"--4d", "",
+         "with --mode volume: the volumes of a series that covers its positions several "
+         "times one after the other in one .vol, with a 4-D NRRD header",
+         setting(command.fourDimensional)},
         {"--header", "FORMAT",
          "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and "
          "every .raw in mode raw) so that 3D Slicer, ParaView, ITK and VTK open it directly; "
@@ -412,6 +420,9 @@ ConvertCommand parseConvertCommand(std::span<const NativeText> arguments) {
     if (const std::string error = outputProblem(command, state); !error.empty()) {
         return usageError(error);
     }
+    if (command.fourDimensional && command.mode != kSingleVolume) {
+        return usageError("--4d belongs to --mode volume");
+    }
     if (command.sidecar) {
         command.sidecar->identifiers = state.hasSidecarIdentifiers;
     }
@@ -456,6 +467,7 @@ SeriesSettings seriesSettingsOf(const ConvertCommand& command) {
     settings.order = command.order;
     settings.values = command.values;
     settings.asStored = command.asStored;
+    settings.fourDimensional = command.fourDimensional;
     return settings;
 }
 

@@ -40,6 +40,7 @@ struct ConvertCommand {
     bool verbose = false;
     SampleValues values = SampleValues::Stored;  // --rescale: modality values
     bool asStored = false;              // copy what the files store instead of refusing the series
+    bool fourDimensional = false;       // --4d: repeated volumes in one .vol, one 4-D header
     std::vector<HeaderFormat> headers;  // detached headers to write beside each data file
     VolumeFormats formats;              // the files of each volume (--format)
     std::optional<SidecarOptions> sidecar;  // --sidecar, --sidecar-identifiers

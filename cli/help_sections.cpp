@@ -3,8 +3,9 @@
 namespace pelorin::cli::help {
 
 const std::string_view kUsage =
-    "Usage: pelorin-convert [--mode MODE] [--format FORMAT]... [--header FORMAT]...\n"
-    "                       [--sidecar [--sidecar-identifiers]] [--preview]\n"
+    "Usage: pelorin-convert [--mode MODE] [--4d] [--format FORMAT]...\n"
+    "                       [--header FORMAT]... [--preview]\n"
+    "                       [--sidecar [--sidecar-identifiers]]\n"
     "                       [--series N|UID] [--order ORDER] [--rescale]\n"
     "                       [--as-stored] [--quiet | --verbose]\n"
     "                       INPUT_FOLDER OUTPUT_BASE\n"

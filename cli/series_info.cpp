@@ -96,6 +96,18 @@ void printRuns(const DicomSeries& series, const SliceRuns& runs, std::ostream& o
     }
 }
 
+// "number 3", "numbers 3, 4" where the slices of one UID give several, "number -" for none.
+std::string seriesNumbersText(const SeriesGroup& group) {
+    if (group.seriesNumbers.empty()) {
+        return "number -";
+    }
+    std::string text = group.seriesNumbers.size() == 1 ? "number" : "numbers";
+    for (std::size_t i = 0; i < group.seriesNumbers.size(); ++i) {
+        text += (i == 0 ? " " : ", ") + std::to_string(group.seriesNumbers[i]);
+    }
+    return text;
+}
+
 void printSeriesList(const DicomSeries& series, std::ostream& out) {
     const auto groups = findSeriesGroups(series);
     out << "series found: " << groups.size() << "\n";
@@ -103,17 +115,15 @@ void printSeriesList(const DicomSeries& series, std::ostream& out) {
         out << "  "
             << (group.seriesInstanceUid.empty() ? "(no UID)"
                                                 : escapeControls(group.seriesInstanceUid))
-            << ": number "
-            << (group.hasSeriesNumber ? std::to_string(group.seriesNumber) : std::string("-"))
-            << ", modality " << (group.modality.empty() ? "-" : escapeControls(group.modality))
-            << ", " << group.sliceCount << " slices, " << group.rows << " x " << group.columns
-            << "\n";
+            << ": " << seriesNumbersText(group) << ", modality "
+            << (group.modality.empty() ? "-" : escapeControls(group.modality)) << ", "
+            << group.sliceCount << " slices, " << group.rows << " x " << group.columns << "\n";
     }
 }
 
 void printSeries(const NativeText& folder, const DicomSeries& series,
-                 const SeriesGeometry& geometry, const SliceRuns& runs, bool verbose,
-                 std::ostream& out) {
+                 const SeriesGeometry& geometry, const SliceRuns& runs,
+                 const RepeatedVolumes& volumes, bool verbose, std::ostream& out) {
     const SliceFields& first = firstOf(series);
     const auto [lowest, highest] = std::minmax_element(
         series.slices.begin(), series.slices.end(),
@@ -139,6 +149,11 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
         << "\n";
     printGaps(series, geometry, runs, out);
     printRuns(series, runs, out);
+    if (volumes.isRepeated()) {
+        out << "volumes: " << volumes.volumes << " of " << volumes.positions
+            << " slices (split by the positions, which the slices cover " << volumes.volumes
+            << " times)\n";
+    }
 }
 
 }  // namespace
@@ -163,8 +178,11 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
             << "\n";
     }
     const SeriesPlan plan = planSeries(series, order);
-    printSeries(folder, series, plan.geometry, plan.runs, verbose, out);
+    printSeries(folder, series, plan.geometry, plan.runs, plan.volumes, verbose, out);
     for (const SeriesFinding& finding : plan.findings) {
+        if (std::holds_alternative<GapsInVolume>(finding.facts)) {
+            continue;  // the gaps are listed above; only a conversion in mode volume warns
+        }
         const char* refuses = refusalAdviceOf(finding) != nullptr
                                   ? "; a conversion refuses this unless --as-stored is given"
                                   : "";

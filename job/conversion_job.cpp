@@ -18,6 +18,7 @@
 #include "output/rescale_check.h"
 #include "output/run_volume_export.h"
 #include "output/single_volume_export.h"
+#include "output/stacked_volumes_export.h"
 #include "output/volume_preview.h"
 
 namespace pelorin {
@@ -106,6 +107,21 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPl
             formats, niftiScalingOf(series, rescale.has_value()).value_or(NiftiScaling{})};
         conversion->write(series, plan.geometry, plan.runs, outputBase, progress, written,
                           rescale ? &*rescale : nullptr, output);
+    });
+    return isDone ? 0 : -1;
+}
+
+int convertStackedVolumes(const DicomSeries& series, std::size_t volumes,
+                          const SeriesGeometry& firstGeometry, const NativeText& outputBase,
+                          ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
+                          SampleValues values) {
+    const bool isDone = reportingFailures(errors, [&] {
+        std::optional<ModalityRescale> rescale;
+        if (values == SampleValues::Modality) {
+            rescale = checkRescale(series);
+        }
+        writeStackedVolumes(series, volumes, firstGeometry, outputBase, progress, written,
+                            rescale ? &*rescale : nullptr);
     });
     return isDone ? 0 : -1;
 }

@@ -215,6 +215,52 @@ struct Words {
         return {fact, "a conversion in mode filled refuses this, even with --as-stored"};
     }
 
+    FindingWords operator()(const SpacingChanges& facts) const {
+        return {"the slice spacing varies from " + pitchText(facts.smallest) + " to " +
+                    pitchText(facts.largest) + " mm, growing at",
+                "mode runs starts a new run at each such slice, and mode filled puts no fill "
+                "block before it"};
+    }
+
+    FindingWords operator()(const GapsInVolume& facts) const {
+        return {counted(facts.gaps, "gap", "gaps") + " (" +
+                    counted(facts.absent, "absent slice", "absent slices") +
+                    (facts.gaps == 1 ? ") lies before" : ") lie before"),
+                "mode volume stacks the slices without room for them, so the headers place "
+                "every slice after a gap too near; --mode filled fills the gaps and --mode runs "
+                "writes one volume per run"};
+    }
+
+    FindingWords operator()(const SeveralOrientations& facts) const {
+        return {"the slices lie in " + std::to_string(facts.orientations) +
+                    " different orientations (a localizer or a radial series), so they are no "
+                    "volume",
+                "they are stacked as stored"};
+    }
+
+    FindingWords operator()(const UnplacedSlices&) const {
+        return {slicesThat("has", "have") + " no Image Position " + tagText(0x0020, 0x0032) +
+                    " or no usable Image Orientation " + tagText(0x0020, 0x0037) +
+                    " where the others have both, so the slices are no volume",
+                count == 1 ? "it is stacked as stored" : "they are stacked as stored"};
+    }
+
+    FindingWords operator()(const NotPlaced&) const {
+        return {"no slice has both an Image Position " + tagText(0x0020, 0x0032) +
+                    " and a usable Image Orientation " + tagText(0x0020, 0x0037),
+                "the volume is not placed, and its headers give its spacings only"};
+    }
+
+    FindingWords operator()(const RepeatedPositions& facts) const {
+        return {"the slices cover " + counted(facts.positions, "position", "positions") + " " +
+                    std::to_string(facts.volumes) +
+                    " times (repeated volumes: time points, "
+                    "diffusion directions, echoes)",
+                "modes volume, filled and runs write " + std::to_string(facts.volumes) +
+                    " volumes of " + counted(facts.positions, "slice", "slices") + ", _1 to _" +
+                    std::to_string(facts.volumes) + " after the output name"};
+    }
+
     static std::string fileName(const std::filesystem::path& file) {
         return utf8Text(file.filename().native());
     }

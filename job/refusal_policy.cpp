@@ -18,6 +18,9 @@ constexpr const char* kCutMosaics =
 constexpr const char* kCheckFirstSlice =
     "check that the first slice belongs to the series (--info lists the series and their sizes; "
     "--series chooses one), or give --as-stored to write it all the same";
+constexpr const char* kNoVolume =
+    "convert them with --mode raw, one file a slice, or give --as-stored to stack them as "
+    "stored";
 constexpr const char* kOtherModes =
     "convert it with --mode volume or --mode runs, which take no fill blocks";
 
@@ -41,6 +44,9 @@ const char* refusalAdviceOf(const SeriesFinding& finding) {
     if (holds<MostlyPadding>(finding)) {
         return kCheckFirstSlice;
     }
+    if (holds<SeveralOrientations>(finding) || holds<UnplacedSlices>(finding)) {
+        return kNoVolume;
+    }
     return nullptr;
 }
 
@@ -51,6 +57,16 @@ std::vector<CheckedFinding> checkedFindings(const std::vector<SeriesFinding>& fi
         if (holds<TooManyFillBlocks>(finding)) {
             if (mode == kFilledVolume) {
                 checked.push_back({finding, kOtherModes, true});
+            }
+        } else if (holds<GapsInVolume>(finding)) {
+            if (mode == kSingleVolume) {
+                checked.push_back({finding});
+            }
+        } else if (holds<SeveralOrientations>(finding) || holds<UnplacedSlices>(finding) ||
+                   holds<NotPlaced>(finding) || holds<RepeatedPositions>(finding)) {
+            // Of volumes only: mode raw writes each slice as a file of its own.
+            if (mode != kMultiRaw) {
+                checked.push_back({finding, asStored ? nullptr : refusalAdviceOf(finding)});
             }
         } else {
             checked.push_back({finding, asStored ? nullptr : refusalAdviceOf(finding)});

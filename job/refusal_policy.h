@@ -21,8 +21,10 @@ const char* refusalAdviceOf(const SeriesFinding& finding);
 
 // The findings a conversion in `mode` hears, with the refusal of each: the pixel data that is
 // compressed, the frames beyond the first and a first slice mostly padding refuse the series;
-// the fill blocks are heard in mode filled only, where they refuse it firmly. With `asStored`
-// every refusal but the firm ones is a warning.
+// the fill blocks are heard in mode filled only, where they refuse it firmly, and the gaps in
+// mode volume only, as a warning; slices in several orientations, or placed and not, refuse the
+// modes of volumes, and a series not placed or of repeated volumes is a warning of theirs. With
+// `asStored` every refusal but the firm ones is a warning.
 std::vector<CheckedFinding> checkedFindings(const std::vector<SeriesFinding>& findings,
                                             ConversionMode mode, bool asStored);
 

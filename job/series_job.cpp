@@ -1,6 +1,8 @@
 #include "job/series_job.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 #include "job/failure_text.h"
 #include "job/finding_lines.h"
@@ -94,6 +96,80 @@ VolumeFormats volumeFormatsOf(const SeriesSettings& settings, const DicomSeries&
     return settings.formats;
 }
 
+// Each volume of a series that covers its positions several times as a series of its own, into
+// outputBase + "_k" (k from 1), each planned alone, or with --4d in mode volume all of them in one
+// file; the slices go back to their places after.
+bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
+                       const RepeatedVolumes& volumes, const NativeText& outputBase,
+                       ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
+                       std::vector<std::string>& notes) {
+    std::vector<std::unique_ptr<SliceFields>> slices = std::move(series.slices);
+    series.slices.clear();
+    std::unordered_map<const SliceFields*, std::size_t> placeOf;
+    for (std::size_t place = 0; place < slices.size(); ++place) {
+        placeOf.emplace(slices[place].get(), place);
+    }
+    const auto giveBack = [&](DicomSeries& taken) {
+        for (auto& slice : taken.slices) {
+            const std::size_t place = placeOf.at(slice.get());
+            slices[place] = std::move(slice);
+        }
+    };
+    bool isDone = true;
+    // With --4d every volume, each in its order, goes into one series written as one file.
+    const bool isStacked = settings.fourDimensional && settings.mode == kSingleVolume;
+    DicomSeries stacked;
+    SeriesGeometry firstGeometry;
+    for (std::size_t k = 0; k < volumes.places.size() && isDone; ++k) {
+        DicomSeries volume;
+        for (const std::size_t place : volumes.places[k]) {
+            volume.slices.push_back(std::move(slices[place]));
+        }
+        const SeriesPlan plan = planSeries(volume, settings.order);
+        if (isStacked) {
+            if (k == 0) {
+                firstGeometry = plan.geometry;
+            }
+            for (auto& slice : volume.slices) {
+                stacked.slices.push_back(std::move(slice));
+            }
+            continue;
+        }
+        const std::string suffix = "_" + std::to_string(k + 1);
+        // What keeps NIfTI files from one volume keeps them from all: said once.
+        std::vector<std::string> formatNotes;
+        const VolumeFormats formats = volumeFormatsOf(settings, volume, plan, formatNotes);
+        for (std::string& note : formatNotes) {
+            if (std::find(notes.begin(), notes.end(), note) == notes.end()) {
+                notes.push_back(std::move(note));
+            }
+        }
+        isDone = convertSeries(settings.mode, volume, plan,
+                               outputBase + NativeText(suffix.begin(), suffix.end()), progress,
+                               errors, written, settings.values, formats) == 0;
+        giveBack(volume);
+    }
+    if (isStacked) {
+        isDone = convertStackedVolumes(stacked, volumes.volumes, firstGeometry, outputBase,
+                                       progress, errors, written, settings.values) == 0;
+        giveBack(stacked);
+    }
+    series.slices = std::move(slices);
+    return isDone;
+}
+
+// Said once the samples are copied, as only the copy passes over every sample.
+std::string beyondBitsStoredNote(const DicomSeries& series, std::uint64_t samples) {
+    const SliceFields& first = *series.slices.front();
+    const std::string stored = std::to_string(first.bitsStored);
+    return std::to_string(samples) + (samples == 1 ? " sample has" : " samples have") +
+           " bits set above Bits Stored (" + stored + " of " +
+           std::to_string(first.bytesPerPixel * 8) +
+           " bits), copied as stored: the detached headers, which read whole samples, give " +
+           (samples == 1 ? "it another value" : "them other values") + "; --rescale reads the " +
+           stored + " bits stored";
+}
+
 }  // namespace
 
 std::vector<std::string> SeriesFindings::warningTexts(
@@ -138,15 +214,24 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
     const ThreadCopyPath copying(settings.copyPath);
     const ThreadCopyWorkers decoding(decodingWorkers(series));
     CollectedFailures failures;
+    // The window copies a folder as one volume, as it always has.
+    const bool isEachVolume =
+        plan.volumes.isRepeated() && settings.mode != kMultiRaw && settings.refuses;
     outcome.isComplete =
-        convertSeries(settings.mode, series, plan, outputBase, progress, failures, outcome.written,
-                      settings.values,
-                      volumeFormatsOf(settings, series, plan, outcome.notes)) == 0 &&
+        (isEachVolume
+             ? convertEachVolume(settings, series, plan.volumes, outputBase, progress, failures,
+                                 outcome.written, outcome.notes)
+             : convertSeries(settings.mode, series, plan, outputBase, progress, failures,
+                             outcome.written, settings.values,
+                             volumeFormatsOf(settings, series, plan, outcome.notes)) == 0) &&
         addHeaders(settings, series, outcome.written, progress, failures, outcome.notes) &&
         (!settings.sidecar ||
          addSidecars(series, outcome.written, progress, failures, *settings.sidecar)) &&
         (!settings.preview ||
          addPreviews(series, outcome.written, progress, failures, outcome.notes));
+    if (const std::uint64_t stray = outcome.written.samplesBeyondBitsStored(); stray > 0) {
+        outcome.notes.insert(outcome.notes.begin(), beyondBitsStoredNote(series, stray));
+    }
     outcome.failures = std::move(failures.failures);
     return outcome;
 }

@@ -24,6 +24,9 @@ struct SeriesSettings {
     SliceOrder order = SliceOrder::InstanceNumber;
     SampleValues values = SampleValues::Stored;
     bool asStored = false;  // refusals become warnings, all but the cap on fill blocks
+    // Mode volume: the volumes of a series that covers its positions several times one after
+    // the other in one .vol, described by one 4-D header.
+    bool fourDimensional = false;
     // False: nothing is refused, not even the cap on fill blocks; the writers report what they
     // cannot do as failures (the window converts so).
     bool refuses = true;

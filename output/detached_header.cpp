@@ -130,9 +130,14 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
         sizes.push_back(std::to_string(layout.slices));
     }
     kinds.insert(kinds.end(), axes.size(), "domain");
+    const bool isStacked = layout.slices > 0 && layout.volumes > 1;
+    if (isStacked) {
+        sizes.push_back(std::to_string(layout.volumes));
+        kinds.push_back("list");
+    }
     std::string text = std::string("NRRD0004\n") + "type: " + (type ? type->nrrd : "unknown") +
                        "\n" + "dimension: " + std::to_string(sizes.size()) + "\n";
-    if (layout.slices == 0) {
+    if (layout.slices == 0 || !layout.placement.isPlaced) {
         std::vector<std::string> spacings;
         if (isColour) {
             spacings.push_back("nan");
@@ -140,8 +145,11 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
         for (const Axis& axis : axes) {
             spacings.push_back(number(usableSpacing(axis.spacing)));
         }
+        if (isStacked) {
+            spacings.push_back("nan");
+        }
         return text + "sizes: " + joined(sizes, " ") + "\n" +
-               (isColour ? "kinds: " + joined(kinds, " ") + "\n" : std::string()) +
+               (isColour || isStacked ? "kinds: " + joined(kinds, " ") + "\n" : std::string()) +
                "endian: little\n"
                "encoding: raw\n"
                "spacings: " +
@@ -157,6 +165,9 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
     for (const Axis& axis : axes) {
         directions.push_back("(" + vectorText(usableSpacing(axis.spacing) * axis.direction, ",") +
                              ")");
+    }
+    if (isStacked) {
+        directions.push_back("none");
     }
     return text +
            "space: left-posterior-superior\n"
@@ -188,7 +199,7 @@ std::string metaImageText(const DataFileLayout& layout, const SampleType* type,
     if (layout.samplesPerPixel > 1) {
         text += "ElementNumberOfChannels = " + std::to_string(layout.samplesPerPixel) + "\n";
     }
-    if (layout.slices > 0) {
+    if (layout.slices > 0 && layout.placement.isPlaced) {
         // TransformMatrix holds the axes' directions one after the other.
         std::vector<std::string> matrix;
         for (const Axis& axis : axes) {

@@ -21,12 +21,14 @@ enum class HeaderFormat { Nrrd, MetaImage };
 struct DataFileLayout {
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
-    std::uint32_t slices = 0;  // 0 for a single 2-D slice (.raw)
+    std::uint32_t slices = 0;  // 0 for a single 2-D slice (.raw); of each volume
+    // Volumes of `slices` slices one after the other (--4d): NRRD's fourth axis, a list.
+    std::uint32_t volumes = 1;
     double columnPitch = 0.0;
     double rowPitch = 0.0;
     // A volume's origin, axis directions and block step in the patient space (DICOM's LPS); a
     // 2-D slice has none, as neither format's readers in ITK take a 2-D image placed in 3-D
-    // space: its header gives the pixel spacings only.
+    // space: its header gives the pixel spacings only, as does that of a volume not placed.
     VolumePlacement placement;
     std::uint16_t bytesPerPixel = 0;
     std::uint16_t pixelRepresentation = 0;  // 1: signed samples

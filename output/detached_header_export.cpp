@@ -18,7 +18,10 @@ DataFileLayout layoutOf(const WrittenFile& file) {
     layout.columns = file.columns;
     layout.rows = file.rows;
     // A .raw is a single 2-D slice.
-    layout.slices = file.kind == WrittenKind::Volume ? static_cast<std::uint32_t>(file.slices) : 0;
+    const std::uint64_t volumes = file.volumes > 0 ? file.volumes : 1;
+    layout.slices =
+        file.kind == WrittenKind::Volume ? static_cast<std::uint32_t>(file.slices / volumes) : 0;
+    layout.volumes = static_cast<std::uint32_t>(volumes);
     layout.columnPitch = file.columnPitch;
     layout.rowPitch = file.rowPitch;
     layout.placement = file.placement;
@@ -114,6 +117,13 @@ void writeDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSi
     for (std::size_t i = 0; i < written.size(); ++i) {
         const WrittenFile data = written.fileAt(i);
         if (!isDataFile(data)) {
+            continue;
+        }
+        if (data.volumes > 1 && format == HeaderFormat::MetaImage) {
+            notes.push_back("no MetaImage header written: " + fileNameOf(data.path) + " holds " +
+                            std::to_string(data.volumes) +
+                            " volumes one after the other (--4d), which only the NRRD header "
+                            "describes");
             continue;
         }
         if (data.describedRows != data.rows || data.describedColumns != data.columns) {

@@ -62,7 +62,8 @@ struct RunScan {
 
 RunScan runScanOf(const DicomSeries& series, const SliceRun& run, std::uint64_t blockBytes) {
     const SliceFields& runFirst = *series.slices[run.first];
-    const SampleFormat format = SampleFormat::of(seriesSampleWidth(series), runFirst.bitsStored);
+    const SampleFormat format = SampleFormat::of(seriesSampleWidth(series), runFirst.bitsStored,
+                                                 runFirst.pixelRepresentation == 1);
     const std::uint64_t runSamples =
         std::uint64_t{runFirst.rows} * runFirst.columns * runFirst.samplesOfPixel();
     return {format, format.isSearched() ? std::min(runSamples, blockBytes / format.width) : 0};
@@ -75,18 +76,20 @@ struct Fill {
     std::uint64_t blockBytes;
 };
 
-// As stored: the series' smallest masked sample, by a value pass before any file exists, so that
-// a slice that fails here leaves nothing behind. Rescaled: the smallest modality value.
+// As stored: the series' smallest sample, as its Pixel Representation reads the kept bits, by a
+// value pass before any file exists, so that a slice that fails here leaves nothing behind.
+// Rescaled: the smallest modality value.
 Fill fillOf(const DicomSeries& series, const SliceRuns& runs, SliceCopier& copier,
             const ModalityRescale* rescale) {
     const std::uint64_t blockBytes = seriesBlockBytes(series);
     if (rescale != nullptr) {
-        return {
-            SampleFormat::of(ModalityRescale::kWrittenWidth, ModalityRescale::kWrittenWidth * 8),
-            rescale->smallest(), rescale->writtenBytes(blockBytes)};
+        return {SampleFormat::of(ModalityRescale::kWrittenWidth, ModalityRescale::kWrittenWidth * 8,
+                                 true),
+                rescale->smallest(), rescale->writtenBytes(blockBytes)};
     }
-    const SampleFormat format =
-        SampleFormat::of(seriesSampleWidth(series), series.slices.front()->bitsStored);
+    const SliceFields& first = *series.slices.front();
+    const SampleFormat format = SampleFormat::of(seriesSampleWidth(series), first.bitsStored,
+                                                 first.pixelRepresentation == 1);
     std::int64_t value = format.largestValue();
     if (format.isSearched()) {
         for (const SliceRun& run : runs) {
@@ -144,6 +147,7 @@ void writeFilledVolume(const DicomSeries& series, const SeriesGeometry& geometry
             appendFillBlocks(volume, copier->scratch(), fill.blockBytes, run.missing);
         }
     }
+    written.addSamplesBeyondBitsStored(copier->samplesBeyondBitsStored());
     finishVolume(volume, description, outputBase, series, output, written, progress);
 }
 

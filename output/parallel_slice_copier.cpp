@@ -58,8 +58,17 @@ class ParallelCopier final : public SliceCopier {
             if (!buffers_.back()) {
                 throw ScratchMemoryError(bufferBytes_ * pool_.workers());
             }
-            transforms_.emplace_back(rescale, bufferBytes_);
+            transforms_.emplace_back(rescale, bufferBytes_,
+                                     static_cast<std::uint32_t>(sampleBytes));
         }
+    }
+
+    std::uint64_t samplesBeyondBitsStored() const override {
+        std::uint64_t count = portable_ ? portable_->samplesBeyondBitsStored() : 0;
+        for (const SampleTransform& transform : transforms_) {
+            count += transform.samplesBeyondBitsStored();
+        }
+        return count;
     }
 
     void appendBlocks(const DicomSeries& series, std::size_t first, std::size_t end,

@@ -18,7 +18,12 @@ class PortableCopier final : public SliceCopier {
                    const ModalityRescale* rescale)
         : blockBytes_(blockBytes),
           reader_(blockBytes, chunkLimit, sampleBytes),
-          transform_(rescale, SliceBlockReader::chunkBytes(blockBytes, chunkLimit, sampleBytes)) {}
+          transform_(rescale, SliceBlockReader::chunkBytes(blockBytes, chunkLimit, sampleBytes),
+                     static_cast<std::uint32_t>(sampleBytes)) {}
+
+    std::uint64_t samplesBeyondBitsStored() const override {
+        return transform_.samplesBeyondBitsStored();
+    }
 
     void appendBlocks(const DicomSeries& series, std::size_t first, std::size_t end,
                       OutputFile& volume, ProgressSink& progress, AdvanceTiming timing) override {
@@ -32,6 +37,7 @@ class PortableCopier final : public SliceCopier {
                 // Blocks kept in memory are written a few at once: the file system's cost per
                 // write is much of a small block's.
                 gathered_.emplace_back(kept, static_cast<std::size_t>(blockBytes_));
+                transform_.countAsStored(*series.slices[i], kept, gathered_.back().size());
                 if (gathered_.size() == kGatheredBlocks) {
                     writeGathered(volume);
                 }
@@ -98,6 +104,7 @@ class PortableCopier final : public SliceCopier {
     void appendBlock(const SliceFields& slice, OutputFile& file) {
         if (const char* kept = keptBlock(slice)) {
             file.write(kept, blockBytes_);
+            transform_.countAsStored(slice, kept, static_cast<std::size_t>(blockBytes_));
             return;
         }
         reader_.readBlock(slice, [&](const char* bytes, std::size_t count) {

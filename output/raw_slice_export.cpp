@@ -31,6 +31,7 @@ void writeRawSlices(const DicomSeries& series, const NativeText& outputBase, Pro
             raw.rowPitch = series.slices[slice]->pixelSpacing[0];
             recordOutput(std::move(raw), written, progress);
         });
+    written.addSamplesBeyondBitsStored(copier->samplesBeyondBitsStored());
 }
 
 }  // namespace pelorin

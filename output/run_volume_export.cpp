@@ -23,6 +23,7 @@ void writeRunVolumes(const DicomSeries& series, const SeriesGeometry& geometry,
                              AdvanceTiming::AfterEachSlice);
         finishVolume(volume, description, outputBase, series, output, written, progress);
     }
+    written.addSamplesBeyondBitsStored(copier->samplesBeyondBitsStored());
 }
 
 }  // namespace pelorin

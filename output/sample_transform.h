@@ -15,9 +15,11 @@ namespace pelorin {
 class SampleTransform {
   public:
     // For parts of at most `storedBytes` bytes of whole stored samples; without `rescale` the
-    // bytes are written as read and no buffer is needed. Throws ScratchMemoryError when the
-    // buffer cannot be had.
-    SampleTransform(const ModalityRescale* rescale, std::uint64_t storedBytes);
+    // bytes are written as read and no buffer is needed, and the samples of `sampleWidth` bytes
+    // with bits above Bits Stored are counted (none for a width of 0). Throws ScratchMemoryError
+    // when the buffer cannot be had.
+    SampleTransform(const ModalityRescale* rescale, std::uint64_t storedBytes,
+                    std::uint32_t sampleWidth = 0);
 
     bool isRescaling() const { return rescale_ != nullptr; }
 
@@ -31,6 +33,11 @@ class SampleTransform {
     // itself, or their modality values in the buffer from `writtenAt` on.
     const char* apply(const SliceFields& slice, const char* stored, std::size_t count,
                       std::uint64_t writtenAt = 0);
+    // Counts the samples of a part written as stored without apply (from memory, say).
+    void countAsStored(const SliceFields& slice, const char* stored, std::size_t count);
+    // The samples written as stored so far whose bits above Bits Stored a reader of the whole
+    // container takes for other values (samplesBeyondBitsStored).
+    std::uint64_t samplesBeyondBitsStored() const { return beyondBitsStored_; }
 
     // The buffer of the rescaled samples, for a writer that builds other blocks in it; empty
     // where nothing is rescaled.
@@ -38,6 +45,8 @@ class SampleTransform {
 
   private:
     const ModalityRescale* rescale_;
+    std::uint32_t sampleWidth_;
+    std::uint64_t beyondBitsStored_ = 0;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
 };

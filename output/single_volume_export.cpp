@@ -16,6 +16,7 @@ void writeSingleVolume(const DicomSeries& series, const SeriesGeometry& geometry
     OutputFile volume(volumeDataPath(outputBase, 0, output.formats));
     beginVolumeData(volume, description, series, output);
     copier->appendBlocks(series, 0, n, volume, progress, AdvanceTiming::BeforeEachSlice);
+    written.addSamplesBeyondBitsStored(copier->samplesBeyondBitsStored());
     finishVolume(volume, description, outputBase, series, output, written, progress);
 }
 

@@ -92,6 +92,11 @@ class SliceCopier {
     virtual void scanBlocks(const DicomSeries& series, std::size_t first, std::size_t end,
                             const BlockScan& scan) = 0;
 
+    // The samples written as stored so far (not scanned) whose bits above Bits Stored a reader of
+    // the whole container, as the detached headers' are, takes for other values; 0 with a
+    // rescale, and where the copier was made with samples of 1 byte for other widths.
+    virtual std::uint64_t samplesBeyondBitsStored() const = 0;
+
     // A buffer of S bytes, or of one chunk of whole samples for larger blocks, free between the
     // calls above, for a writer that builds other blocks; with a rescale, one of the rescaled
     // samples of such a chunk.

@@ -15,8 +15,13 @@ std::uint64_t seriesBlockBytes(const DicomSeries& series) {
 
 std::unique_ptr<SliceCopier> makeSeriesCopier(const DicomSeries& series,
                                               const ModalityRescale* rescale) {
+    // Chunks of whole samples, so that the copier can tell the samples with bits above Bits
+    // Stored; where none is told (3, 8 bytes), of any bytes.
+    const std::uint32_t width = series.slices.front()->bytesPerPixel;
+    const bool isCounted = width == 1 || width == 2 || width == 4;
     return makeSliceCopier(seriesBlockBytes(series),
-                           rescale != nullptr ? rescale->storedWidth() : 1, rescale);
+                           rescale != nullptr ? rescale->storedWidth() : (isCounted ? width : 1),
+                           rescale);
 }
 
 std::uint32_t progressRangeOf(const DicomSeries& series) {

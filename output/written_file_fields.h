@@ -58,6 +58,9 @@ struct WrittenFile {
     bool hasStoredRescale = false;
     double rescaleSlope = 1.0;
     double rescaleIntercept = 0.0;
+    // The volumes a .vol holds one after the other (--4d), each of slices / volumes blocks; 1
+    // for every other file.
+    std::uint64_t volumes = 1;
     // The run a volume of conversion 3 holds, from 1; 0 for every other file.
     std::int64_t run = 0;
     std::uint64_t bytes = 0;

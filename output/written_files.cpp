@@ -41,6 +41,7 @@ bool sameDescription(const WrittenFile& a, const WrittenFile& b) {
            same(a.placement.alongColumn, b.placement.alongColumn) &&
            same(a.placement.acrossSlices, b.placement.acrossSlices) &&
            same(a.placement.sliceStep, b.placement.sliceStep) &&
+           a.placement.isPlaced == b.placement.isPlaced && a.volumes == b.volumes &&
            a.describedRows == b.describedRows && a.describedColumns == b.describedColumns &&
            a.run == b.run && a.hasStoredRescale == b.hasStoredRescale &&
            same(a.rescaleSlope, b.rescaleSlope) && same(a.rescaleIntercept, b.rescaleIntercept);
@@ -70,6 +71,7 @@ WrittenFiles::WrittenFiles(std::initializer_list<WrittenFile> files) {
 }
 
 void WrittenFiles::clear() {
+    beyondBitsStored_ = 0;
     entries_.clear();
     leafChunks_.clear();
     folders_.clear();

@@ -70,6 +70,11 @@ class WrittenFiles {
     // Gives file `index` another path, as when it was moved.
     void setPath(std::size_t index, const std::filesystem::path& path);
 
+    // The samples the conversion copied as stored whose bits above Bits Stored a reader of the
+    // whole container takes for other values (SliceCopier::samplesBeyondBitsStored).
+    std::uint64_t samplesBeyondBitsStored() const { return beyondBitsStored_; }
+    void addSamplesBeyondBitsStored(std::uint64_t count) { beyondBitsStored_ += count; }
+
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, entries_.size()}; }
 
@@ -77,6 +82,7 @@ class WrittenFiles {
     using Text = std::filesystem::path::string_type;
 
     static constexpr std::uint32_t kNotWhole = UINT32_MAX;
+    std::uint64_t beyondBitsStored_ = 0;
 
     struct Entry {
         std::uint32_t description = 0;

@@ -382,8 +382,10 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     data.element(0x0020, 0x000E, "UI", seriesUidOf(options));
     data.element(0x0020, 0x0011, "IS", std::to_string(options.seriesNumber));
     data.element(0x0020, 0x0013, "IS", std::to_string(slice.instanceNumber));
-    data.element(0x0020, 0x0032, "DS", position[0] + "\\" + position[1] + "\\" + position[2]);
-    data.element(0x0020, 0x0037, "DS", orientation);
+    if (options.placed) {
+        data.element(0x0020, 0x0032, "DS", position[0] + "\\" + position[1] + "\\" + position[2]);
+        data.element(0x0020, 0x0037, "DS", orientation);
+    }
     if (options.sliceLocation) {
         data.element(0x0020, 0x1041, "DS", sliceLocationText(options, slice));
     }

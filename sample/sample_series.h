@@ -43,6 +43,7 @@ struct SeriesOptions {
     // as positions that a scanner rounds to a few digits are.
     double positionJitter = 0.0;
     bool sliceLocation = true;  // write Slice Location
+    bool placed = true;         // write Image Position and Image Orientation
     // A gantry tilt: slice k is shifted along the column direction by k zStep tan(tilt), so the
     // positions lean from the normal by this angle.
     double tiltDegrees = 0.0;

@@ -254,6 +254,12 @@ Found noBytesPerSample(const MeasuredSeries& measured) {
 // Positions that go both ways along the slice order: the Instance Numbers do not follow the
 // slices' places (ordered by position, the steps all go one way).
 Found orderAgainstPositions(const MeasuredSeries& measured) {
+    if (measured.geometry.orientations > 1) {
+        return std::nullopt;  // positions along one slice's normal tell nothing of the others
+    }
+    if (measured.volumes.isRepeated()) {
+        return std::nullopt;  // each volume's positions go one way; ordered by them, they mix
+    }
     const auto& p = measured.geometry.positions;
     OrderAgainstPositions facts;
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
@@ -266,6 +272,52 @@ Found orderAgainstPositions(const MeasuredSeries& measured) {
     facts.steps = p.size() - 1;
     facts.isRising = measured.geometry.isRising;
     return SeriesFinding{facts};
+}
+
+Found severalOrientations(const MeasuredSeries& measured) {
+    const SeriesGeometry& geometry = measured.geometry;
+    if (geometry.orientations < 2) {
+        return std::nullopt;
+    }
+    const std::uint32_t firstGroup =
+        *std::find_if(geometry.orientationGroups.begin(), geometry.orientationGroups.end(),
+                      [](std::uint32_t group) { return group != SeriesGeometry::kUnplaced; });
+    std::size_t place = 0;
+    return ifAny(
+        measured.series,
+        [&](const SliceFields&) {
+            const std::uint32_t group = geometry.orientationGroups[place++];
+            return group != SeriesGeometry::kUnplaced && group != firstGroup;
+        },
+        SeveralOrientations{geometry.orientations});
+}
+
+Found unplacedSlices(const MeasuredSeries& measured) {
+    const SeriesGeometry& geometry = measured.geometry;
+    if (!geometry.isPlaced()) {
+        return std::nullopt;
+    }
+    std::size_t place = 0;
+    return ifAny(
+        measured.series,
+        [&](const SliceFields&) {
+            return geometry.orientationGroups[place++] == SeriesGeometry::kUnplaced;
+        },
+        UnplacedSlices{});
+}
+
+Found notPlaced(const MeasuredSeries& measured) {
+    if (measured.geometry.isPlaced()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{NotPlaced{}};
+}
+
+Found repeatedPositions(const MeasuredSeries& measured) {
+    if (!measured.volumes.isRepeated()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{RepeatedPositions{measured.volumes.volumes, measured.volumes.positions}};
 }
 
 Found sheared(const MeasuredSeries& measured) {
@@ -313,7 +365,41 @@ Found tooManyFillBlocks(const MeasuredSeries& measured) {
     return SeriesFinding{std::move(facts)};
 }
 
-constexpr std::array<Found (*)(const MeasuredSeries&), 19> kChecks = {{
+// Runs whose spacing differs from the one before: the steps grew past the spacing there.
+Found spacingChanges(const MeasuredSeries& measured) {
+    const SliceRuns& runs = measured.runs;
+    SpacingChanges facts{runs.front().spacing, runs.front().spacing};
+    std::vector<std::filesystem::path> files;
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+        if (runs[k].spacing != runs[k - 1].spacing) {
+            facts.smallest = std::min(facts.smallest, runs[k].spacing);
+            facts.largest = std::max(facts.largest, runs[k].spacing);
+            files.push_back(measured.series.slices[runs[k].first]->filePath());
+        }
+    }
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{facts, std::move(files)};
+}
+
+Found gapsInVolume(const MeasuredSeries& measured) {
+    GapsInVolume facts;
+    std::vector<std::filesystem::path> files;
+    for (const SliceRun& run : measured.runs) {
+        if (run.missing != 0) {
+            ++facts.gaps;
+            facts.absent += run.missing;
+            files.push_back(measured.series.slices[run.end]->filePath());
+        }
+    }
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    return SeriesFinding{facts, std::move(files)};
+}
+
+constexpr std::array<Found (*)(const MeasuredSeries&), 25> kChecks = {{
     unreadableFiles,
     severalSeries,
     compressed,
@@ -326,12 +412,18 @@ constexpr std::array<Found (*)(const MeasuredSeries&), 19> kChecks = {{
     repeatedInstances,
     severalSamples,
     noBytesPerSample,
+    severalOrientations,
+    unplacedSlices,
+    notPlaced,
+    repeatedPositions,
     orderAgainstPositions,
     sheared,
     readerWarning<DecodeWarning::kImagePosition>,
     readerWarning<DecodeWarning::kPixelSpacing>,
     readerWarning<DecodeWarning::kWindowCenter>,
     readerWarning<DecodeWarning::kWindowWidth>,
+    spacingChanges,
+    gapsInVolume,
     tooManyFillBlocks,
 }};
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "series/dicom_series.h"
+#include "series/repeated_volumes.h"
 #include "series/series_findings.h"
 #include "series/slice_geometry.h"
 #include "series/slice_run.h"
@@ -14,6 +15,7 @@ struct MeasuredSeries {
     const DicomSeries& series;
     const SeriesGeometry& geometry;
     const SliceRuns& runs;
+    const RepeatedVolumes& volumes;
 };
 
 // Every check of the series, in a fixed order: the skipped files, the folder's series, the

@@ -103,11 +103,44 @@ struct TooManyFillBlocks {
     std::filesystem::path afterLargest;
 };
 
+// The steps of the series grow past its spacing without leaving whole slice positions empty (4 mm
+// slices, then 7 mm ones): the spacings of its runs range from `smallest` to `largest`. The files
+// are the first slices after each change.
+struct SpacingChanges {
+    double smallest = 0.0;
+    double largest = 0.0;
+};
+// The series leaves slice positions empty in `gaps` places, `absent` in all: what a volume that
+// stacks its slices without room for them (mode volume) places wrong. The files are the slices
+// after each gap.
+struct GapsInVolume {
+    std::size_t gaps = 0;
+    std::uint64_t absent = 0;
+};
+
+// The placed slices lie in `orientations` different orientations (a localizer, a radial series):
+// no stack. The files are the slices outside the first slice's orientation.
+struct SeveralOrientations {
+    std::size_t orientations = 0;
+};
+// Slices without an Image Position or a usable Image Orientation among slices that have both.
+struct UnplacedSlices {};
+// No slice has both: the volume is not placed.
+struct NotPlaced {};
+
+// The slices cover `positions` positions `volumes` times: so many volumes, each converted as a
+// volume of its own.
+struct RepeatedPositions {
+    std::size_t volumes = 0;
+    std::size_t positions = 0;
+};
+
 using FindingFacts =
     std::variant<UnreadableFiles, SeveralSeries, CompressedPixelData, LossyPixelData, SeveralFrames,
                  UncutMosaic, MostlyPadding, OtherSize, ShortPixelData, RepeatedInstances,
                  SeveralSamples, NoBytesPerSample, OrderAgainstPositions, ShearedStack,
-                 ReaderWarning, TooManyFillBlocks>;
+                 ReaderWarning, TooManyFillBlocks, SpacingChanges, GapsInVolume,
+                 SeveralOrientations, UnplacedSlices, NotPlaced, RepeatedPositions>;
 
 // One thing that would make a conversion of the ordered series surprising.
 struct SeriesFinding {

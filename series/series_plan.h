@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "series/dicom_series.h"
+#include "series/repeated_volumes.h"
 #include "series/series_findings.h"
 #include "series/slice_geometry.h"
 #include "series/slice_order.h"
@@ -16,6 +17,8 @@ namespace pelorin {
 struct SeriesPlan {
     SeriesGeometry geometry;
     SliceRuns runs;
+    // The volumes of a series that covers its positions several times.
+    RepeatedVolumes volumes;
     std::vector<SeriesFinding> findings;
 };
 

@@ -33,6 +33,11 @@ std::vector<SeriesGroup> findSeriesGroups(const DicomSeries& series) {
             group = groups.end() - 1;
         }
         ++group->sliceCount;
+        auto& numbers = group->seriesNumbers;
+        if (slice->isPresent(presence::kSeriesNumber) &&
+            std::find(numbers.begin(), numbers.end(), slice->seriesNumber) == numbers.end()) {
+            numbers.push_back(slice->seriesNumber);
+        }
     }
     return groups;
 }
@@ -48,7 +53,8 @@ std::string keepSeries(DicomSeries& series, const std::string& selector) {
     std::int32_t number = 0;
     if (chosen.empty() && parseSeriesNumber(selector, number)) {
         for (const auto& group : groups) {
-            if (group.hasSeriesNumber && group.seriesNumber == number) {
+            const auto& numbers = group.seriesNumbers;
+            if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
                 chosen.push_back(group.seriesInstanceUid);
             }
         }

@@ -31,6 +31,29 @@ double tiltOf(const Vector3& displacement, const Vector3& normal) {
     return std::atan2(across, along) * 180.0 / std::numbers::pi;
 }
 
+// The orientation group of every slice, as SeriesGeometry tells them.
+void groupOrientations(const DicomSeries& series, SeriesGeometry& geometry) {
+    const double most = std::cos(kOrientationToleranceDegrees * std::numbers::pi / 180.0);
+    std::vector<Vector3> normals;  // the first of each group
+    geometry.orientationGroups.reserve(series.slices.size());
+    for (const auto& slice : series.slices) {
+        const SliceAxes axes = sliceAxes(*slice);
+        if (!slice->isPresent(presence::kImagePosition) || !axes.hasOrientation) {
+            geometry.orientationGroups.push_back(SeriesGeometry::kUnplaced);
+            continue;
+        }
+        ++geometry.placedSlices;
+        auto group = std::find_if(normals.begin(), normals.end(),
+                                  [&](const Vector3& n) { return dot(n, axes.normal) >= most; });
+        if (group == normals.end()) {
+            normals.push_back(axes.normal);
+            group = normals.end() - 1;
+        }
+        geometry.orientationGroups.push_back(static_cast<std::uint32_t>(group - normals.begin()));
+    }
+    geometry.orientations = normals.size();
+}
+
 }  // namespace
 
 SliceAxes sliceAxes(const SliceFields& slice) {
@@ -95,6 +118,7 @@ SeriesGeometry seriesGeometry(const DicomSeries& series) {
         geometry.typicalStep = lowerMedian(std::move(positiveSteps));
     }
     geometry.spacing = geometry.hasTypicalStep() ? geometry.typicalStep : first.sliceThickness;
+    groupOrientations(series, geometry);
     if (!geometry.usesSliceLocation) {
         geometry.tiltDegrees =
             tiltOf(last.imagePosition - first.imagePosition, geometry.axes.normal);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace pelorin {
 // Positions are written as decimal text of a few digits, so the slices of a series stacked along
 // their normal still lean from it by a trace; only beyond this angle is the series tilted.
 inline constexpr double kTiltToleranceDegrees = 0.01;
+// Slices whose normals differ by more than this lie in different orientations: no one stack.
+inline constexpr double kOrientationToleranceDegrees = 0.5;
 
 // The directions of one slice's pixel grid: its row and column direction cosines, normalised, and
 // their cross product, the slice normal n. Without a usable Image Orientation (absent, or a zero
@@ -46,12 +49,24 @@ struct SeriesGeometry {
     // The angle in degrees between n and the displacement from the first slice's Image Position
     // to the last's; 0 where they are equal or the positions are Slice Locations.
     double tiltDegrees = 0.0;
+    // The slices that have an Image Position and a usable Image Orientation: placed in the
+    // patient space.
+    std::size_t placedSlices = 0;
+    // How many orientations the placed slices lie in: groups whose normals lie within
+    // kOrientationToleranceDegrees of the group's first; 1 for a stack, 0 with no placed slice.
+    std::size_t orientations = 0;
+    // Of each slice in series order: the group of its orientation, from 0 (the first placed
+    // slice's); kUnplaced for a slice that is not placed.
+    static constexpr std::uint32_t kUnplaced = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> orientationGroups;
 
     // The step d from slice i to slice i + 1, in the series' direction: positive along it.
     double stepAfter(std::size_t i) const;
     bool hasTypicalStep() const;
     // The positions do not lie along n: the volume is stacked as stored, and so sheared.
-    bool isSheared() const { return tiltDegrees > kTiltToleranceDegrees; }
+    // Only a stack of one orientation can be sheared.
+    bool isSheared() const { return tiltDegrees > kTiltToleranceDegrees && orientations <= 1; }
+    bool isPlaced() const { return placedSlices != 0; }
 };
 
 // Measures the ordered slices of `series` (at least one).

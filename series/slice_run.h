@@ -14,6 +14,10 @@ struct SliceRun {
     // The slice positions left empty between this run's last slice and the next run's first: the
     // fill blocks that follow the run in the filled volume; 0 for the last run.
     std::uint32_t missing = 0;
+    // The spacing its steps and the gap after it are measured by: the series' own, or where the
+    // series' steps grew (4 mm slices, then 7 mm ones) the step that opened the run. 0 where the
+    // run was not measured.
+    double spacing = 0.0;
 };
 
 using SliceRuns = std::vector<SliceRun>;

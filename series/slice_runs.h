@@ -9,8 +9,10 @@
 namespace pelorin {
 
 // Cuts the ordered slices of `series` (at least one) into runs wherever a step between
-// neighbouring slices leaves at least one slice position empty, as `geometry` (measured from the
-// same series) tells positions, direction and spacing, and appends them to `runs` in slice order.
+// neighbouring slices leaves at least one slice position empty (a gap: the run's `missing` says
+// how many) or, where the series has a typical step, changes the spacing (the run's `missing` is
+// 0, and the next run's spacing is that step), as `geometry` (measured from the same series)
+// tells positions, direction and spacing, and appends them to `runs` in slice order.
 void findSliceRuns(const DicomSeries& series, const SeriesGeometry& geometry, SliceRuns& runs);
 
 // The slice positions left empty by a step d in the series' direction, with `spacing` from one
@@ -20,6 +22,20 @@ void findSliceRuns(const DicomSeries& series, const SeriesGeometry& geometry, Sl
 // 32 bits saturates at 4294967295, so the filled volume gets as many fill blocks as it can
 // describe rather than a wrapped count.
 std::uint32_t absentSlices(double d, double spacing);
+
+// What a step d in the series' direction is, with `spacing` from one position to the next: a
+// gap where it lies within a tenth of the spacing of a whole multiple of 2 or more (absent
+// slices: the multiple less one, as absentSlices counts them), a change of spacing where it is
+// otherwise longer than 1.1 spacings (a series of 4 mm slices, then 7 mm ones), and else a step
+// of the series. A spacing that is zero, negative or not finite, and a step against the
+// direction, of zero length or not finite, are steps of the series.
+inline constexpr double kStepTolerance = 0.1;  // of the spacing
+struct StepKind {
+    std::uint32_t absent = 0;  // a gap where not 0
+    bool changesSpacing = false;
+    bool cutsRun() const { return absent != 0 || changesSpacing; }
+};
+StepKind stepKind(double d, double spacing);
 
 // The depth of the gap-filled volume of `runs`: the sum of count + missing, in 64 bits, as no
 // sum of 32-bit counts may wrap.

@@ -18,6 +18,7 @@ VolumeGeometry volumeGeometry(const DicomSeries& series, const SeriesGeometry& g
     placement.alongRow = geometry.axes.alongRow;
     placement.alongColumn = geometry.axes.alongColumn;
     placement.acrossSlices = n;
+    placement.isPlaced = geometry.isPlaced();
     if (blocks <= 1) {
         volume.slicePitch = firstSlice.sliceThickness;
         placement.sliceStep = volume.slicePitch;

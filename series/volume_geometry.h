@@ -21,6 +21,9 @@ struct VolumePlacement {
     Vector3 acrossSlices{0, 0, 1};
     // The distance between neighbouring blocks along acrossSlices.
     double sliceStep = 0.0;
+    // No slice of the series has an Image Position and an Image Orientation: the origin and the
+    // directions are made up, and a header gives the spacings only.
+    bool isPlaced = true;
 };
 
 // A volume's slice pitch (R of its .vif) and its placement.

@@ -203,10 +203,13 @@ std::vector<ManifestFile> filesOf(const std::string& line) {
     return files;
 }
 
+const std::vector<std::string> kModeVolume = {"--mode", "volume"};
+
 // The line a series' manifest entry must be, with the files as the line names them (whose
-// order the writers decide; what they hold is checked against the files themselves).
+// order the writers decide; what they hold is checked against the files themselves);
+// `isVolume`: converted in mode volume, which warns of the series' gaps.
 std::string expectedLine(const ArchiveSeries& series, const std::string& actual,
-                         ManifestStatus status, const std::string& reason) {
+                         ManifestStatus status, const std::string& reason, bool isVolume) {
     ManifestEntry entry;
     entry.seriesUid = series.uid();
     entry.studyUid = sample::studyUidOf(series.options);
@@ -218,6 +221,15 @@ std::string expectedLine(const ArchiveSeries& series, const std::string& actual,
     entry.files = filesOf(actual);
     entry.status = status;
     entry.reason = reason;
+    // Batch warnings name the files by their paths below the root.
+    std::vector<std::string> names;
+    for (const fs::path& file : series.files) {
+        names.push_back(file.generic_string());
+    }
+    if (const std::string gaps = test::volumeGapWarning(series.options, names);
+        isVolume && !gaps.empty()) {
+        entry.warnings.push_back(gaps);
+    }
     return manifestLine(entry);
 }
 
@@ -289,7 +301,10 @@ class BatchCli : public ::testing::Test {
                 continue;
             }
             const bool isSkipped = status == ManifestStatus::kSkipped;
-            EXPECT_EQ(line, expectedLine(series, line, status, isSkipped ? "up to date" : ""));
+            const bool isVolume = std::search(options.begin(), options.end(), kModeVolume.begin(),
+                                              kModeVolume.end()) != options.end();
+            EXPECT_EQ(line,
+                      expectedLine(series, line, status, isSkipped ? "up to date" : "", isVolume));
             const auto expected = reference(series, options);
             EXPECT_EQ(test::writtenOutputs(dir / "out", series.name()), expected) << series.name();
             std::map<std::string, std::uint64_t> listed;
@@ -796,7 +811,8 @@ TEST_F(BatchCli, ASeriesThatFailsLeavesNothingAndTheOthersGoOn) {
               std::string::npos)
         << run.out;
     const auto lines = manifestBySeries(dir / "out" / "pelorin-manifest.jsonl");
-    EXPECT_EQ(lines.at(broken.uid()), expectedLine(broken, "", ManifestStatus::kFailed, reason));
+    EXPECT_EQ(lines.at(broken.uid()),
+              expectedLine(broken, "", ManifestStatus::kFailed, reason, true));
     EXPECT_TRUE(test::writtenOutputs(dir / "out", broken.name()).empty());
     expectNoPartialFiles(dir / "out");
     for (const ArchiveSeries& series : archive) {

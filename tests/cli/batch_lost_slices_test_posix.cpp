@@ -263,9 +263,15 @@ TEST_P(LostEntries, AreNamedAndTheRunSaysItLeftSomethingOut) {
     EXPECT_NE(line.find("\"slices\":" + std::to_string(c.slicesOfA) + ","), std::string::npos)
         << line;
     EXPECT_NE(line.find("\"status\":\"converted\""), std::string::npos) << line;
-    const std::string warnings =
-        c.manifestWarning ? "[\"" + c.manifestWarning(tree) + "\"]" : std::string("[]");
-    EXPECT_NE(line.find("\"warnings\":" + warnings + "}"), std::string::npos) << line;
+    // The lost files' warning, alone or after the warning of the gap that a slice lost inside
+    // the series leaves in mode volume.
+    const std::string lost = c.manifestWarning ? "\"" + c.manifestWarning(tree) + "\"" : "";
+    const bool isAlone = line.find("\"warnings\":[" + lost + "]}") != std::string::npos;
+    const bool isAfterAGap =
+        line.find("\"warnings\":[\"1 gap (1 absent slice) lies before: ") != std::string::npos &&
+        line.find("writes one volume per run\"" + (lost.empty() ? "" : "," + lost) + "]}") !=
+            std::string::npos;
+    EXPECT_TRUE(isAlone || isAfterAGap) << line;
     const std::string lead = "pelorin-convert: warning: " + nameOf(tree.a) + ": ";
     if (c.errorWarning) {
         EXPECT_NE(run.err.find(lead + c.errorWarning(tree) + "\n"), std::string::npos) << run.err;

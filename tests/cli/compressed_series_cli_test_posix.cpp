@@ -18,6 +18,7 @@
 #include "tests/cli/program_run.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
@@ -495,11 +496,13 @@ TEST(CompressedSeriesBatch, ConvertsThemAndFailsABrokenOneAlone) {
     const std::vector<Planned> planned = {{"2.25.701", {"dcmcjpeg", "+e1"}},
                                           {"2.25.702", {"dcmcjpeg", "+eb"}},
                                           {"2.25.703", {"dcmcjpeg", "+e1"}}};
+    std::vector<sample::SeriesOptions> written;
     for (std::size_t i = 0; i < planned.size(); ++i) {
         sample::SeriesOptions series = samples(8, 8, 0);
         series.seriesUid = planned[i].uid;
         series.seriesNumber = static_cast<std::int32_t>(i + 1);
         series.seed = i + 1;
+        written.push_back(series);
         sample::writeSeries(dir / ("original" + std::to_string(i)), series);
         compressEach(dir / ("original" + std::to_string(i)),
                      dir / "tree" / ("s" + std::to_string(i)), planned[i].tool);
@@ -527,7 +530,16 @@ TEST(CompressedSeriesBatch, ConvertsThemAndFailsABrokenOneAlone) {
     // The lossless series' volume is the original's.
     const std::string& lossless = lines["2.25.701"];
     EXPECT_NE(lossless.find("\"status\":\"converted\""), std::string::npos) << lossless;
-    EXPECT_NE(lossless.find("\"warnings\":[]"), std::string::npos) << lossless;
+    // Only the warning of mode volume over the sample's gap.
+    // Batch warnings name the files by their paths below the root.
+    std::vector<std::string> names;
+    for (const sample::SliceSpec& slice : test::expectedOrder(written[0])) {
+        names.push_back("s0/" + sample::fileName(written[0], slice));
+    }
+    const std::string gaps = test::volumeGapWarning(written[0], names);
+    EXPECT_NE(lossless.find("\"warnings\":[" + (gaps.empty() ? "" : "\"" + gaps + "\"") + "]"),
+              std::string::npos)
+        << lossless;
     const auto path = lossless.find("\"path\":\"");
     ASSERT_NE(path, std::string::npos) << lossless;
     const std::string volume = lossless.substr(path + 8, lossless.find('"', path + 8) - path - 8);

@@ -70,8 +70,11 @@ TEST_P(ConvertModeTest, WritesTheModesFilesAndOneSummaryLine) {
     const auto run = runProgram(kConvert, arguments);
 
     EXPECT_EQ(run.status, 0) << run.err;
-    // Standard error is no terminal here, so no progress bar.
-    EXPECT_EQ(run.err, "");
+    // Standard error is no terminal here, so no progress bar; mode volume says it stacks the
+    // slices over the series' gaps.
+    EXPECT_EQ(run.err, m.mode == 1
+                           ? "pelorin-convert: warning: " + test::volumeGapWarning(options) + "\n"
+                           : "");
     const auto expected = test::expectedOutputs(options, m.mode, -1024);
     EXPECT_EQ(test::writtenOutputs(dir / "out", "scan"), expected);
     std::uint64_t bytes = 0;
@@ -144,7 +147,11 @@ TEST_F(ConvertCliTest, FormatsChooseTheFilesOfEachVolume) {
         arguments.insert(arguments.end(), {in(), (out / "scan").string()});
         const auto run = runProgram(kConvert, arguments);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        // Mode volume says it stacks the slices over the series' gaps; nothing else is said.
+        EXPECT_EQ(run.err,
+                  std::string(c.mode) == "volume"
+                      ? "pelorin-convert: warning: " + test::volumeGapWarning(options) + "\n"
+                      : "");
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(out)) {
             names.push_back(entry.path().filename().string());
@@ -203,6 +210,8 @@ TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
     const std::string underFile = (dir / "file" / "scan").string();
     std::filesystem::create_directories(dir / "tree" / "patient-1" / "study-1");
     std::filesystem::create_directories(dir / "tree" / "patient-2");
+    options.positions = 60;
+    options.rows = options.columns = 16;
     const Case cases[] = {
         {{(dir / "empty").string(), base()},
          "",
@@ -230,10 +239,9 @@ TEST_F(ConvertCliTest, FailuresNameTheFolderOrTheFile) {
         // A full disk: files may hold 1 KiB, and the volume needs more.
         {{"--mode", "volume", in(), base()},
          "ulimit -f 2; trap '' XFSZ;",
-         "pelorin-convert: cannot write output file: " + base() + ".vol (File too large)\n"},
+         "pelorin-convert: warning: " + test::volumeGapWarning(options) +
+             "\npelorin-convert: cannot write output file: " + base() + ".vol (File too large)\n"},
     };
-    options.positions = 60;
-    options.rows = options.columns = 16;
     sample::writeSeries(dir / "in", options);
     for (const Case& c : cases) {
         const auto run = runProgram(kConvert, c.arguments, c.prefix);

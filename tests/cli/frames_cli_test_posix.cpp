@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +166,25 @@ TEST_P(FramesThroughEveryMode, AreBlocksOfTheirOwnPlacedAsTheirGroupsSay) {
             }
             continue;
         }
+        if (!c.isOneStack) {
+            // Two temporal positions of the same positions: two volumes, each of half the
+            // images, which together hold every image's block once.
+            const std::string run = std::string(mode) == "runs" ? "_1" : "";
+            std::multiset<std::string> blocks;
+            for (const char* volume : {"scan_1", "scan_2"}) {
+                const std::string bytes = test::readFile(out / (volume + run + ".vol"));
+                EXPECT_EQ(bytes.size(), made.blocks.size() / 2) << volume;
+                for (std::size_t at = 0; at + blockBytes <= bytes.size(); at += blockBytes) {
+                    blocks.insert(bytes.substr(at, blockBytes));
+                }
+            }
+            std::multiset<std::string> expected;
+            for (std::size_t k = 0; k < images; ++k) {
+                expected.insert(made.blocks.substr(k * blockBytes, blockBytes));
+            }
+            EXPECT_EQ(blocks, expected);
+            continue;
+        }
         const std::string base = std::string(mode) == "runs" ? "scan_1" : "scan";
         expectVolume(out / (base + ".vol"), out / (base + ".nhdr"), made, c.isOneStack);
         // One block per image: the descriptor's size ends with their count.
@@ -199,7 +219,10 @@ TEST_P(FramesThroughEveryMode, AreBlocksOfTheirOwnPlacedAsTheirGroupsSay) {
                 volumes.push_back(entry.path());
             }
         }
-        ASSERT_EQ(volumes.size(), 1u) << folder;
+        ASSERT_EQ(volumes.size(), c.isOneStack ? 1u : 2u) << folder;
+        if (!c.isOneStack) {
+            continue;  // two volumes, as the single-folder command writes them
+        }
         fs::path nhdr = volumes[0];
         expectVolume(volumes[0], nhdr.replace_extension(".nhdr"), made, c.isOneStack);
     }

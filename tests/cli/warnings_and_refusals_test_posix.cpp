@@ -210,10 +210,11 @@ const FolderCase kFolderCases[] = {
      {"pelorin-convert: warning: the folder holds 2 Series Instance UIDs, whose slices are mixed "
       "into one conversion: 2.25.22 (number 1, 5 slices), 1.2.3.4 (number 2, 5 slices); convert "
       "one of them with --series NUMBER or --series UID",
-      "pelorin-convert: warning: the Instance Number order disagrees with the slice positions: "
-      "they "
-      "rise at 1 and fall at 8 of 9 steps"},
-     {{"scan.vol", 10 * 128}, {"scan.vif", -1}}},
+      // They cover the same positions: two volumes, not one of ten blocks back and forth.
+      "pelorin-convert: warning: the slices cover 5 positions 2 times (repeated volumes: time "
+      "points, diffusion directions, echoes); modes volume, filled and runs write 2 volumes of 5 "
+      "slices, _1 to _2 after the output name"},
+     {{"scan_1.vol", 5 * 128}, {"scan_1.vif", -1}, {"scan_2.vol", 5 * 128}, {"scan_2.vif", -1}}},
     {"a smaller scout first",
      [](const fs::path& in) {
          writeFiveSlices(in);
@@ -275,11 +276,12 @@ const FolderCase kFolderCases[] = {
      },
      {},
      0,
-     {"pelorin-convert: warning: the Instance Number order disagrees with the slice positions: "
-      "they "
-      "rise at 1 and fall at 8 of 9 steps; steps against the series' direction (falling) are never "
-      "gaps, and --order position orders the slices by position"},
-     {{"scan.vol", 10 * 128}, {"scan.vif", -1}}},
+     // Two volumes of five slices, and no advice to order them by position, which would
+     // interleave them.
+     {"pelorin-convert: warning: the slices cover 5 positions 2 times (repeated volumes: time "
+      "points, diffusion directions, echoes); modes volume, filled and runs write 2 volumes of 5 "
+      "slices, _1 to _2 after the output name"},
+     {{"scan_1.vol", 5 * 128}, {"scan_1.vif", -1}, {"scan_2.vol", 5 * 128}, {"scan_2.vif", -1}}},
     {"a duplicate copy of a slice",
      [](const fs::path& in) {
          writeFiveSlices(in);
@@ -297,7 +299,10 @@ const FolderCase kFolderCases[] = {
      },
      {},
      0,
-     {},
+     // Its frames give no position: one volume, not placed.
+     {"pelorin-convert: warning: no slice has both an Image Position (0020,0032) and a usable "
+      "Image Orientation (0020,0037); the volume is not placed, and its headers give its "
+      "spacings only"},
      {{"scan.vol", 176 * 16 * 16 * 2}, {"scan.vif", -1}}},
     {"an enhanced file of fewer per-frame items than frames",
      [](const fs::path& in) { framesFixture("enhanced-short", in); },
@@ -305,7 +310,10 @@ const FolderCase kFolderCases[] = {
      1,
      {"pelorin-convert: not converted: 1 file holds several frames (Number of Frames (0028,0008), "
       "5 frames in all) whose Per-frame Functional Groups Sequence (5200,9230) does not hold one "
-      "item per frame: enhanced-short.dcm; split the frames into single-frame files first"},
+      "item per frame: enhanced-short.dcm; split the frames into single-frame files first",
+      "pelorin-convert: warning: no slice has both an Image Position (0020,0032) and a usable "
+      "Image Orientation (0020,0037); the volume is not placed, and its headers give its "
+      "spacings only"},
      {}},
     {"a mosaic that does not say how many images it tiles",
      [](const fs::path& in) { framesFixture("mosaic-no-count", in); },
@@ -365,6 +373,10 @@ const FolderCase kFolderCases[] = {
       "broken.dcm; check that the first slice belongs to the series",
       "pelorin-convert: warning: 5 slices differ in size from the first slice (46341 x 46341",
       "pelorin-convert: warning: 6 slices hold fewer pixel data bytes than a block (4294976562)",
+      // Its slice has an Image Position but no Image Orientation, the others both.
+      "pelorin-convert: not converted: 1 slice has no Image Position (0020,0032) or no usable "
+      "Image Orientation (0020,0037) where the others have both, so the slices are no volume: "
+      "broken.dcm; convert them with --mode raw",
       "pelorin-convert: warning: the slice positions do not lie along the slice normal but lean "
       "from it by 24.3491 degrees"},
      {}},

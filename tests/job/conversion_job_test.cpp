@@ -54,7 +54,7 @@ const SeriesCase kSeriesCases[] = {
          o.gaps = {4};
      }),
      -1024},
-    // Samples are searched as signed numbers of their width whatever their sign: 250 is -6.
+    // Unsigned samples are searched as unsigned numbers: 250 is 250, and 7 the smallest.
     {"Unsigned8Bit", with([](auto& o) {
          o.bitsAllocated = o.bitsStored = 8;
          o.pixelRepresentation = 0;
@@ -62,7 +62,7 @@ const SeriesCase kSeriesCases[] = {
          o.high = 250;
          o.gaps = {2};
      }),
-     -6},
+     7},
     {"Signed32Bit", with([](auto& o) {
          o.bitsAllocated = o.bitsStored = 32;
          o.low = -70000;

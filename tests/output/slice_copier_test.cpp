@@ -209,6 +209,52 @@ TEST(ThreadCopyPath, ChoosesForTheCallingThreadAlone) {
     EXPECT_EQ(copyPath(), processPath);
 }
 
+// Both copiers count the samples written as stored whose bits above Bits Stored (12 of 16) a
+// reader of whole samples takes for other values: in a volume, in .raw files, also for a slice
+// kept in memory, and across small chunks; a rescale counts none.
+TEST(SliceCopiers, CountTheSamplesWithBitsAboveBitsStoredAlike) {
+    // 0x1FFF and 0x8000 hold bits above 12; 0x0FFF, 0 and 5 do not: 2 of each slice's 5 samples.
+    const std::string pixels = test::samplesOf(2, {0x0FFF, 0x1FFF, 0, 0x8000, 5});
+    for (const Copiers& copiers : kCopiers) {
+        for (const std::uint64_t chunkLimit : {std::uint64_t{4}, std::uint64_t{1} << 20}) {
+            for (const bool isKept : {false, true}) {
+                test::TempDir dir;
+                DicomSeries series;
+                std::vector<std::string> keptBytes;
+                keptBytes.reserve(3);  // the kept files' memory, which stays put
+                for (int i = 0; i < 3; ++i) {
+                    series.slices.push_back(
+                        test::handSlice(dir / ("s" + std::to_string(i)), pixels, 1, 5, 2));
+                    series.slices.back()->bitsStored = 12;
+                    if (isKept) {
+                        keptBytes.push_back(test::readFile(series.slices.back()->filePath()));
+                        auto kept = std::make_shared<FileBytes>(keptBytes.back().data(),
+                                                                keptBytes.back().size());
+                        kept->setSize(keptBytes.back().size());
+                        series.slices.back()->keptFile = std::move(kept);
+                    }
+                }
+                const std::string what = std::string(copiers.name) + " chunks of " +
+                                         std::to_string(chunkLimit) + (isKept ? ", kept" : "");
+                auto copier = copiers.make(10, 2, chunkLimit, nullptr);
+                {
+                    OutputFile volume(dir / "scan.vol");
+                    SilentProgress progress;
+                    copier->appendBlocks(series, 0, 3, volume, progress,
+                                         AdvanceTiming::BeforeEachSlice);
+                    volume.close();
+                }
+                EXPECT_EQ(copier->samplesBeyondBitsStored(), 6u) << what;
+                SilentProgress progress;
+                copier->writeSliceFiles(
+                    series, [&](std::uint64_t n) { return dir / ("r" + std::to_string(n)); },
+                    progress, [](std::size_t, const fs::path&, std::uint64_t) {});
+                EXPECT_EQ(copier->samplesBeyondBitsStored(), 12u) << what;
+            }
+        }
+    }
+}
+
 #ifndef _WIN32
 // A volume that takes its bytes in order only (here a pipe) is written in order by the parallel
 // copier too.

@@ -39,6 +39,7 @@ void expectSame(const WrittenFile& got, const WrittenFile& want) {
         EXPECT_EQ(bits(got.placement.acrossSlices[k]), bits(want.placement.acrossSlices[k]));
     }
     EXPECT_EQ(bits(got.placement.sliceStep), bits(want.placement.sliceStep));
+    EXPECT_EQ(got.placement.isPlaced, want.placement.isPlaced);
     EXPECT_EQ(got.describedRows, want.describedRows);
     EXPECT_EQ(got.describedColumns, want.describedColumns);
     EXPECT_EQ(got.run, want.run);
@@ -96,6 +97,11 @@ std::vector<WrittenFile> mixedFiles() {
     volume.run = 2;
     volume.describedRows = 7;
     files.push_back(volume);
+    // The same volume but not placed, whose header gives spacings only.
+    WrittenFile unplaced = volume;
+    unplaced.path = "out/other.vol";
+    unplaced.placement.isPlaced = false;
+    files.push_back(unplaced);
     WrittenFile descriptor = volume;
     descriptor.path = "out/scan.vif";
     descriptor.kind = WrittenKind::Descriptor;

@@ -52,6 +52,28 @@ TEST(SeriesSelection, KeepsTheSeriesNamedByUidOrNumber) {
     }
 }
 
+// Series 1.2.3's last slice says number 7 (a scanner that renumbered it part way): 7 chooses it
+// as 4 does, and its group lists both numbers.
+TEST(SeriesSelection, MatchesTheSeriesNumberOfAnySlice) {
+    for (const char* selector : {"4", "7"}) {
+        DicomSeries series = twoSeries();
+        addSlice(series, "1.2.3", 7, 4);
+        const auto groups = findSeriesGroups(series);
+        EXPECT_EQ(groups[0].seriesNumbers, (std::vector<std::int32_t>{4, 7}));
+        EXPECT_EQ(groups[1].seriesNumbers, (std::vector<std::int32_t>{5}));
+        EXPECT_EQ(keepSeries(series, selector), "") << selector;
+        ASSERT_EQ(series.slices.size(), 4u) << selector;
+        for (const auto& slice : series.slices) {
+            EXPECT_EQ(withoutPadding(slice->seriesInstanceUidText()), "1.2.3") << selector;
+        }
+    }
+    // A number that any slice of two series gives is shared.
+    DicomSeries series = twoSeries();
+    addSlice(series, "1.2.30", 4, 4);
+    EXPECT_EQ(keepSeries(series, "4"),
+              "series number 4 is shared by several series; choose one by UID: 1.2.3 1.2.30");
+}
+
 TEST(SeriesSelection, RefusesUnknownAndAmbiguousSelectors) {
     DicomSeries series = twoSeries();
     EXPECT_EQ(keepSeries(series, "9"), "no series with UID or number 9");

@@ -1,6 +1,6 @@
 // Cutting an ordered series into runs where a step along the series' direction leaves slice
 // positions empty, measured by the typical step (or, with fewer than three slices, the first
-// slice's thickness) and rounded to whole steps.
+// slice's thickness) and rounded to whole steps, or where the series' steps grow.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,11 +98,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {{3, 1}, {2, 0}}},
         // The steps 2 and 4: their mean, 3, would hide the gap.
         RunsCase{"LowerMedianOfAnEvenCount", {10, 8, 4}, {99}, {{2, 1}, {1, 0}}},
-        RunsCase{"TwoSlicesUseTheThickness", {10, 8.5}, {1}, {{1, 1}, {1, 0}}},
+        // 1.5 thicknesses is no whole multiple, and two slices have no typical step to change.
+        RunsCase{"TwoSlicesUseTheThickness", {10, 8.5}, {1}, {{2, 0}}},
+        RunsCase{"TwoSlicesTwoThicknessesApart", {10, 8}, {1}, {{1, 1}, {1, 0}}},
         RunsCase{"TwoSlicesWithinTheThickness", {0, -6}, {5}, {{2, 0}}},
         RunsCase{"OnlyTheFirstThicknessCounts", {10, 5}, {5, 1}, {{2, 0}}},
-        RunsCase{"HalfAStepBelowIsNoGap", {0, -1, -2, -3.49}, {1}, {{4, 0}}},
-        RunsCase{"HalfAStepRoundsUp", {0, -1, -2, -3.5}, {1}, {{3, 1}, {1, 0}}},
+        // Half a step more is no gap but a longer step: a run of its own, no fill block.
+        RunsCase{"HalfAStepBelowIsNoGap", {0, -1, -2, -3.49}, {1}, {{3, 0}, {1, 0}}},
+        RunsCase{"HalfAStepRoundsUp", {0, -1, -2, -3.5}, {1}, {{3, 0}, {1, 0}}},
+        RunsCase{"WithinATenthBelowTwoStepsIsAGap", {0, -1, -2, -3.91}, {1}, {{3, 1}, {1, 0}}},
+        RunsCase{"WithinATenthAboveTwoStepsIsAGap", {0, -1, -2, -4.09}, {1}, {{3, 1}, {1, 0}}},
+        RunsCase{
+            "BeyondATenthOfTwoStepsChangesTheSpacing", {0, -1, -2, -3.85}, {1}, {{3, 0}, {1, 0}}},
+        RunsCase{"WithinATenthOfOneStepIsNoCut", {0, -1, -2, -3.09}, {1}, {{4, 0}}},
+        // A CT of 4 mm slices, then 7 mm ones: two runs, none missing; the 7 mm steps are the
+        // second run's spacing.
+        RunsCase{"SpacingGrowsFromFourToSeven",
+                 {0, -4, -8, -12, -16, -23, -30, -37},
+                 {4},
+                 {{5, 0}, {3, 0}}},
+        RunsCase{"AGapIsMeasuredByTheGrownSpacing",
+                 {0, -4, -8, -12, -16, -20, -27, -34, -48, -55},
+                 {4},
+                 {{6, 0}, {2, 1}, {2, 0}}},
         // Positions of a few digits: the steps are near 1.25, the gap near 2.5.
         RunsCase{"JitterRoundsToWholeSteps",
                  {fromText("3.0001"), fromText("1.7499"), fromText("0.5"), fromText("-0.7501"),
@@ -134,6 +152,24 @@ TEST(AbsentSlices, RoundsTheStepToWholeSpacings) {
           Case{kNaN, 1, 0}, Case{kInf, 1, 0}, Case{4, kInf, 0}, Case{4, kNaN, 0},
           Case{4294967295.0, 1, 4294967294u}, Case{4294967296.0, 1, kMost}, Case{1e20, 1, kMost}}) {
         EXPECT_EQ(absentSlices(c.d, c.spacing), c.absent) << c.d << " / " << c.spacing;
+    }
+}
+
+TEST(StepKind, AGapIsAWholeMultipleAndAnyOtherLongStepChangesTheSpacing) {
+    struct Case {
+        double d, spacing;
+        std::uint32_t absent;
+        bool changesSpacing;
+    };
+    for (const Case c : {Case{1, 1, 0, false}, Case{1.1, 1, 0, false}, Case{1.11, 1, 0, true},
+                         Case{1.9, 1, 1, false}, Case{2.1, 1, 1, false}, Case{2.11, 1, 0, true},
+                         Case{4 - 0.39, 4, 0, false}, Case{3.0 * 0.625, 0.625, 2, false},
+                         Case{7, 4, 0, true}, Case{1e10, 1, kMost, false}, Case{-5, 1, 0, false},
+                         Case{0, 1, 0, false}, Case{kNaN, 1, 0, false}, Case{kInf, 1, 0, false},
+                         Case{5, 0, 0, false}, Case{5, -1, 0, false}, Case{5, kNaN, 0, false}}) {
+        const StepKind kind = stepKind(c.d, c.spacing);
+        EXPECT_EQ(kind.absent, c.absent) << c.d << " / " << c.spacing;
+        EXPECT_EQ(kind.changesSpacing, c.changesSpacing) << c.d << " / " << c.spacing;
     }
 }
 

@@ -188,4 +188,45 @@ std::map<std::string, std::string> writtenOutputs(const std::filesystem::path& f
     return outputs;
 }
 
+std::string volumeGapWarning(const sample::SeriesOptions& options,
+                             const std::vector<std::string>& names) {
+    const std::vector<ExpectedRun> runs = expectedRuns(options);
+    const std::vector<sample::SliceSpec> order = expectedOrder(options);
+    const auto nameOf = [&](const sample::SliceSpec& slice) {
+        if (names.empty()) {
+            return sample::fileName(options, slice);
+        }
+        const auto at = std::find_if(order.begin(), order.end(), [&](const sample::SliceSpec& s) {
+            return s.ordinal == slice.ordinal;
+        });
+        return names.at(static_cast<std::size_t>(at - order.begin()));
+    };
+    std::size_t gaps = 0;
+    std::uint64_t absent = 0;
+    std::string files;
+    for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
+        if (runs[k].missing != 0) {
+            ++gaps;
+            absent += runs[k].missing;
+            if (gaps <= 3) {  // the first three are named
+                files += (files.empty() ? "" : ", ") + nameOf(runs[k + 1].slices.front());
+            }
+        }
+    }
+    if (gaps > 3) {
+        files += " and " + std::to_string(gaps - 3) + " more";
+    }
+    if (gaps == 0) {
+        return "";
+    }
+    const auto counted = [](std::uint64_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    return counted(gaps, "gap", "gaps") + " (" + counted(absent, "absent slice", "absent slices") +
+           (gaps == 1 ? ") lies before: " : ") lie before: ") + files +
+           "; mode volume stacks the slices without room for them, so the headers place every "
+           "slice after a gap too near; --mode filled fills the gaps and --mode runs writes one "
+           "volume per run";
+}
+
 }  // namespace pelorin::test

@@ -48,6 +48,12 @@ std::map<std::string, std::string> expectedOutputs(const sample::SeriesOptions& 
                                                    std::int64_t fillSample,
                                                    bool byPosition = false);
 
+// The warning (without "pelorin-convert: warning: ") a conversion in mode volume gives of the
+// series' gaps, naming the first file after each: as the sample writes it, or where `names` are
+// given (the files' names in Instance Number order) by those; empty for a series without gaps.
+std::string volumeGapWarning(const sample::SeriesOptions& options,
+                             const std::vector<std::string>& names = {});
+
 // Every file in `folder` whose name starts with `prefix`, by suffix, with its bytes.
 std::map<std::string, std::string> writtenOutputs(const std::filesystem::path& folder,
                                                   const std::string& prefix);

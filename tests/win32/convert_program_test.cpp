@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,7 +152,16 @@ TEST_F(ConvertProgram, BatchConvertsATreeWithJapaneseFolders) {
         root.wstring(), out.wstring()};
     const ProgramRun run = runConvert(batch);
     EXPECT_EQ(run.status, 0u) << run.err;
-    EXPECT_EQ(run.err, "");
+    // Nothing but the warnings of mode volume over the series' gaps.
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with("pelorin-convert: warning: ")) << run.err;
+        EXPECT_NE(line.find("; mode volume stacks the slices without room for them, so the headers "
+                            "place every slice after a gap too near; --mode filled fills the gaps "
+                            "and --mode runs writes one volume per run"),
+                  std::string::npos)
+            << run.err;
+    }
     EXPECT_NE(run.out.find("\r\nbatch: 4 series: 4 converted, 0 skipped, 0 failed; "),
               std::string::npos)
         << run.out;
