@@ -47,13 +47,13 @@ KINDS = {
 }
 
 
-def pixel_bytes(spec, instance):
+def pixel_bytes(plan, instance):
     """Noise over a ramp, different in every slice, within the bits stored."""
-    rng = random.Random(1000 * spec["number"] + instance)
-    values = spec["rows"] * spec["columns"] * spec["samples"]
-    if spec["bits"] == 8:
+    rng = random.Random(1000 * plan["number"] + instance)
+    values = plan["rows"] * plan["columns"] * plan["samples"]
+    if plan["bits"] == 8:
         return bytes((3 * k + 40 * instance + rng.randrange(16)) % 256 for k in range(values))
-    low, high = -(1 << (spec["stored"] - 1)), (1 << (spec["stored"] - 1)) - 1
+    low, high = -(1 << (plan["stored"] - 1)), (1 << (plan["stored"] - 1)) - 1
     out = bytearray()
     for k in range(values):
         value = max(low, min(high, (k * 7) % 3000 - 1024 + 50 * instance + rng.randrange(-60, 61)))
@@ -61,10 +61,10 @@ def pixel_bytes(spec, instance):
     return bytes(out)
 
 
-def write_slice(path, spec, instance):
-    uid = "2.25.77%d%03d" % (spec["number"], instance)
+def write_slice(path, plan, instance):
+    uid = "2.25.77%d%03d" % (plan["number"], instance)
     meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = spec["sop_class"]
+    meta.MediaStorageSOPClassUID = plan["sop_class"]
     meta.MediaStorageSOPInstanceUID = uid
     meta.TransferSyntaxUID = ExplicitVRLittleEndian
     ds = Dataset()
@@ -72,33 +72,33 @@ def write_slice(path, spec, instance):
     ds.preamble = b"\0" * 128
     ds.is_little_endian = True
     ds.is_implicit_VR = False
-    ds.SOPClassUID = spec["sop_class"]
+    ds.SOPClassUID = plan["sop_class"]
     ds.SOPInstanceUID = uid
     ds.StudyInstanceUID = "2.25.771"
-    ds.SeriesInstanceUID = "2.25.772%d" % spec["number"]
-    ds.SeriesNumber = spec["number"]
-    ds.Modality = "CT" if spec["samples"] == 1 else "OT"
+    ds.SeriesInstanceUID = "2.25.772%d" % plan["number"]
+    ds.SeriesNumber = plan["number"]
+    ds.Modality = "CT" if plan["samples"] == 1 else "OT"
     ds.InstanceNumber = instance
     ds.ImagePositionPatient = [0.0, 0.0, -2.0 * instance]
     ds.ImageOrientationPatient = [1.0, 0.0, 0.0, 0.0, 1.0, 0.0]
     ds.SliceThickness = 2.0
     ds.PixelSpacing = [0.5, 0.5]
-    ds.Rows = spec["rows"]
-    ds.Columns = spec["columns"]
-    ds.SamplesPerPixel = spec["samples"]
-    if spec["samples"] == 1:
+    ds.Rows = plan["rows"]
+    ds.Columns = plan["columns"]
+    ds.SamplesPerPixel = plan["samples"]
+    if plan["samples"] == 1:
         ds.PhotometricInterpretation = "MONOCHROME2"
         ds.RescaleSlope = 1
         ds.RescaleIntercept = -1024
     else:
         ds.PhotometricInterpretation = "RGB"
         ds.PlanarConfiguration = 0
-    ds.BitsAllocated = spec["bits"]
-    ds.BitsStored = spec["stored"]
-    ds.HighBit = spec["stored"] - 1
-    ds.PixelRepresentation = spec["signed"]
-    ds.PixelData = pixel_bytes(spec, instance)
-    ds["PixelData"].VR = "OW" if spec["bits"] == 16 else "OB"
+    ds.BitsAllocated = plan["bits"]
+    ds.BitsStored = plan["stored"]
+    ds.HighBit = plan["stored"] - 1
+    ds.PixelRepresentation = plan["signed"]
+    ds.PixelData = pixel_bytes(plan, instance)
+    ds["PixelData"].VR = "OW" if plan["bits"] == 16 else "OB"
     ds.save_as(path, write_like_original=False)
 
 
@@ -107,14 +107,14 @@ def main():
         sys.exit(__doc__)
     out = sys.argv[1]
     shutil.rmtree(out, ignore_errors=True)
-    for name, spec in SERIES.items():
+    for name, plan in SERIES.items():
         original = os.path.join(out, name, "original")
         os.makedirs(original)
         files = []
-        for instance in range(1, spec["positions"] + 1):
-            if instance != spec["gap"]:
+        for instance in range(1, plan["positions"] + 1):
+            if instance != plan["gap"]:
                 files.append("IM%04d.dcm" % instance)
-                write_slice(os.path.join(original, files[-1]), spec, instance)
+                write_slice(os.path.join(original, files[-1]), plan, instance)
         for kind, (tool, command) in KINDS.items():
             if shutil.which(tool) is None:
                 with open(os.path.join(out, name, kind + ".missing"), "w") as missing:
