@@ -30,6 +30,10 @@ SlicesSetAside::SlicesSetAside(DicomSeries& series, std::uint8_t skipped)
     });
     slices_.assign(std::make_move_iterator(kept), std::make_move_iterator(slices.end()));
     slices.erase(kept, slices.end());
+    // In the order a conversion names slices in, whatever order the series came in.
+    std::stable_sort(slices_.begin(), slices_.end(), [](const auto& a, const auto& b) {
+        return a->instanceNumber < b->instanceNumber;
+    });
     isAll_ = slices.empty() && !slices_.empty();
 }
 

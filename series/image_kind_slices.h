@@ -13,8 +13,8 @@
 namespace pelorin {
 
 // The slices of a series of the kinds a conversion leaves out (image_kind bits), set aside in
-// their order before the series is planned, and given back after the slices left when this
-// goes, so that a series lent to the conversion has all its slices back.
+// Instance Number order before the series is planned, and given back after the slices left when
+// this goes, so that a series lent to the conversion has all its slices back.
 class SlicesSetAside {
   public:
     SlicesSetAside(DicomSeries& series, std::uint8_t skipped);
