@@ -88,8 +88,8 @@ class MixedInSeries : public ::testing::TestWithParam<SkipCase> {};
 TEST_P(MixedInSeries, ConvertsWhatIsKeptAsAFolderOfItAlone) {
     const SkipCase& c = GetParam();
     test::TempDir dir;
-    const MixedSeries names = writeMixedSeries(
-        {{dir / "in", {"loc", "stack", "sc"}}, {dir / "kept", c.kept}});
+    const MixedSeries names =
+        writeMixedSeries({{dir / "in", {"loc", "stack", "sc"}}, {dir / "kept", c.kept}});
     fs::create_directories(dir / "out");
     fs::create_directories(dir / "ref");
     std::vector<std::string> arguments = {"--mode", "volume", "--header", "nrrd"};
@@ -109,9 +109,9 @@ TEST_P(MixedInSeries, ConvertsWhatIsKeptAsAFolderOfItAlone) {
     }
     EXPECT_EQ(run.err, expected);
 
-    const auto reference = runProgram(kConvert, {"--mode", "volume", "--header", "nrrd",
-                                                 (dir / "kept").string(),
-                                                 (dir / "ref" / "s").string()});
+    const auto reference =
+        runProgram(kConvert, {"--mode", "volume", "--header", "nrrd", (dir / "kept").string(),
+                              (dir / "ref" / "s").string()});
     ASSERT_EQ(reference.status, 0) << reference.err;
     const auto outputs = test::writtenOutputs(dir / "out", "s");
     EXPECT_EQ(outputs, test::writtenOutputs(dir / "ref", "s"));
@@ -138,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1 slice is left out by --skip secondary (1 secondary image): {SC}; it is not "
                   "converted",
                   kLocalizerWarning}},
-        SkipCase{"DerivedLeavesNothingOut", {"--skip", "derived"}, {"loc", "stack", "sc"},
+        SkipCase{"DerivedLeavesNothingOut",
+                 {"--skip", "derived"},
+                 {"loc", "stack", "sc"},
                  {kLocalizerWarning}},
         SkipCase{"OneList",
                  {"--skip", "secondary,localizer"},
@@ -207,11 +209,13 @@ TEST(LocalizersAlone, AreNoStackToWarnOfAndLeaveNothingWithSkip) {
     fs::remove_all(dir / "out");
     fs::create_directories(dir / "out");
 
-    const auto skipped = runProgram(kConvert, {"--mode", "volume", "--skip", "localizer", in, base});
+    const auto skipped =
+        runProgram(kConvert, {"--mode", "volume", "--skip", "localizer", in, base});
     EXPECT_EQ(skipped.status, 1);
-    EXPECT_EQ(skipped.err, "pelorin-convert: not converted: all 2 slices are left out by --skip "
-                           "localizer (2 localizers): " +
-                               files[0] + ", " + files[1] + "; nothing is left to convert\n");
+    EXPECT_EQ(skipped.err,
+              "pelorin-convert: not converted: all 2 slices are left out by --skip "
+              "localizer (2 localizers): " +
+                  files[0] + ", " + files[1] + "; nothing is left to convert\n");
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
@@ -260,8 +264,8 @@ TEST(BatchSkip, LeavesSlicesOutOfTheirSeriesAndSkipsASeriesOfNothingElse) {
         scoutFiles.push_back("b/" + file.filename().string());
     }
     const std::string root = (dir / "root").string();
-    const auto walked = runProgram(
-        kConvert, {"--batch", "--mode", "volume", "--skip", "localizer", root, (dir / "out").string()});
+    const auto walked = runProgram(kConvert, {"--batch", "--mode", "volume", "--skip", "localizer",
+                                              root, (dir / "out").string()});
     ASSERT_EQ(walked.status, 0) << walked.err;
     EXPECT_NE(walked.out.find("batch: 2 series: 1 converted, 1 skipped (1 left out by --skip), 0 "
                               "failed; 10 slices;"),
