@@ -133,8 +133,8 @@ TEST_P(WindowVolumeRefusal, FollowsTheStackOfTheSlicesInEachMode) {
     DicomSeries series;
     // The folder is named as the window names it, ending in its separator.
     ASSERT_EQ(loadFolderSeries((dir / "in" / "").native(), series, ListedPaths::CountOnly), "");
-    ASSERT_EQ(series.slices.size(), static_cast<std::size_t>(std::distance(
-                                        fs::directory_iterator(dir / "in"), {})));
+    ASSERT_EQ(series.slices.size(),
+              static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "in"), {})));
     const SeriesPlan plan = planSeries(series, SliceOrder::InstanceNumber);
 
     // One file of each slice: mode raw is never refused.
@@ -162,8 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Folders, WindowVolumeRefusal, ::testing::ValuesIn(kCase
 
 TEST(WindowVolumeRefusal, SaysTheOrientationsInTheWindowsWords) {
     const RefusalTexts several = refusalTexts(VolumeRefusal{3, {}});
-    EXPECT_EQ(several.text,
-              "スライスが3通りの向きにあり（位置決め画像か放射状の撮像）、ボリュームになりません。");
+    EXPECT_EQ(
+        several.text,
+        "スライスが3通りの向きにあり（位置決め画像か放射状の撮像）、ボリュームになりません。");
     EXPECT_EQ(std::string(several.caption), "変換エラー");
     const RefusalTexts unplaced = refusalTexts(VolumeRefusal{0, {}});
     EXPECT_EQ(unplaced.text, "位置か向きのないスライスが混ざっていて、ボリュームになりません。");
