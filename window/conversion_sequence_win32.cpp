@@ -2,9 +2,7 @@
 
 #include <exception>
 #include <new>
-#include <vector>
 
-#include "job/series_job.h"
 #include "window/error_box_reporter.h"
 #include "window/main_window.h"
 #include "window/progress_bar_sink.h"
@@ -24,11 +22,7 @@ int runWindowConversion(ConversionMode mode) {
     try {
         // Slices that are no stack make no volume: said before anything is written.
         const auto isVolume = [&](const SeriesFindings& heard) {
-            std::vector<SeriesFinding> findings;
-            for (const CheckedFinding& checked : heard.findings) {
-                findings.push_back(checked.finding);
-            }
-            const auto refusal = volumeRefusalOf(findings, mode);
+            const auto refusal = volumeRefusalOf(heard, mode);
             if (refusal) {
                 errors.reportRefusal(*refusal);
             }

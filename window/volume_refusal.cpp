@@ -1,13 +1,18 @@
 #include "window/volume_refusal.h"
 
 #include <variant>
+#include <vector>
 
 #include "job/refusal_policy.h"
 
 namespace pelorin {
 
-std::optional<VolumeRefusal> volumeRefusalOf(const std::vector<SeriesFinding>& findings,
-                                             ConversionMode mode) {
+std::optional<VolumeRefusal> volumeRefusalOf(const SeriesFindings& heard, ConversionMode mode) {
+    // The window's conversion refuses nothing itself: its findings come unchecked.
+    std::vector<SeriesFinding> findings;
+    for (const CheckedFinding& unchecked : heard.findings) {
+        findings.push_back(unchecked.finding);
+    }
     for (const CheckedFinding& checked : checkedFindings(findings, mode, false)) {
         if (checked.refusalAdvice == nullptr) {
             continue;

@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
 #include "job/conversion_mode.h"
-#include "series/series_findings.h"
+#include "job/series_job.h"
 
 namespace pelorin {
 
@@ -18,11 +17,10 @@ struct VolumeRefusal {
     std::filesystem::path file;  // the first slice outside the stack; empty where none is named
 };
 
-// What the window refuses of the findings of a series in `mode`: a series whose slices lie in
-// several orientations, or are placed and unplaced together, refused as the command line refuses
-// it without --as-stored, for the modes of volumes. Every other finding converts as it always
-// has; none for one stack.
-std::optional<VolumeRefusal> volumeRefusalOf(const std::vector<SeriesFinding>& findings,
-                                             ConversionMode mode);
+// What the window refuses of a series in `mode`, told the findings its conversion hears before
+// anything is written: a series whose slices lie in several orientations, or are placed and
+// unplaced together, refused as the command line refuses it without --as-stored, for the modes of
+// volumes. Every other finding converts as it always has; none for one stack.
+std::optional<VolumeRefusal> volumeRefusalOf(const SeriesFindings& heard, ConversionMode mode);
 
 }  // namespace pelorin

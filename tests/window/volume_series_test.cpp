@@ -169,8 +169,8 @@ TEST(VolumeSeries, ConvertIntoTheFilesOfTheCommandLine) {
         for (const WindowMode& mode : kModes) {
             SCOPED_TRACE(input.folder.filename().string() + " " + mode.name);
             const auto window = pelorin.convert(input.folder, mode);
-            const auto cli = commandLineFiles(
-                input.folder, folder / ("cli" + std::to_string(++run)), mode);
+            const auto cli =
+                commandLineFiles(input.folder, folder / ("cli" + std::to_string(++run)), mode);
             EXPECT_TRUE(window == cli) << "the window's files differ from the command line's";
             if (std::string(mode.name) != "volume") {
                 continue;
@@ -227,9 +227,10 @@ TEST(VolumeSeries, AThreePlaneLocalizerMakesNoVolumeAndWritesNothing) {
         ASSERT_NE(box, nullptr);
         const auto lines = linesOf(textOf(GetDlgItem(box, 0xFFFF)));
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_TRUE(lines[0] ==
-                    L"スライスが3通りの向きにあり（位置決め画像か放射状の撮像）、ボリュームになりません"
-                    L"。");
+        EXPECT_TRUE(
+            lines[0] ==
+            L"スライスが3通りの向きにあり（位置決め画像か放射状の撮像）、ボリュームになりません"
+            L"。");
         EXPECT_TRUE(lines[1] == firstOther.wstring());
         EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
         // Decided before anything was written.

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "job/folder_series.h"
+#include "job/conversion_job.h"
 #include "job/refusal_policy.h"
 #include "sample/sample_series.h"
-#include "series/series_plan.h"
+#include "tests/support/recording_host.h"
 #include "tests/support/temp_dir.h"
 #include "window/failure_texts.h"
 #include "window/volume_refusal.h"
@@ -126,34 +126,56 @@ const RefusalCase kCases[] = {
 
 class WindowVolumeRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
+// Each mode as the window converts it: the refusal is decided on the findings heard before
+// anything is written, and then nothing is.
 TEST_P(WindowVolumeRefusal, FollowsTheStackOfTheSlicesInEachMode) {
     const RefusalCase& c = GetParam();
     test::TempDir dir;
     const fs::path named = c.write(dir / "in");
-    DicomSeries series;
-    // The folder is named as the window names it, ending in its separator.
-    ASSERT_EQ(loadFolderSeries((dir / "in" / "").native(), series, ListedPaths::CountOnly), "");
-    ASSERT_EQ(series.slices.size(),
-              static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "in"), {})));
-    const SeriesPlan plan = planSeries(series, SliceOrder::InstanceNumber);
-
-    // One file of each slice: mode raw is never refused.
-    EXPECT_EQ(volumeRefusalOf(plan.findings, kMultiRaw), std::nullopt);
-    for (const ConversionMode mode : {kSingleVolume, kFilledVolume, kRunVolumes}) {
+    for (const ConversionMode mode : {kMultiRaw, kSingleVolume, kFilledVolume, kRunVolumes}) {
         SCOPED_TRACE(mode);
-        const auto refusal = volumeRefusalOf(plan.findings, mode);
-        bool isRefusedThere = false;
-        for (const CheckedFinding& checked : checkedFindings(plan.findings, mode, false)) {
-            isRefusedThere = isRefusedThere || checked.refusalAdvice != nullptr;
+        const fs::path out = dir / ("out" + std::to_string(mode));
+        fs::create_directories(out);
+        std::optional<VolumeRefusal> refusal;
+        bool isRefusedByTheCommandLine = false;
+        const auto heard = [&](const SeriesFindings& findings) {
+            std::vector<SeriesFinding> unchecked;
+            for (const CheckedFinding& finding : findings.findings) {
+                unchecked.push_back(finding.finding);
+            }
+            for (const CheckedFinding& checked : checkedFindings(unchecked, mode, false)) {
+                isRefusedByTheCommandLine |= checked.refusalAdvice != nullptr;
+            }
+            refusal = volumeRefusalOf(findings, mode);
+            return !refusal;
+        };
+        test::RecordingSink progress;
+        test::RecordingReporter errors;
+        // The folder is named as the window names it, ending in its separator.
+        const int result = runConversion(mode, (dir / "in" / "").native(), (out / "s").native(),
+                                         progress, errors, heard);
+        EXPECT_TRUE(errors.failures.empty());
+        if (mode != kMultiRaw) {
+            EXPECT_EQ(isRefusedByTheCommandLine, c.isRefusedByTheCommandLine);
         }
-        EXPECT_EQ(isRefusedThere, c.isRefusedByTheCommandLine);
-        if (!c.refusedOrientations) {
+        // One file of each slice: mode raw is never refused.
+        if (!c.refusedOrientations || mode == kMultiRaw) {
             EXPECT_EQ(refusal, std::nullopt);
+            EXPECT_EQ(result, 0);
+            if (mode == kMultiRaw) {
+                // Every file of the folder is a slice of its own.
+                EXPECT_EQ(std::distance(fs::directory_iterator(out), {}),
+                          std::distance(fs::directory_iterator(dir / "in"), {}));
+            }
+            EXPECT_FALSE(fs::is_empty(out));
             continue;
         }
         ASSERT_NE(refusal, std::nullopt);
         EXPECT_EQ(refusal->orientations, *c.refusedOrientations);
-        EXPECT_EQ(fs::path(refusal->file).filename(), named.filename());
+        EXPECT_EQ(refusal->file.filename(), named.filename());
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(fs::is_empty(out));
+        EXPECT_TRUE(progress.calls.empty());
     }
 }
 
