@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "dicom/file_bytes.h"
 #include "dicom/slice_header.h"
 #include "series/dicom_series.h"
+#include "series/series_slice.h"
+#include "series/series_syntaxes.h"
 #include "series/slice_record.h"
 
 namespace pelorin {
@@ -25,7 +28,19 @@ struct CataloguedSeries {
     // In the order added; in blocks, so that a conversion lent them (LentSeries) lets each go
     // as it turns it into a slice of its own.
     std::deque<SliceRecord> slices;
+    // The syntaxes of its slices besides its facts' (SliceRecord::transferSyntax numbers them).
+    SeriesSyntaxes syntaxes;
 };
+
+// The transfer syntax of the series' slice of `record`, without its padding where it is not the
+// series' own.
+const std::string& transferSyntaxOf(const CataloguedSeries& series, const SliceRecord& record);
+
+// The texts of the slices made from the series' records (sliceTextsOf), one for each of its
+// transfer syntaxes, by their number.
+std::vector<std::shared_ptr<const SliceTexts>> sliceTextsBySyntax(
+    const CataloguedSeries& series, const NativeText& rootPrefix,
+    const std::shared_ptr<const SliceOrigin>& origin);
 
 // The slices of a tree grouped into series by seriesKeyOf, each kept as a compact record.
 class SeriesCatalogue {
@@ -41,7 +56,11 @@ class SeriesCatalogue {
 
     // Adds a record to the series of `facts` (made from them when new; facts of a series that
     // exists already are not looked at). Returns the series' place in series().
+    // The facts are the slice's own: their transfer syntax is the slice's.
     std::size_t add(SliceRecord record, const SeriesFacts& facts);
+    // The same of a slice whose transfer syntax is `transferSyntaxUid`, whatever the facts'.
+    std::size_t add(SliceRecord record, const SeriesFacts& facts,
+                    std::string_view transferSyntaxUid);
 
     // In the order their first slice was added.
     const std::vector<CataloguedSeries>& series() const { return series_; }

@@ -9,6 +9,7 @@
 #include "dicom/slice_fields.h"
 #include "dicom/slice_header.h"
 #include "platform/native_text.h"
+#include "series/recorded_warnings.h"
 
 namespace pelorin {
 
@@ -34,7 +35,7 @@ struct SliceRecord {
     std::uint64_t presentFlags = 0;        // the header's presence bits of what is kept
     // The SOP Instance UID as its hash: enough to tell copies of one image apart from others.
     std::uint64_t sopInstanceUidHash = 0;
-    DecodeWarningCounts decodeWarnings{};
+    RecordedWarnings decodeWarnings{};
     std::int32_t instanceNumber = 0;
     std::int32_t numberOfFrames = 0;
     std::uint32_t pixelDataLength = 0;
@@ -49,6 +50,9 @@ struct SliceRecord {
     std::uint16_t planarConfiguration = 0;
     bool isPixelDataEncapsulated = false;
     UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // The slice's transfer syntax by its number among its series' (CataloguedSeries::syntaxes):
+    // 0 for the series' own, that of its facts, which a record made from a header has.
+    std::uint8_t transferSyntax = 0;
     // One image of a file of several, as SliceFields keeps it.
     FramePart framePart;
 
