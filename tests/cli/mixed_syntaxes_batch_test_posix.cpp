@@ -114,11 +114,12 @@ TEST_P(MixedSyntaxes, ABatchReadsAndNamesEachSlicesOwnFromAWalkAndFromAnIndex) {
         }
     }
     fs::create_directories(dir / "single");
-    const auto single = runProgram(kConvert, {"--mode", "volume", (dir / "tree" / "series").string(),
-                                              (dir / "single" / "scan").string()});
-    ASSERT_EQ(runProgram(kConvert, {"--index", (dir / "index").string(), (dir / "tree").string()})
-                  .status,
-              0);
+    const auto single =
+        runProgram(kConvert, {"--mode", "volume", (dir / "tree" / "series").string(),
+                              (dir / "single" / "scan").string()});
+    ASSERT_EQ(
+        runProgram(kConvert, {"--index", (dir / "index").string(), (dir / "tree").string()}).status,
+        0);
     const std::vector<std::vector<std::string>> batches = {
         {"--batch", "--mode", "volume", (dir / "tree").string(), (dir / "walked").string()},
         {"--batch", "--mode", "volume", "--index", (dir / "index").string(),
@@ -126,8 +127,8 @@ TEST_P(MixedSyntaxes, ABatchReadsAndNamesEachSlicesOwnFromAWalkAndFromAnIndex) {
     for (const auto& arguments : batches) {
         SCOPED_TRACE(arguments.back());
         const auto batch = runProgram(kConvert, arguments);
-        const std::string manifest = test::readFile(fs::path(arguments.back()) /
-                                                    "pelorin-manifest.jsonl");
+        const std::string manifest =
+            test::readFile(fs::path(arguments.back()) / "pelorin-manifest.jsonl");
         if (!c.refusedSyntaxes.empty()) {
             // Refused with the words of the single-folder command, each syntax named.
             const std::string named = "(transfer syntax " + c.refusedSyntaxes + ")";
@@ -165,22 +166,24 @@ TEST_P(MixedSyntaxes, ABatchReadsAndNamesEachSlicesOwnFromAWalkAndFromAnIndex) {
 
 INSTANTIATE_TEST_SUITE_P(
     Series, MixedSyntaxes,
-    testing::Values(
-        MixedCase{"JpegLsAfterUncompressed", everySecond(kJpegLs)},
-        MixedCase{"RleAfterUncompressed", everySecond(kRle)},
-        MixedCase{"BigEndianAfterUncompressed", everySecond(kBigEndian)},
-        MixedCase{"DeflatedAfterUncompressed", everySecond(kDeflated)},
-        // The series' first slice compressed: the others are not of its syntax either.
-        MixedCase{"RleFirstThenJpegLsAndUncompressed",
-                  [](std::size_t place) -> const Storing* {
-                      return place % 3 == 0 ? &kRle : place % 3 == 1 ? &kJpegLs : nullptr;
-                  }},
-        MixedCase{"TwoUndecodedAfterUncompressed",
-                  [](std::size_t place) -> const Storing* {
-                      return place == 0 ? nullptr : place % 2 == 1 ? &kMpeg2 : &kHevc;
-                  },
-                  "1.2.840.10008.1.2.4.100, MPEG2 Main Profile; 1.2.840.10008.1.2.4.107, "
-                  "HEVC/H.265 Main Profile"}),
+    testing::Values(MixedCase{"JpegLsAfterUncompressed", everySecond(kJpegLs)},
+                    MixedCase{"RleAfterUncompressed", everySecond(kRle)},
+                    MixedCase{"BigEndianAfterUncompressed", everySecond(kBigEndian)},
+                    MixedCase{"DeflatedAfterUncompressed", everySecond(kDeflated)},
+                    // The series' first slice compressed: the others are not of its syntax either.
+                    MixedCase{"RleFirstThenJpegLsAndUncompressed",
+                              [](std::size_t place) -> const Storing* {
+                                  return place % 3 == 0   ? &kRle
+                                         : place % 3 == 1 ? &kJpegLs
+                                                          : nullptr;
+                              }},
+                    MixedCase{
+                        "TwoUndecodedAfterUncompressed",
+                        [](std::size_t place) -> const Storing* {
+                            return place == 0 ? nullptr : place % 2 == 1 ? &kMpeg2 : &kHevc;
+                        },
+                        "1.2.840.10008.1.2.4.100, MPEG2 Main Profile; 1.2.840.10008.1.2.4.107, "
+                        "HEVC/H.265 Main Profile"}),
     [](const testing::TestParamInfo<MixedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
