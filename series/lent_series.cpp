@@ -14,7 +14,7 @@ LentSeries::LentSeries(CataloguedSeries& lent, const std::filesystem::path& root
     : lent_(lent) {
     auto& records = lent_.slices;
     series_.slices.reserve(records.size());
-    const auto texts = sliceTextsBySyntax(lent_, joinPrefixOf(root), origin);
+    const auto texts = sliceTextsBySyntax(lent_.facts, joinPrefixOf(root), origin);
     try {
         for (std::size_t i = 0; !records.empty(); ++i) {
             const std::uint8_t syntax = records.front().transferSyntax;
@@ -48,8 +48,8 @@ void LentSeries::giveBack() {
         auto& slice = static_cast<SeriesSlice&>(*slices.back());
         SliceRecord record = takeSliceRecord(slice);
         // The slice's texts are those of its syntax's number, which the series keeps already.
-        record.transferSyntax =
-            lent_.syntaxes.numberOf(lent_.facts.transferSyntaxUid, slice.transferSyntaxUidText());
+        record.transferSyntax = lent_.facts.otherSyntaxes.numberOf(lent_.facts.transferSyntaxUid,
+                                                                   slice.transferSyntaxUidText());
         lent_.slices.push_front(std::move(record));
         slices.pop_back();
     }

@@ -19,7 +19,7 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts,
         std::string key = seriesKeyOf(facts, record);
         const auto [found, isNew] = byKey_.try_emplace(key, series_.size());
         if (isNew) {
-            series_.push_back(CataloguedSeries{std::move(key), facts, {}, {}, {}});
+            series_.push_back(CataloguedSeries{std::move(key), facts, {}, {}});
         }
         last_ = found->second;
     }
@@ -33,27 +33,10 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts,
         }
     }
     record.transferSyntax =
-        series.syntaxes.numberOf(series.facts.transferSyntaxUid, transferSyntaxUid);
+        series.facts.otherSyntaxes.numberOf(series.facts.transferSyntaxUid, transferSyntaxUid);
     series.slices.push_back(std::move(record));
     ++sliceCount_;
     return last_;
-}
-
-const std::string& transferSyntaxOf(const CataloguedSeries& series, const SliceRecord& record) {
-    return series.syntaxes.textOf(series.facts.transferSyntaxUid, record.transferSyntax);
-}
-
-std::vector<std::shared_ptr<const SliceTexts>> sliceTextsBySyntax(
-    const CataloguedSeries& series, const NativeText& rootPrefix,
-    const std::shared_ptr<const SliceOrigin>& origin) {
-    std::vector<std::shared_ptr<const SliceTexts>> texts;
-    texts.push_back(sliceTextsOf(series.facts, rootPrefix, origin));
-    for (const std::string& other : series.syntaxes.others()) {
-        SliceTexts withOther = *texts.front();
-        withOther.transferSyntaxUid = other;
-        texts.push_back(std::make_shared<const SliceTexts>(std::move(withOther)));
-    }
-    return texts;
 }
 
 DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem::path& root,
@@ -61,7 +44,7 @@ DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem:
                           const std::shared_ptr<const SliceOrigin>& origin) {
     DicomSeries made;
     made.slices.reserve(series.slices.size());
-    const auto texts = sliceTextsBySyntax(series, joinPrefixOf(root), origin);
+    const auto texts = sliceTextsBySyntax(series.facts, joinPrefixOf(root), origin);
     for (std::size_t i = 0; i < series.slices.size(); ++i) {
         const SliceRecord& record = series.slices[i];
         made.slices.push_back(seriesSliceOf(record, series.facts, texts.at(record.transferSyntax)));

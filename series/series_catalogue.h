@@ -14,8 +14,6 @@
 #include "dicom/file_bytes.h"
 #include "dicom/slice_header.h"
 #include "series/dicom_series.h"
-#include "series/series_slice.h"
-#include "series/series_syntaxes.h"
 #include "series/slice_record.h"
 
 namespace pelorin {
@@ -28,19 +26,7 @@ struct CataloguedSeries {
     // In the order added; in blocks, so that a conversion lent them (LentSeries) lets each go
     // as it turns it into a slice of its own.
     std::deque<SliceRecord> slices;
-    // The syntaxes of its slices besides its facts' (SliceRecord::transferSyntax numbers them).
-    SeriesSyntaxes syntaxes;
 };
-
-// The transfer syntax of the series' slice of `record`, without its padding where it is not the
-// series' own.
-const std::string& transferSyntaxOf(const CataloguedSeries& series, const SliceRecord& record);
-
-// The texts of the slices made from the series' records (sliceTextsOf), one for each of its
-// transfer syntaxes, by their number.
-std::vector<std::shared_ptr<const SliceTexts>> sliceTextsBySyntax(
-    const CataloguedSeries& series, const NativeText& rootPrefix,
-    const std::shared_ptr<const SliceOrigin>& origin);
 
 // The slices of a tree grouped into series by seriesKeyOf, each kept as a compact record.
 class SeriesCatalogue {

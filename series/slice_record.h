@@ -10,6 +10,7 @@
 #include "dicom/slice_header.h"
 #include "platform/native_text.h"
 #include "series/recorded_warnings.h"
+#include "series/series_syntaxes.h"
 
 namespace pelorin {
 
@@ -50,7 +51,7 @@ struct SliceRecord {
     std::uint16_t planarConfiguration = 0;
     bool isPixelDataEncapsulated = false;
     UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
-    // The slice's transfer syntax by its number among its series' (CataloguedSeries::syntaxes):
+    // The slice's transfer syntax by its number among its series' (SeriesFacts::otherSyntaxes):
     // 0 for the series' own, that of its facts, which a record made from a header has.
     std::uint8_t transferSyntax = 0;
     // One image of a file of several, as SliceFields keeps it.
@@ -87,10 +88,17 @@ struct SeriesFacts {
     std::string transferSyntaxUid;
     std::int32_t seriesNumber = 0;
     std::uint64_t presentFlags = 0;  // presence bits of the fields above
+    // The transfer syntaxes of the series' slices besides transferSyntaxUid, which their records
+    // number; none in the facts of one slice's header, nor on an index's series line.
+    SeriesSyntaxes otherSyntaxes;
 
     bool isPresent(int bit) const { return (presentFlags >> bit) & 1u; }
     friend bool operator==(const SeriesFacts&, const SeriesFacts&) = default;
 };
+
+// The transfer syntax of the slice of `record` in a series of these facts, without its padding
+// where it is not the series' own.
+const std::string& transferSyntaxOf(const SeriesFacts& facts, const SliceRecord& record);
 
 // The header's presence bits as one number, bit n for presence bit n.
 std::uint64_t presenceWord(const SliceFields& fields);

@@ -85,7 +85,7 @@ TEST(SeriesSyntaxes, EachSliceKeepsItsOwnThroughALoanAndAnIndex) {
     SeriesCatalogue catalogue = catalogueOf(dir / "tree", slices);
     ASSERT_EQ(catalogue.series().size(), 1u);
     const CataloguedSeries& series = catalogue.series()[0];
-    EXPECT_EQ(series.syntaxes.others(), (std::vector<std::string>{kJpegLs, "", kRle}));
+    EXPECT_EQ(series.facts.otherSyntaxes.others(), (std::vector<std::string>{kJpegLs, "", kRle}));
     EXPECT_EQ(syntaxesOf(test::cataloguedSeries(catalogue, 0)), bare);
     {
         const auto before = series.slices;
@@ -111,7 +111,7 @@ TEST(SeriesSyntaxes, EachSliceKeepsItsOwnThroughALoanAndAnIndex) {
     readIndexFile(dir / "index", read);
     ASSERT_EQ(read.series().size(), 1u);
     EXPECT_EQ(read.series()[0].facts, series.facts);
-    EXPECT_EQ(read.series()[0].syntaxes, series.syntaxes);
+    EXPECT_EQ(read.series()[0].facts.otherSyntaxes, series.facts.otherSyntaxes);
     EXPECT_EQ(read.series()[0].slices, series.slices);
     EXPECT_EQ(syntaxesOf(test::cataloguedSeries(read, 0)), bare);
 
@@ -127,9 +127,8 @@ TEST(SeriesSyntaxes, EachSliceKeepsItsOwnThroughALoanAndAnIndex) {
 
     // A named field twice, or of a name no index holds, breaks its line.
     const std::string line = "\tsyntax=" + kRle + "\n";
-    for (const std::string& with :
-         {"\tsyntax=" + kRle + "\tsyntax=" + kRle + "\n", "\tcolour=" + kRle + "\n",
-          "\tsyntax" + kRle + "\n"}) {
+    for (const std::string& with : {"\tsyntax=" + kRle + "\tsyntax=" + kRle + "\n",
+                                    "\tcolour=" + kRle + "\n", "\tsyntax" + kRle + "\n"}) {
         std::string broken = text;
         broken.replace(broken.find(line), line.size(), with);
         test::writeFile(dir / "broken", broken);
