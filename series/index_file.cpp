@@ -48,6 +48,9 @@ void appendSliceLine(std::string& out, std::size_t number, const SliceRecord& re
     if (fields::hasFrameFields(record)) {
         fields::frameFields(record, [&](const auto& field) { fields::append(out, field); });
     }
+    if (record.imageKinds != 0) {
+        fields::appendImageKinds(out, record.imageKinds);
+    }
     if (otherSyntax != nullptr) {
         fields::appendNamed(out, kSyntaxName, *otherSyntax);
     }
@@ -135,7 +138,14 @@ class FieldCursor {
     bool hasMore() const { return next_ < parts_.size(); }
     // Whether the next field is a named one, which follows the numbers.
     bool isAtNamed() const { return hasMore() && fields::isNamed(parts_[next_]); }
-    // The text of the next field, named `name`.
+    bool isAt(std::string_view prefix) const {
+        return hasMore() && parts_[next_].starts_with(prefix);
+    }
+    void readImageKinds(std::uint8_t& kinds) {
+        isFine_ = isFine_ && hasMore() && fields::parseImageKinds(parts_[next_], kinds);
+        ++next_;
+    }
+    // The text of the next field, named `name`, which a line holds once.
     void readNamed(std::string_view name, std::optional<std::string>& text) {
         std::string read;
         isFine_ = isFine_ && !text && hasMore() && fields::parseNamed(parts_[next_], name, read);
@@ -335,9 +345,16 @@ class IndexLines {
         if (cursor.hasMore() && !cursor.isAtNamed()) {
             fields::frameFields(record, cursor);
         }
-        // Missing where the slice is of its series' syntax.
+        // The named fields, each once, in any order. The syntax is missing where the slice is
+        // of its series'.
         std::optional<std::string> syntax;
+        bool hasKinds = false;
         while (cursor.hasMore()) {
+            if (!hasKinds && cursor.isAt(fields::kImageKindsName)) {
+                cursor.readImageKinds(record.imageKinds);
+                hasKinds = true;
+                continue;
+            }
             cursor.readNamed(kSyntaxName, syntax);
         }
         std::optional<std::filesystem::path> path;

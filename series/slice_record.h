@@ -51,6 +51,8 @@ struct SliceRecord {
     std::uint16_t planarConfiguration = 0;
     bool isPixelDataEncapsulated = false;
     UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // What the slice is besides an image of the acquisition (image_kind bits); 0 where not known.
+    std::uint8_t imageKinds = 0;
     // The slice's transfer syntax by its number among its series' (SeriesFacts::otherSyntaxes):
     // 0 for the series' own, that of its facts, which a record made from a header has.
     std::uint8_t transferSyntax = 0;
