@@ -30,6 +30,7 @@ namespace pelorin {
 //                                                     secondary images: their image_kind bits
 //         [<TAB> syntax=UID]                          on the lines of slices of another transfer
 //                                                     syntax than their series' line gives
+//                                                     (the named fields each once, in any order)
 //   count <TAB> NAME <TAB> VALUE                            what the walk left out, and why
 //   unreadable <TAB> folder|file <TAB> PATH                 what it could not read, by name
 //   end <TAB> SERIES <TAB> SLICES                           written last: the file is whole

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dicom/image_kinds.h"
 #include "series/index_file.h"
 #include "series/lent_series.h"
 #include "series/series_catalogue.h"
@@ -84,6 +85,8 @@ TEST(SeriesSyntaxes, EachSliceKeepsItsOwnThroughALoanAndAnIndex) {
     const std::vector<std::string> bare = {own, kJpegLs, own, "", kRle, kJpegLs};
     SeriesCatalogue catalogue = catalogueOf(dir / "tree", slices);
     ASSERT_EQ(catalogue.series().size(), 1u);
+    // A localizer of another syntax: its line names both.
+    catalogue.seriesAt(0).slices[4].imageKinds = image_kind::kLocalizer;
     const CataloguedSeries& series = catalogue.series()[0];
     EXPECT_EQ(series.facts.otherSyntaxes.others(), (std::vector<std::string>{kJpegLs, "", kRle}));
     EXPECT_EQ(syntaxesOf(test::cataloguedSeries(catalogue, 0)), bare);
@@ -115,6 +118,16 @@ TEST(SeriesSyntaxes, EachSliceKeepsItsOwnThroughALoanAndAnIndex) {
     EXPECT_EQ(read.series()[0].slices, series.slices);
     EXPECT_EQ(syntaxesOf(test::cataloguedSeries(read, 0)), bare);
 
+    // The named fields in the other order.
+    const std::string both = "\tkinds=1\tsyntax=" + kRle + "\n";
+    ASSERT_NE(text.find(both), std::string::npos) << text;
+    std::string swapped = text;
+    swapped.replace(swapped.find(both), both.size(), "\tsyntax=" + kRle + "\tkinds=1\n");
+    test::writeFile(dir / "swapped", swapped);
+    SeriesCatalogue swappedRead(dir / "tree");
+    readIndexFile(dir / "swapped", swappedRead);
+    EXPECT_EQ(swappedRead.series()[0].slices, series.slices);
+
     // An index written before slices named their syntax: each is of its series'.
     std::string old = text;
     for (std::size_t at; (at = old.find("\tsyntax=")) != std::string::npos;) {
@@ -126,11 +139,11 @@ TEST(SeriesSyntaxes, EachSliceKeepsItsOwnThroughALoanAndAnIndex) {
     EXPECT_EQ(syntaxesOf(test::cataloguedSeries(oldRead, 0)), std::vector<std::string>(6, own));
 
     // A named field twice, or of a name no index holds, breaks its line.
-    const std::string line = "\tsyntax=" + kRle + "\n";
-    for (const std::string& with : {"\tsyntax=" + kRle + "\tsyntax=" + kRle + "\n",
-                                    "\tcolour=" + kRle + "\n", "\tsyntax" + kRle + "\n"}) {
+    for (const std::string& with :
+         {"\tsyntax=" + kRle + "\tsyntax=" + kRle + "\n", "\tcolour=" + kRle + "\n",
+          "\tsyntax" + kRle + "\n", "\tkinds=1\tsyntax=" + kRle + "\tkinds=1\n"}) {
         std::string broken = text;
-        broken.replace(broken.find(line), line.size(), with);
+        broken.replace(broken.find(both), both.size(), with);
         test::writeFile(dir / "broken", broken);
         SeriesCatalogue refused(dir / "tree");
         EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError) << with;
