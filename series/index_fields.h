@@ -35,6 +35,12 @@ inline void append(std::string& line, std::uint8_t value) {
 inline void append(std::string& line, UnlistedFrames value) {
     append(line, static_cast<std::uint8_t>(value));
 }
+inline void append(std::string& line, RecordedCount value) {
+    append(line, std::uint64_t{static_cast<std::uint32_t>(value)});
+}
+// A named field, NAME=TEXT, the text escaped as any: it follows a line's numbers, so that a line
+// without it reads as before.
+void appendNamed(std::string& line, std::string_view name, std::string_view text);
 
 // The fields of a line, between its tabs (one, the whole line, where it holds none).
 std::vector<std::string_view> splitFields(std::string_view line);
@@ -51,6 +57,11 @@ bool parse(std::string_view field, bool& value);
 bool parse(std::string_view field, std::uint8_t& value);
 // A reason the reader gives, within the range of the kinds it knows.
 bool parse(std::string_view field, UnlistedFrames& value);
+// Any whole number, the largest a record keeps for a larger one.
+bool parse(std::string_view field, RecordedCount& value);
+// Whether a field is a named one (numbers hold no "="), and the text of one named `name`.
+bool isNamed(std::string_view field);
+bool parseNamed(std::string_view field, std::string_view name, std::string& text);
 
 // The fields of a record and of a series' facts in the order of their lines, for the writer
 // and the reader alike: `each` is called on every value of them (an array's one by one; the

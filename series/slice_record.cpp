@@ -64,6 +64,10 @@ bool isSeparator(NativeText::value_type c) {
 
 }  // namespace
 
+const std::string& transferSyntaxOf(const SeriesFacts& facts, const SliceRecord& record) {
+    return facts.otherSyntaxes.textOf(facts.transferSyntaxUid, record.transferSyntax);
+}
+
 std::uint64_t presenceWord(const SliceFields& header) {
     std::uint64_t word = 0;
     for (std::size_t i = 0; i < header.presentFlags.size(); ++i) {

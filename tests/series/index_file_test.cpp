@@ -334,6 +334,49 @@ TEST(IndexFile, ReadsBackTheImagesOfFilesOfSeveral) {
 namespace pelorin {
 namespace {
 
+// A record keeps the walk's warning counts up to 255 each, which is all a batch asks (whether a
+// file counted one): a larger count, from a header or from an index written when records kept
+// whole counts, reads as 255, and a count that is no whole number breaks its line.
+TEST(IndexFile, ReadsTheWarningCountsAsARecordKeepsThem) {
+    SliceHeader header("x");
+    header.decodeWarnings = {300, 7, 0, 65535};
+    const SliceRecord fromHeader = sliceRecordOf(header, NativeText(), 0);
+    SliceHeader back("x");
+    setFieldsOf(fromHeader, SeriesFacts{}, back);
+    EXPECT_EQ(back.decodeWarnings, (DecodeWarningCounts{255, 7, 0, 255}));
+
+    test::TempDir dir;
+    SeriesCatalogue written(dir / "tree");
+    SeriesFacts facts;
+    facts.seriesInstanceUid = "2.25.6";
+    SliceRecord record;
+    record.relativePath = fs::path("IM1").native();
+    record.decodeWarnings = {3, 0, 0, 0};
+    written.add(record, facts);
+    test::writeIndex(dir / "index", written, {});
+    const std::string text = test::readFile(dir / "index");
+    const std::string counts = "\t3\t0\t0\t0\t";
+    ASSERT_NE(text.find(counts), std::string::npos) << text;
+    const struct {
+        const char* count;
+        std::optional<std::uint32_t> read;
+    } cases[] = {{"300", 255}, {"18446744073709551615", 255}, {"254", 254}, {"-1", std::nullopt}};
+    for (const auto& c : cases) {
+        std::string changed = text;
+        changed.replace(changed.find(counts), counts.size(),
+                        "\t" + std::string(c.count) + "\t0\t0\t0\t");
+        test::writeFile(dir / "changed", changed);
+        SeriesCatalogue read(dir / "tree");
+        if (!c.read) {
+            EXPECT_THROW(readIndexFile(dir / "changed", read), IndexFileError) << c.count;
+            continue;
+        }
+        readIndexFile(dir / "changed", read);
+        ASSERT_EQ(read.sliceCount(), 1u);
+        EXPECT_EQ(std::uint32_t{read.series()[0].slices[0].decodeWarnings[0]}, *c.read) << c.count;
+    }
+}
+
 // The kinds of a localizer, a derived or secondary image survive the index, alone and after the
 // numbers of an image of a file of several; a line without them, as older indexes write every
 // line, reads as none; a kinds field of no kinds breaks the line.
