@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -217,6 +218,39 @@ TEST(LocalizersAlone, AreNoStackToWarnOfAndLeaveNothingWithSkip) {
               "localizer (2 localizers): " +
                   files[0] + ", " + files[1] + "; nothing is left to convert\n");
     EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+// The frames of an enhanced file are of its Image Type's kind: all five left out with it, the
+// file named once.
+TEST(EnhancedFileKind, IsEachFramesKind) {
+    if (std::system("command -v dcmodify >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "DCMTK's dcmodify is not installed (scripts/install-deps adds it)";
+    }
+    test::TempDir dir;
+    fs::create_directories(dir / "in");
+    ASSERT_EQ(runProgram("/usr/bin/python3",
+                         {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_frames_fixture.py",
+                          "enhanced-shared", (dir / "in").string(), (dir / "ref").string()})
+                  .status,
+              0);
+    const fs::path file = dir / "in" / "enhanced-shared.dcm";
+    ASSERT_EQ(runProgram("dcmodify",
+                         {"-nb", "-i", "(0008,0008)=DERIVED\\PRIMARY\\VOLUME\\NONE", file.string()})
+                  .status,
+              0);
+    const std::string line =
+        "  5 derived images (Image Type (0008,0008) value 1 DERIVED): "
+        "enhanced-shared.dcm\n";
+    const auto info = runProgram(kConvert, {"--info", (dir / "in").string()});
+    EXPECT_NE(info.out.find("slices that --skip would leave out: 5\n" + line), std::string::npos)
+        << info.out;
+    const auto skipped = runProgram(kConvert, {"--mode", "volume", "--skip", "derived",
+                                               (dir / "in").string(), (dir / "s").string()});
+    EXPECT_EQ(skipped.status, 1);
+    EXPECT_EQ(skipped.err,
+              "pelorin-convert: not converted: all 5 slices are left out by --skip "
+              "derived (5 derived images): enhanced-shared.dcm; nothing is left to "
+              "convert\n");
 }
 
 TEST(SkipOption, TakesOnlyItsWordsAndNotTheIndexAlone) {
