@@ -10,6 +10,7 @@
 #include "job/folder_series.h"
 #include "job/refusal_policy.h"
 #include "job/skip_reasons.h"
+#include "job/volume_split_words.h"
 #include "output/volume_descriptor.h"
 #include "platform/utf8_text.h"
 #include "series/series_plan.h"
@@ -150,9 +151,8 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
     printGaps(series, geometry, runs, out);
     printRuns(series, runs, out);
     if (volumes.isRepeated()) {
-        out << "volumes: " << volumes.volumes << " of " << volumes.positions
-            << " slices (split by the positions, which the slices cover " << volumes.volumes
-            << " times)\n";
+        out << "volumes: " << volumes.volumes << " of " << volumes.positions << " slices ("
+            << volumeSplitText(volumes) << ")\n";
     }
 }
 

@@ -43,6 +43,9 @@ void appendSliceLine(std::string& out, std::size_t number, const SliceRecord& re
     if (fields::hasFrameFields(record)) {
         fields::frameFields(record, [&](const auto& field) { fields::append(out, field); });
     }
+    if (record.framePart.get().dimensions.present != 0) {
+        fields::appendDimensions(out, record.framePart.get().dimensions);
+    }
     out += '\n';
 }
 
@@ -125,6 +128,17 @@ class FieldCursor {
     }
     bool allRead() const { return isFine_ && next_ == parts_.size(); }
     bool hasMore() const { return next_ < parts_.size(); }
+    // Whether the next field is a named one, which follows the numbers.
+    bool isAtNamed() const { return hasMore() && fields::isNamedField(parts_[next_]); }
+    // The named field of the record's dimensions.
+    void readDimensions(SliceRecord& record) {
+        SliceDimensions dimensions;
+        isFine_ = isFine_ && hasMore() && fields::parseDimensions(parts_[next_], dimensions);
+        if (isFine_) {
+            record.framePart.set().dimensions = dimensions;
+        }
+        ++next_;
+    }
 
   private:
     const std::vector<std::string_view>& parts_;
@@ -307,8 +321,11 @@ class IndexLines {
         SliceRecord record;
         FieldCursor cursor(parts, 3);
         fields::recordFields(record, cursor);
-        if (cursor.hasMore()) {
+        if (cursor.hasMore() && !cursor.isAtNamed()) {
             fields::frameFields(record, cursor);
+        }
+        if (cursor.hasMore()) {
+            cursor.readDimensions(record);
         }
         std::optional<std::filesystem::path> path;
         if (parts.size() >= 3 && fields::parse(parts[2], text_)) {
