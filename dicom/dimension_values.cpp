@@ -13,8 +13,8 @@ namespace pelorin {
 namespace {
 
 bool setPresent(SliceDimensions& dimensions, std::uint8_t bit, bool isRead) {
-    dimensions.present = static_cast<std::uint8_t>(isRead ? dimensions.present | bit
-                                                          : dimensions.present & ~bit);
+    dimensions.present =
+        static_cast<std::uint8_t>(isRead ? dimensions.present | bit : dimensions.present & ~bit);
     return isRead;
 }
 
@@ -112,8 +112,8 @@ bool readGradientOrientation(std::string_view value, SliceDimensions& dimensions
         if (!firstDouble(value, 8 * k, number) || std::fabs(number) > 1.001) {
             return setPresent(dimensions, bit, false);
         }
-        parts[k] = static_cast<std::int16_t>(
-            std::lround(std::fmax(-1.0, std::fmin(1.0, number)) * SliceDimensions::kOrientationParts));
+        parts[k] = static_cast<std::int16_t>(std::lround(std::fmax(-1.0, std::fmin(1.0, number)) *
+                                                         SliceDimensions::kOrientationParts));
     }
     dimensions.gradientOrientation = parts;
     return setPresent(dimensions, bit, true);
@@ -137,48 +137,43 @@ bool readIntoHeader(SliceHeader& record, const Read& read) {
 
 bool readTemporalPositionIdentifierValue(std::string_view value, SliceHeader& record) {
     constexpr auto bit = SliceDimensions::kTemporalPositionIdentifier;
-    return readIntoHeader(record, [&](SliceDimensions& d) {
-        return readDimensionInteger(value, bit, d);
-    });
+    return readIntoHeader(record,
+                          [&](SliceDimensions& d) { return readDimensionInteger(value, bit, d); });
 }
 
 bool readAcquisitionNumberValue(std::string_view value, SliceHeader& record) {
     constexpr auto bit = SliceDimensions::kAcquisitionNumber;
-    return readIntoHeader(record, [&](SliceDimensions& d) {
-        return readDimensionInteger(value, bit, d);
-    });
+    return readIntoHeader(record,
+                          [&](SliceDimensions& d) { return readDimensionInteger(value, bit, d); });
 }
 
 bool readEchoNumberValue(std::string_view value, SliceHeader& record) {
     constexpr auto bit = SliceDimensions::kEchoNumber;
-    return readIntoHeader(record, [&](SliceDimensions& d) {
-        return readDimensionInteger(value, bit, d);
-    });
+    return readIntoHeader(record,
+                          [&](SliceDimensions& d) { return readDimensionInteger(value, bit, d); });
 }
 
 bool readTriggerTimeValue(std::string_view value, SliceHeader& record) {
     constexpr auto bit = SliceDimensions::kTriggerTime;
-    return readIntoHeader(record, [&](SliceDimensions& d) {
-        return readDimensionDecimal(value, bit, d);
-    });
+    return readIntoHeader(record,
+                          [&](SliceDimensions& d) { return readDimensionDecimal(value, bit, d); });
 }
 
 bool readTemporalResolutionValue(std::string_view value, SliceHeader& record) {
     constexpr auto bit = SliceDimensions::kTemporalResolution;
-    return readIntoHeader(record, [&](SliceDimensions& d) {
-        return readDimensionDecimal(value, bit, d);
-    });
+    return readIntoHeader(record,
+                          [&](SliceDimensions& d) { return readDimensionDecimal(value, bit, d); });
 }
 
 bool readBValueValue(std::string_view value, SliceHeader& record) {
     constexpr auto bit = SliceDimensions::kBValue;
-    return readIntoHeader(record, [&](SliceDimensions& d) {
-        return readDimensionDouble(value, bit, d);
-    });
+    return readIntoHeader(record,
+                          [&](SliceDimensions& d) { return readDimensionDouble(value, bit, d); });
 }
 
 bool readGradientOrientationValue(std::string_view value, SliceHeader& record) {
-    return readIntoHeader(record, [&](SliceDimensions& d) { return readGradientOrientation(value, d); });
+    return readIntoHeader(record,
+                          [&](SliceDimensions& d) { return readGradientOrientation(value, d); });
 }
 
 }  // namespace pelorin

@@ -25,9 +25,9 @@ struct SliceDimensions {
 
     std::int32_t temporalPositionIdentifier = 0;
     std::int32_t acquisitionNumber = 0;
-    float bValue = 0.0f;              // s/mm^2
-    float triggerTime = 0.0f;         // ms
-    float temporalResolution = 0.0f;  // ms between temporal positions
+    float bValue = 0.0f;                                // s/mm^2
+    float triggerTime = 0.0f;                           // ms
+    float temporalResolution = 0.0f;                    // ms between temporal positions
     std::array<std::int16_t, 3> gradientOrientation{};  // x kOrientationParts
     std::int16_t echoNumber = 0;
     std::uint8_t present = 0;

@@ -150,7 +150,8 @@ bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
         giveBack(volume);
     }
     if (isStacked) {
-        isDone = convertStackedVolumes(stacked, volumes.volumes, firstGeometry, outputBase,
+        const VolumeSeriesAxis axis{volumes.isTimeSeries(), volumes.timeStep};
+        isDone = convertStackedVolumes(stacked, volumes.volumes, axis, firstGeometry, outputBase,
                                        progress, errors, written, settings.values) == 0;
         giveBack(stacked);
     }

@@ -49,9 +49,12 @@ bool keyOf(const SliceFields& slice, VolumeDimension dimension, Key& key) {
 
 const std::vector<VolumeDimension>& volumeDimensions() {
     static const std::vector<VolumeDimension> kAll = {
-        VolumeDimension::kTemporalPositionIndex, VolumeDimension::kTemporalPositionIdentifier,
-        VolumeDimension::kEchoNumber,            VolumeDimension::kDiffusion,
-        VolumeDimension::kAcquisitionNumber,     VolumeDimension::kStackId,
+        VolumeDimension::kTemporalPositionIndex,
+        VolumeDimension::kTemporalPositionIdentifier,
+        VolumeDimension::kEchoNumber,
+        VolumeDimension::kDiffusion,
+        VolumeDimension::kAcquisitionNumber,
+        VolumeDimension::kStackId,
     };
     return kAll;
 }
