@@ -12,9 +12,14 @@ namespace pelorin {
 
 namespace {
 
+// Sets the bit where the value was read; clears it, and the field's value, where it was not, so
+// that the dimensions of slices that give the same values are equal.
 bool setPresent(SliceDimensions& dimensions, std::uint8_t bit, bool isRead) {
     dimensions.present =
         static_cast<std::uint8_t>(isRead ? dimensions.present | bit : dimensions.present & ~bit);
+    if (!isRead) {
+        dimensions = overlaidDimensions(dimensions, SliceDimensions{});
+    }
     return isRead;
 }
 

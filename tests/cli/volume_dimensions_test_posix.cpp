@@ -47,14 +47,21 @@ const DimensionCase kCases[] = {
       "space units: \"mm\" \"mm\" \"mm\" \"ms\"", "kinds: domain domain domain time",
       "space origin: (-0.5,-0.75,0,0)"},
      {"size 2 3 4 5", "spacing 0.5 0.5 2.5 40", "value 1 2 3 4 4035"}},
-    {"echo", 3, "volumes: 3 of 4 slices (split by the Echo Number)",
+    {"echo",
+     3,
+     "volumes: 3 of 4 slices (split by the Echo Number)",
      {"space: left-posterior-superior", kListKinds}},
-    {"diffusion", 3, "volumes: 3 of 4 slices (split by the Diffusion b-value and Gradient Orientation)",
+    {"diffusion",
+     3,
+     "volumes: 3 of 4 slices (split by the Diffusion b-value and Gradient Orientation)",
      {"space: left-posterior-superior", kListKinds}},
-    {"echo-time", 4,
+    {"echo-time",
+     4,
      "volumes: 4 of 3 slices (split by the Temporal Position Identifier and the Echo Number)",
      {"space: left-posterior-superior", kListKinds}},
-    {"enhanced-mr", 2, "volumes: 2 of 3 slices (split by the Temporal Position Index, 30 ms apart)",
+    {"enhanced-mr",
+     2,
+     "volumes: 2 of 3 slices (split by the Temporal Position Index, 30 ms apart)",
      {"space: left-posterior-superior-time",
       "space directions: (1.25,0,0,0) (0,1.25,0,0) (0,0,3,0) (0,0,0,30)",
       "kinds: domain domain domain time"},
@@ -145,24 +152,22 @@ TEST_P(DimensionSplit, FourDimensionalHeaderTellsTimeFromAList) {
     for (const char ch : voxel.substr(0, voxel.rfind(' '))) {
         index += ch == ' ' ? ',' : ch;
     }
-    const auto itk =
-        runProgram(PELORIN_ITK_READER_EXE, {(dir / "out" / "s.nhdr").string(), index});
+    const auto itk = runProgram(PELORIN_ITK_READER_EXE, {(dir / "out" / "s.nhdr").string(), index});
     ASSERT_EQ(itk.status, 0) << itk.err;
     for (const std::string& line : c.itkLines) {
-        EXPECT_NE(("\n" + itk.out).find("\n" + line + "\n"), std::string::npos)
-            << line << "\n" << itk.out;
+        EXPECT_NE(("\n" + itk.out).find("\n" + line + "\n"), std::string::npos) << line << "\n"
+                                                                                << itk.out;
     }
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DimensionSplit, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char ch : std::string(info.param.kind)) {
-                                 name += ch == '-' ? '_' : ch;
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, DimensionSplit, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name;
+    for (const char ch : std::string(info.param.kind)) {
+        name += ch == '-' ? '_' : ch;
+    }
+    return name;
+});
 
 }  // namespace
 }  // namespace pelorin
