@@ -44,7 +44,8 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPl
 int convertStackedVolumes(const DicomSeries& series, std::size_t volumes,
                           const VolumeSeriesAxis& axis, const SeriesGeometry& firstGeometry,
                           const NativeText& outputBase, ProgressSink& progress,
-                          ErrorReporter& errors, WrittenFiles& written, SampleValues values);
+                          ErrorReporter& errors, WrittenFiles& written, SampleValues values,
+                          const VolumeFormats& formats = {});
 
 // After convertSeries: writes a detached header of `format` beside every data file in
 // `written` and adds the headers to it. Appends to `notes` why a header was left out, one line

@@ -29,7 +29,9 @@ struct DimensionCase {
     std::vector<std::string> headerLines;
     // What ITK reads of a header of time points: its sizes, spacings and one voxel's value
     // ("value I J K T V"); none for a list, which ITK takes for the components of a pixel.
-    std::vector<std::string> itkLines = {};
+    std::vector<std::string> itkLines;
+    // What nibabel reads of --4d's NIfTI file: its shape, pixdim[4] and units.
+    const char* nifti;
 };
 
 void PrintTo(const DimensionCase& c, std::ostream* out) {
@@ -46,26 +48,34 @@ const DimensionCase kCases[] = {
       "space directions: (0.5,0,0,0) (0,0.5,0,0) (0,0,-2.5,0) (0,0,0,40)",
       "space units: \"mm\" \"mm\" \"mm\" \"ms\"", "kinds: domain domain domain time",
       "space origin: (-0.5,-0.75,0,0)"},
-     {"size 2 3 4 5", "spacing 0.5 0.5 2.5 40", "value 1 2 3 4 4035"}},
+     {"size 2 3 4 5", "spacing 0.5 0.5 2.5 40", "value 1 2 3 4 4035"},
+     "(2, 3, 4, 5) 40.0 ('mm', 'msec')"},
     {"echo",
      3,
      "volumes: 3 of 4 slices (split by the Echo Number)",
-     {"space: left-posterior-superior", kListKinds}},
+     {"space: left-posterior-superior", kListKinds},
+     {},
+     "(2, 3, 4, 3) 1.0 ('mm', 'unknown')"},
     {"diffusion",
      3,
      "volumes: 3 of 4 slices (split by the Diffusion b-value and Gradient Orientation)",
-     {"space: left-posterior-superior", kListKinds}},
+     {"space: left-posterior-superior", kListKinds},
+     {},
+     "(2, 3, 4, 3) 1.0 ('mm', 'unknown')"},
     {"echo-time",
      4,
      "volumes: 4 of 3 slices (split by the Temporal Position Identifier and the Echo Number)",
-     {"space: left-posterior-superior", kListKinds}},
+     {"space: left-posterior-superior", kListKinds},
+     {},
+     "(2, 3, 3, 4) 1.0 ('mm', 'unknown')"},
     {"enhanced-mr",
      2,
      "volumes: 2 of 3 slices (split by the Temporal Position Index, 30 ms apart)",
      {"space: left-posterior-superior-time",
       "space directions: (1.25,0,0,0) (0,1.25,0,0) (0,0,3,0) (0,0,0,30)",
       "kinds: domain domain domain time"},
-     {"size 2 3 3 2", "spacing 1.25 1.25 3 30", "value 1 2 2 1 1025"}},
+     {"size 2 3 3 2", "spacing 1.25 1.25 3 30", "value 1 2 2 1 1025"},
+     "(2, 3, 3, 2) 30.0 ('mm', 'msec')"},
 };
 
 class DimensionSplit : public ::testing::TestWithParam<DimensionCase> {
@@ -159,6 +169,33 @@ TEST_P(DimensionSplit, FourDimensionalHeaderTellsTimeFromAList) {
                                                                                 << itk.out;
     }
 #endif
+}
+
+// --4d --format nifti: one NIfTI file of four axes, as nibabel reads it: the time points a step
+// of ms apart (xyzt_units mm and ms), other volumes a fourth axis of no unit.
+TEST_P(DimensionSplit, FourDimensionalNiftiHoldsTheVolumesAsItsFourthAxis) {
+    const DimensionCase& c = GetParam();
+    const std::vector<std::string> volumes = makeSeries();
+    fs::create_directories(dir / "out");
+    const auto run = runProgram(kConvert, {"--mode", "volume", "--4d", "--format", "nifti", in(),
+                                           (dir / "out" / "s").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto read = runProgram(
+        "/usr/bin/python3",
+        {"-c",
+         "import sys, nibabel, numpy\n"
+         "image = nibabel.load(sys.argv[1])\n"
+         "print(image.shape, float(image.header['pixdim'][4]), image.header.get_xyzt_units())\n"
+         "sys.stdout.buffer.write(numpy.asanyarray(image.dataobj).tobytes('F'))",
+         (dir / "out" / "s.nii").string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const std::size_t end = read.out.find('\n');
+    EXPECT_EQ(read.out.substr(0, end), c.nifti);
+    std::string all;
+    for (const std::string& volume : volumes) {
+        all += volume;
+    }
+    EXPECT_EQ(read.out.substr(end + 1), all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DimensionSplit, ::testing::ValuesIn(kCases), [](const auto& info) {

@@ -59,23 +59,25 @@ const DimensionCase kCases[] = {
          .explicitElement(0x0020, 0x0012, "IS", "12")
          .explicitElement(0x0020, 0x0100, "IS", " 3")
          .explicitElement(0x0020, 0x0110, "DS", "55.5"),
-     dimensions(D::kAll, [](D& d) {
-         d.echoNumber = 2;
-         d.triggerTime = 412.5f;
-         d.bValue = 1000.0f;
-         d.gradientOrientation = {18000, -24000, 0};
-         d.acquisitionNumber = 12;
-         d.temporalPositionIdentifier = 3;
-         d.temporalResolution = 55.5f;
-     })},
+     dimensions(D::kAll,
+                [](D& d) {
+                    d.echoNumber = 2;
+                    d.triggerTime = 412.5f;
+                    d.bValue = 1000.0f;
+                    d.gradientOrientation = {18000, -24000, 0};
+                    d.acquisitionNumber = 12;
+                    d.temporalPositionIdentifier = 3;
+                    d.temporalResolution = 55.5f;
+                })},
     {"implicit VR, by tag",
      DicomBuilder()
          .implicitElement(0x0018, 0x9087, f64({50.0}))
          .implicitElement(0x0020, 0x0100, "7"),
-     dimensions(D::kBValue | D::kTemporalPositionIdentifier, [](D& d) {
-         d.bValue = 50.0f;
-         d.temporalPositionIdentifier = 7;
-     })},
+     dimensions(D::kBValue | D::kTemporalPositionIdentifier,
+                [](D& d) {
+                    d.bValue = 50.0f;
+                    d.temporalPositionIdentifier = 7;
+                })},
     {"values that hold no number, too few bytes or numbers out of range",
      DicomBuilder()
          .explicitElement(0x0018, 0x0086, "IS", "40000")
@@ -84,8 +86,8 @@ const DimensionCase kCases[] = {
          .explicitElement(0x0018, 0x9089, "FD", f64({0.0, 1.0}))
          .explicitElement(0x0020, 0x0012, "IS", "  "),
      D{}},
-    {"a direction beyond one", DicomBuilder().explicitElement(0x0018, 0x9089, "FD", f64({1.5, 0, 0})),
-     D{}},
+    {"a direction beyond one",
+     DicomBuilder().explicitElement(0x0018, 0x9089, "FD", f64({1.5, 0, 0})), D{}},
     {"a later value that is not read takes the earlier one's place",
      DicomBuilder()
          .explicitElement(0x0020, 0x0012, "IS", "4")
@@ -165,14 +167,14 @@ TEST(DimensionValues, OfFramesComeFromTheirGroupsOverTheSharedOnes) {
                   d.bValue = 1000.0f;
                   d.gradientOrientation = {30000, 0, 0};
               }));
-    EXPECT_EQ(seen[1], dimensions(D::kEchoNumber | D::kBValue | D::kGradientOrientation |
-                                      D::kTriggerTime,
-                                  [](D& d) {
-                                      d.echoNumber = 3;
-                                      d.bValue = 500.0f;
-                                      d.gradientOrientation = {0, -30000, 0};
-                                      d.triggerTime = 30.0f;
-                                  }));
+    EXPECT_EQ(seen[1],
+              dimensions(D::kEchoNumber | D::kBValue | D::kGradientOrientation | D::kTriggerTime,
+                         [](D& d) {
+                             d.echoNumber = 3;
+                             d.bValue = 500.0f;
+                             d.gradientOrientation = {0, -30000, 0};
+                             d.triggerTime = 30.0f;
+                         }));
 }
 
 }  // namespace
