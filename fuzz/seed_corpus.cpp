@@ -146,6 +146,13 @@ std::vector<Seed> seeds() {
                  .explicitElement(0x0018, 0x0088, "DS", "2 ");
              pixels(b);
          }},
+        {"secondary_capture_localizer",
+         [](DicomBuilder& b) {
+             pelorin::test::geometry(fileMeta(b.preamble()), 2, 2, 16)
+                 .explicitElement(0x0008, 0x0008, "CS", "DERIVED\\SECONDARY\\LOCALIZER ")
+                 .explicitElement(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7.4");
+             pixels(b);
+         }},
         {"report_without_pixels",
          [](DicomBuilder& b) { typicalAttributes(fileMeta(b.preamble()), true); }},
     };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "dicom/image_kinds.h"
 #include "platform/hex_digits.h"
 
 namespace pelorin::index_fields {
@@ -133,6 +134,33 @@ bool parse(std::string_view field, UnlistedFrames& value) {
     value = static_cast<UnlistedFrames>(code);
     return true;
 }
+bool parse(std::string_view field, RecordedCount& value) {
+    std::uint64_t count = 0;
+    if (!parse(field, count)) {
+        return false;
+    }
+    value = RecordedCount(count);
+    return true;
+}
+
+void appendNamed(std::string& line, std::string_view name, std::string_view text) {
+    std::string escaped;
+    append(escaped, text);  // a tab, then the text
+    line += '\t';
+    line += name;
+    line += '=';
+    line.append(escaped, 1);
+}
+
+bool isNamed(std::string_view field) {
+    return field.find('=') != std::string_view::npos;
+}
+
+bool parseNamed(std::string_view field, std::string_view name, std::string& text) {
+    return field.size() > name.size() && field.starts_with(name) && field[name.size()] == '=' &&
+           parse(field.substr(name.size() + 1), text);
+}
+
 bool parse(std::string_view field, bool& value) {
     if (field != "0" && field != "1") {
         return false;
@@ -196,6 +224,22 @@ bool parseDimensions(std::string_view field, SliceDimensions& d) {
         read.gradientOrientation[k] = static_cast<std::int16_t>(orientation[k]);
     }
     d = read;
+    return true;
+}
+
+void appendImageKinds(std::string& line, std::uint8_t kinds) {
+    line += '\t';
+    line += kImageKindsName;
+    line += std::to_string(kinds);
+}
+
+bool parseImageKinds(std::string_view field, std::uint8_t& kinds) {
+    std::uint8_t read = 0;
+    if (!field.starts_with(kImageKindsName) || !parse(field.substr(kImageKindsName.size()), read) ||
+        read == 0 || (read & ~image_kind::kAll) != 0) {
+        return false;
+    }
+    kinds = read;
     return true;
 }
 
