@@ -12,6 +12,7 @@
 #include "job/refusal_policy.h"
 #include "job/setting_words.h"
 #include "job/skip_reasons.h"
+#include "job/volume_split_words.h"
 #include "output/volume_descriptor.h"
 #include "platform/utf8_text.h"
 #include "series/image_kind_slices.h"
@@ -185,9 +186,8 @@ void printSeries(const DicomSeries& series, const SeriesGeometry& geometry, cons
     printGaps(series, geometry, runs, out);
     printRuns(series, runs, out);
     if (volumes.isRepeated()) {
-        out << "volumes: " << volumes.volumes << " of " << volumes.positions
-            << " slices (split by the positions, which the slices cover " << volumes.volumes
-            << " times)\n";
+        out << "volumes: " << volumes.volumes << " of " << volumes.positions << " slices ("
+            << volumeSplitText(volumes) << ")\n";
     }
 }
 

@@ -70,6 +70,11 @@ Values overlaid(const Values& over, const Values& under) {
     pick(Values::kRescaleIntercept, &Values::rescaleIntercept);
     pick(Values::kRescaleSlope, &Values::rescaleSlope);
     pick(Values::kFrameContent, &Values::content);
+    // The dimensions value by value: a frame's echo beside the shared b-value.
+    if (over.has(Values::kDimensions)) {
+        v.dimensions = overlaidDimensions(over.dimensions, under.dimensions);
+        v.present |= Values::kDimensions;
+    }
     return v;
 }
 
@@ -240,6 +245,9 @@ void applyFrame(const FrameOfFile& frame, SliceFields& slice) {
     set(Values::kRescaleIntercept, presence::kRescaleIntercept, slice.rescaleIntercept,
         v.rescaleIntercept);
     set(Values::kRescaleSlope, presence::kRescaleSlope, slice.rescaleSlope, v.rescaleSlope);
+    if ((frame.given & Values::kDimensions) != 0) {
+        fields.dimensions = overlaidDimensions(v.dimensions, fields.dimensions);
+    }
 }
 
 }  // namespace pelorin

@@ -169,9 +169,12 @@ class SliceFields {
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;
-    // One image of a file of several: which, what its file says of it, where its rows lie.
+    // One image of a file of several: which, what its file says of it, where its rows lie; and
+    // the slice's dimensions (of a single-frame file too).
     FramePart framePart;
     const FrameContent& frame() const { return framePart.get().frame; }
+    // What tells the volumes apart of a series that covers its positions several times.
+    const SliceDimensions& dimensions() const { return framePart.get().dimensions; }
     std::uint32_t rowStride() const { return framePart.get().rowStride; }
     // Last, so that a derived slice may keep a number of its own in the space that follows.
     std::uint32_t pixelDataLength = 0;  // the Pixel Data element's declared value length

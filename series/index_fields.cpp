@@ -1,6 +1,10 @@
 #include "series/index_fields.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "dicom/image_kinds.h"
@@ -162,6 +166,64 @@ bool parse(std::string_view field, bool& value) {
         return false;
     }
     value = field == "1";
+    return true;
+}
+
+void appendDimensions(std::string& line, const SliceDimensions& d) {
+    std::string value;
+    append(value, std::uint64_t{d.present});
+    append(value, std::int64_t{d.temporalPositionIdentifier});
+    append(value, std::int64_t{d.acquisitionNumber});
+    append(value, std::int64_t{d.echoNumber});
+    for (const float number : {d.bValue, d.triggerTime, d.temporalResolution}) {
+        appendNumber(value, number);
+    }
+    for (const std::int16_t part : d.gradientOrientation) {
+        append(value, std::int64_t{part});
+    }
+    // The values were appended each after a tab; between commas in the one field.
+    std::replace(value.begin(), value.end(), '\t', ',');
+    line += '\t';
+    line += kDimensionsName;
+    line.append(value, 1);
+}
+
+bool parseDimensions(std::string_view field, SliceDimensions& d) {
+    if (!field.starts_with(kDimensionsName)) {
+        return false;
+    }
+    field.remove_prefix(kDimensionsName.size());
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t comma = field.find(',');
+        parts.push_back(field.substr(0, comma));
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        field.remove_prefix(comma + 1);
+    }
+    SliceDimensions read;
+    std::int64_t echo = 0;
+    std::array<std::int64_t, 3> orientation{};
+    bool isFine = parts.size() == 10 && parse(parts[0], read.present) &&
+                  read.present <= SliceDimensions::kAll &&
+                  parse(parts[1], read.temporalPositionIdentifier) &&
+                  parse(parts[2], read.acquisitionNumber) && parse(parts[3], echo) &&
+                  parseNumber(parts[4], read.bValue) && parseNumber(parts[5], read.triggerTime) &&
+                  parseNumber(parts[6], read.temporalResolution);
+    for (std::size_t k = 0; isFine && k < orientation.size(); ++k) {
+        isFine = parse(parts[7 + k], orientation[k]) &&
+                 std::abs(orientation[k]) <= SliceDimensions::kOrientationParts;
+    }
+    if (!isFine || echo < std::numeric_limits<std::int16_t>::min() ||
+        echo > std::numeric_limits<std::int16_t>::max()) {
+        return false;
+    }
+    read.echoNumber = static_cast<std::int16_t>(echo);
+    for (std::size_t k = 0; k < orientation.size(); ++k) {
+        read.gradientOrientation[k] = static_cast<std::int16_t>(orientation[k]);
+    }
+    d = read;
     return true;
 }
 

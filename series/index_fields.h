@@ -75,7 +75,7 @@ void recordFields(Record& r, Each&& each) {
 // Whether a record is of one image of a file of several (or of a file whose images were not
 // listed): its line then ends with frameFields.
 inline bool hasFrameFields(const SliceRecord& r) {
-    return r.framePart.has() || r.unlistedFrames != UnlistedFrames::kNone;
+    return r.framePart.get().isFrame() || r.unlistedFrames != UnlistedFrames::kNone;
 }
 
 // The fields of a record's image, after its recordFields. Each is taken as the number type it is
@@ -110,6 +110,15 @@ inline constexpr std::string_view kImageKindsName = "kinds=";
 void appendImageKinds(std::string& line, std::uint8_t kinds);
 // The kinds of a named field; false for another field or a value of no kinds.
 bool parseImageKinds(std::string_view field, std::uint8_t& kinds);
+
+// A record's dimensions come after its frame's fields, as a named field on the lines of slices
+// that have any: "dims=" and the bits given, the Temporal Position Identifier, Acquisition
+// Number, Echo Number, b-value, trigger time, temporal resolution and the gradient orientation's
+// three parts, between commas. An index written before they were kept reads as none.
+inline constexpr std::string_view kDimensionsName = "dims=";
+void appendDimensions(std::string& line, const SliceDimensions& dimensions);
+// The dimensions of a named field; false for another field or a value that is not of that form.
+bool parseDimensions(std::string_view field, SliceDimensions& dimensions);
 
 template <class Facts, class Each>
 void factsFields(Facts& f, Each&& each) {

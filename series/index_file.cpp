@@ -48,6 +48,9 @@ void appendSliceLine(std::string& out, std::size_t number, const SliceRecord& re
     if (fields::hasFrameFields(record)) {
         fields::frameFields(record, [&](const auto& field) { fields::append(out, field); });
     }
+    if (record.framePart.get().dimensions.present != 0) {
+        fields::appendDimensions(out, record.framePart.get().dimensions);
+    }
     if (record.imageKinds != 0) {
         fields::appendImageKinds(out, record.imageKinds);
     }
@@ -140,6 +143,15 @@ class FieldCursor {
     bool isAtNamed() const { return hasMore() && fields::isNamed(parts_[next_]); }
     bool isAt(std::string_view prefix) const {
         return hasMore() && parts_[next_].starts_with(prefix);
+    }
+    // The named field of the record's dimensions.
+    void readDimensions(SliceRecord& record) {
+        SliceDimensions dimensions;
+        isFine_ = isFine_ && hasMore() && fields::parseDimensions(parts_[next_], dimensions);
+        if (isFine_) {
+            record.framePart.set().dimensions = dimensions;
+        }
+        ++next_;
     }
     void readImageKinds(std::uint8_t& kinds) {
         isFine_ = isFine_ && hasMore() && fields::parseImageKinds(parts_[next_], kinds);
@@ -349,7 +361,13 @@ class IndexLines {
         // of its series'.
         std::optional<std::string> syntax;
         bool hasKinds = false;
+        bool hasDimensions = false;
         while (cursor.hasMore()) {
+            if (!hasDimensions && cursor.isAt(fields::kDimensionsName)) {
+                cursor.readDimensions(record);
+                hasDimensions = true;
+                continue;
+            }
             if (!hasKinds && cursor.isAt(fields::kImageKindsName)) {
                 cursor.readImageKinds(record.imageKinds);
                 hasKinds = true;

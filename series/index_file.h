@@ -26,6 +26,7 @@ namespace pelorin {
 //   slice <TAB> N <TAB> PATH <TAB> the SliceRecord's numbers, in its order <TAB> presence bits
 //         [<TAB> the image's numbers (frameFields)]   on the lines of one image of a file of
 //                                                     several, or of a file of unlisted images
+//         [<TAB> dims=NUMBERS (appendDimensions)]     on the lines of slices with dimensions
 //         [<TAB> kinds=K]                             on the lines of localizers, derived and
 //                                                     secondary images: their image_kind bits
 //         [<TAB> syntax=UID]                          on the lines of slices of another transfer

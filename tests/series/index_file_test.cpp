@@ -435,3 +435,66 @@ TEST(IndexFile, ReadsBackTheImageKindsAndNoneWhereALineHasNoField) {
 
 }  // namespace
 }  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// The dimensions of slices, of a single-frame file and of an image of a file of several, at the
+// edges of what they hold, survive the index as a named field after the frame's; a slice of none
+// keeps its line, and a dimensions field out of its forms breaks the line.
+TEST(IndexFile, ReadsBackTheDimensionsOfSlices) {
+    test::TempDir dir;
+    SeriesCatalogue written(dir / "tree");
+    SeriesFacts facts;
+    facts.seriesInstanceUid = "2.25.6";
+    SliceRecord plain;
+    plain.relativePath = fs::path("plain").native();
+    written.add(plain, facts);
+    SliceRecord single = plain;
+    single.relativePath = fs::path("single").native();
+    SliceDimensions& d = single.framePart.set().dimensions;
+    d.temporalPositionIdentifier = std::numeric_limits<std::int32_t>::min();
+    d.acquisitionNumber = std::numeric_limits<std::int32_t>::max();
+    d.echoNumber = std::numeric_limits<std::int16_t>::min();
+    d.bValue = 0.1f;
+    d.triggerTime = -3.4028235e38f;
+    d.temporalResolution = 1e-30f;
+    d.gradientOrientation = {30000, -30000, 7};
+    d.present = SliceDimensions::kAll;
+    written.add(single, facts);
+    SliceRecord frame = single;
+    frame.relativePath = fs::path("enhanced").native();
+    frame.framePart.set().frame.frameNumber = 3;
+    frame.framePart.set().frame.temporalPositionIndex = 2;
+    frame.framePart.set().dimensions.present = SliceDimensions::kBValue;
+    written.add(frame, facts);
+    test::writeIndex(dir / "index", written, {});
+    SeriesCatalogue read(dir / "tree");
+    readIndexFile(dir / "index", read);
+    expectSameSeries(read, written);
+
+    const std::string text = test::readFile(dir / "index");
+    const auto lineOf = [&](const std::string& path) {
+        const std::size_t at = text.find("\t" + path + "\t");
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(lineOf("plain").find("dims="), std::string::npos);
+    EXPECT_EQ(lineOf("single").substr(lineOf("single").rfind('\t')),
+              "\tdims=127,-2147483648,2147483647,-32768,0.1,-3.4028235e+38,1e-30,30000,-30000,7");
+
+    for (const char* field :
+         {"dims=127,1,2,3,4,5,6,7,8", "dims=128,1,2,3,4,5,6,7,8,9", "dims=1,1,2,32768,4,5,6,7,8,9",
+          "dims=1,1,2,3,4,5,6,30001,8,9", "dims=1,1,2,3,x,5,6,7,8,9", "kinds=1,1,2,3,4,5,6,7,8,9",
+          "dims=1,1,2,3,4,5,6,7,8,9\tdims=1,1,2,3,4,5,6,7,8,9"}) {
+        std::string broken = text;
+        const std::string line = lineOf("single");
+        broken.replace(broken.find(line), line.size(),
+                       line.substr(0, line.rfind('\t')) + "\t" + std::string(field));
+        test::writeFile(dir / "broken", broken);
+        SeriesCatalogue refused(dir / "tree");
+        EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError) << field;
+    }
+}
+
+}  // namespace
+}  // namespace pelorin
