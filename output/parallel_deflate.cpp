@@ -43,8 +43,8 @@ void deflatePart(const unsigned char* data, std::size_t from, std::size_t to, bo
     stream.next_out = part.packed.data();
     stream.avail_out = static_cast<uInt>(part.packed.size());
     const int result = deflate(&stream, isLast ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool isWhole =
-        isLast ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+    const bool isWhole = isLast ? result == Z_STREAM_END
+                                : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
     part.packed.resize(part.packed.size() - stream.avail_out);
     deflateEnd(&stream);
     part.adler = adler32(adler32(0, nullptr, 0), data + from, static_cast<uInt>(to - from));
