@@ -10,6 +10,6 @@ namespace pelorin {
 // ends on a byte, primed with the 32 KiB before it, so that any inflater reads the parts as one
 // stream. Empty where zlib fails.
 std::vector<unsigned char> deflateInParts(const unsigned char* data, std::size_t length,
-                                          std::size_t partBytes = std::size_t{32} << 10);
+                                          std::size_t partBytes = std::size_t{64} << 10);
 
 }  // namespace pelorin

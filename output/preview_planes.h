@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "output/written_file.h"
 
 namespace pelorin {
-
-class WrittenVolumeReader;
 
 // One plane of a volume's samples: sample (q, s), q counting down and s across, lies at
 // base + q * downBytes + s * acrossBytes, little-endian.
@@ -29,27 +26,19 @@ struct SamplePlane {
 
 // The three middle planes of a volume of one sample per pixel: the middle block (columns across,
 // rows down), the plane of the middle row and that of the middle column (each across, block
-// after block down), with what holds their samples.
+// after block down), and the copies of their samples they lie in.
 struct PreviewPlanes {
     SampleType samples;
     SamplePlane middleBlock;
     SamplePlane middleRow;
     SamplePlane middleColumn;
-
-    PreviewPlanes();
-    ~PreviewPlanes();
-    PreviewPlanes(PreviewPlanes&&) noexcept;
-    PreviewPlanes& operator=(PreviewPlanes&&) noexcept;
-
-    // The map the planes lie in, or the copies of their samples.
-    std::unique_ptr<WrittenVolumeReader> reader;
-    std::vector<char> copies;
+    std::unique_ptr<char[]> copies;
 };
 
 // The three planes of `volume` (of one sample of 1, 2 or 4 bytes), read back from its data file:
-// one that is not compressed is mapped, and the planes lie in the map, each sample read only
-// when it is drawn; a compressed one is inflated block after block, and the planes' samples
-// copied. Throws OutputWriteError.
+// one that is not compressed through maps of its parts, a few threads at once, each part's
+// pages given back once its planes' samples are copied; a compressed one block after block.
+// Only the planes' samples are kept. Throws OutputWriteError.
 PreviewPlanes readPreviewPlanes(const WrittenFile& volume);
 
 // Sample (q, s) of `plane`, of samples of type T.

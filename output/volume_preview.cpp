@@ -1,7 +1,6 @@
 #include "output/volume_preview.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,8 +12,6 @@
 
 #include "dicom/slice_header.h"
 #include "output/nifti_export.h"
-#include "platform/usable_cores.h"
-#include "platform/worker_pool.h"
 #include "series/series_selection.h"
 #include "series/slice_geometry.h"
 #include "series/slice_runs.h"
@@ -56,43 +53,18 @@ double usable(double pitch) {
     return pitch > 0.0 && std::isfinite(pitch) ? pitch : 1.0;
 }
 
-constexpr std::size_t kMostWorkers = 8;
-
-std::size_t workersFor(std::size_t parts) {
-    return std::clamp<std::size_t>(usableCores(), 1,
-                                   std::min(kMostWorkers, std::max<std::size_t>(parts, 1)));
-}
-
 // The even sample of the planes' values that the percentiles are taken of: of each panel, every
 // `stride`-th sample from its first, the panels one after the other.
 template <typename T>
 std::vector<T> evenSample(const std::vector<Panel>& panels, std::size_t stride) {
-    std::vector<std::size_t> starts;  // where each panel's share begins in the sample
-    std::size_t count = 0;
+    std::vector<T> sample;
     for (const Panel& panel : panels) {
-        starts.push_back(count);
-        count += (panel.plane->size() + stride - 1) / stride;
-    }
-    std::vector<T> sample(count);
-    // Parts of the sample taken by whichever worker comes next: the samples lie on many pages.
-    constexpr std::size_t kPartSamples = 4096;
-    const std::size_t parts = (count + kPartSamples - 1) / kPartSamples;
-    std::atomic<std::size_t> nextPart{0};
-    runOnWorkers(workersFor(parts), [&](std::size_t) {
-        for (std::size_t part = nextPart++; part < parts; part = nextPart++) {
-            const std::size_t end = std::min(count, (part + 1) * kPartSamples);
-            std::size_t p = 0;
-            for (std::size_t i = part * kPartSamples; i < end; ++i) {
-                while (p + 1 < panels.size() && starts[p + 1] <= i) {
-                    ++p;
-                }
-                const SamplePlane& plane = *panels[p].plane;
-                const std::size_t at = (i - starts[p]) * stride;
-                const double value = sampleAt<T>(plane, at / plane.across, at % plane.across);
-                sample[i] = static_cast<T>(value);
-            }
+        const SamplePlane& plane = *panel.plane;
+        for (std::size_t at = 0; at < plane.size(); at += stride) {
+            sample.push_back(
+                static_cast<T>(sampleAt<T>(plane, at / plane.across, at % plane.across)));
         }
-    });
+    }
     return sample;
 }
 
@@ -238,58 +210,65 @@ RgbImage drawPreview(const WrittenFile& volume, const PreviewPlanes& planes,
     const double greyScale = window.slope / range * 255.0;
     const double greyShift = (window.intercept - low) / range * 255.0;
 
-    // Each panel's lines are drawn in bands of lines, by whichever worker comes next.
     RgbImage image(width, height);
-    constexpr std::uint32_t kBandLines = 16;
-    const std::uint32_t bands = (height + kBandLines - 1) / kBandLines;
-    std::atomic<std::uint32_t> nextBand{0};
-    runOnWorkers(workersFor(bands), [&](std::size_t) {
-        for (std::uint32_t band = nextBand++; band < bands; band = nextBand++) {
-            std::uint32_t left = 0;
-            for (std::size_t p = 0; p < panels.size(); ++p) {
-                const Panel& panel = panels[p];
-                const SamplePlane& plane = *panel.plane;
-                // Where sample (0, 0) lies in the panel, in mm: the sheared rows start further
-                // along.
-                const double shift =
-                    panel.xShear < 0 ? -panel.xShear * static_cast<double>(plane.down - 1) : 0;
-                const double top =
-                    panel.yStep < 0 ? -panel.yStep * static_cast<double>(plane.down) : 0;
-                const std::uint32_t last = std::min(height, (band + 1) * kBandLines);
-                for (std::uint32_t y = band * kBandLines; y < last; ++y) {
-                    const double my = (y + 0.5) * mmPerPixel - top;
-                    const double qf = std::floor(my / panel.yStep);
-                    if (qf < 0 || qf >= static_cast<double>(plane.down)) {
-                        continue;
-                    }
-                    const auto q = static_cast<std::size_t>(qf);
-                    // The middle block's plane is a fill block's where that block is one.
-                    const std::size_t blockOf = panel.isBlockAxisDown ? q : depth / 2;
-                    const bool isFill = blockOf < fillBlocks.size() && fillBlocks[blockOf];
-                    for (std::uint32_t x = 0; x < widths[p]; ++x) {
-                        const double mx =
-                            (x + 0.5) * mmPerPixel - shift - static_cast<double>(q) * panel.xShear;
-                        const double pf = std::floor(mx / panel.xStep);
-                        if (pf < 0 || pf >= static_cast<double>(plane.across)) {
-                            continue;
-                        }
-                        const auto s = static_cast<std::size_t>(pf);
-                        const double scaled = std::clamp(
-                            sampleAt<T>(plane, q, s) * greyScale + greyShift, 0.0, 255.0);
-                        const auto grey = static_cast<std::uint8_t>(scaled + 0.5);
-                        if (isFill) {
-                            image.set(left + x, y, static_cast<std::uint8_t>(128 + grey / 2),
-                                      static_cast<std::uint8_t>(grey / 4),
-                                      static_cast<std::uint8_t>(grey / 4));
-                        } else {
-                            image.set(left + x, y, grey, grey, grey);
-                        }
-                    }
+    std::uint32_t left = 0;
+    constexpr std::size_t kNone = ~std::size_t{0};
+    std::vector<std::size_t> columnOf;  // of each pixel across, its sample; kNone for none
+    for (std::size_t p = 0; p < panels.size(); ++p) {
+        const Panel& panel = panels[p];
+        const SamplePlane& plane = *panel.plane;
+        // Where sample (0, 0) lies in the panel, in mm: the sheared rows start further along.
+        const double shift =
+            panel.xShear < 0 ? -panel.xShear * static_cast<double>(plane.down - 1) : 0;
+        const double top = panel.yStep < 0 ? -panel.yStep * static_cast<double>(plane.down) : 0;
+        // The sample of each pixel across the line of block q; the same for every line of a
+        // panel without shear.
+        const auto findColumns = [&](std::size_t q) {
+            columnOf.assign(widths[p], kNone);
+            for (std::uint32_t x = 0; x < widths[p]; ++x) {
+                const double mx =
+                    (x + 0.5) * mmPerPixel - shift - static_cast<double>(q) * panel.xShear;
+                const double pf = std::floor(mx / panel.xStep);
+                if (pf >= 0 && pf < static_cast<double>(plane.across)) {
+                    columnOf[x] = static_cast<std::size_t>(pf);
                 }
-                left += widths[p] + kGap;
+            }
+        };
+        std::size_t columnsFound = kNone;  // the line columnOf was found for
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const double my = (y + 0.5) * mmPerPixel - top;
+            const double qf = std::floor(my / panel.yStep);
+            if (qf < 0 || qf >= static_cast<double>(plane.down)) {
+                continue;
+            }
+            const auto q = static_cast<std::size_t>(qf);
+            const std::size_t line = panel.xShear != 0 ? q : 0;
+            if (line != columnsFound) {
+                findColumns(q);
+                columnsFound = line;
+            }
+            // The middle block's plane is a fill block's where that block is one.
+            const std::size_t blockOf = panel.isBlockAxisDown ? q : depth / 2;
+            const bool isFill = blockOf < fillBlocks.size() && fillBlocks[blockOf];
+            for (std::uint32_t x = 0; x < widths[p]; ++x) {
+                const std::size_t s = columnOf[x];
+                if (s == kNone) {
+                    continue;
+                }
+                const double scaled =
+                    std::clamp(sampleAt<T>(plane, q, s) * greyScale + greyShift, 0.0, 255.0);
+                const auto grey = static_cast<std::uint8_t>(scaled + 0.5);
+                if (isFill) {
+                    image.set(left + x, y, static_cast<std::uint8_t>(128 + grey / 2),
+                              static_cast<std::uint8_t>(grey / 4),
+                              static_cast<std::uint8_t>(grey / 4));
+                } else {
+                    image.set(left + x, y, grey, grey, grey);
+                }
             }
         }
-    });
+        left += widths[p] + kGap;
+    }
     return image;
 }
 

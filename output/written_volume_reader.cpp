@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "output/nifti_header.h"
+#include "platform/mapped_file.h"
 #include "platform/native_text.h"
 #include "platform/output_write_error.h"
 
@@ -69,8 +70,7 @@ WrittenVolumeReader::WrittenVolumeReader(const std::filesystem::path& path,
     : path_(path),
       blockBytes_(blockBytes),
       first_(endsWith(path, ".nii") || endsWith(path, ".nii.gz") ? kNiftiHeaderBytes : 0),
-      file_(path),
-      at_(first_) {
+      file_(path) {
     if (!file_.isOpen()) {
         cannotReadBack(path);
     }
@@ -80,32 +80,47 @@ WrittenVolumeReader::WrittenVolumeReader(const std::filesystem::path& path,
         inflater_->read(header.data(), header.size());
         return;
     }
-    // The blocks must all lie in the file before any is read in the map.
+    // The blocks must all lie in the file before any is read.
     if (blockBytes != 0 && blocks > (~std::uint64_t{0} - first_) / blockBytes) {
         cannotReadBack(path);
     }
-    const std::uint64_t end = first_ + blockBytes * blocks;
-    if (file_.size() < end) {
+    if (file_.size() < first_ + blockBytes * blocks) {
         cannotReadBack(path);
-    }
-    auto map = std::make_unique<MappedFile>(file_);
-    if (map->isOpen() && map->size() >= end) {
-        map_ = std::move(map);
     }
 }
 
 WrittenVolumeReader::~WrittenVolumeReader() = default;
 
-void WrittenVolumeReader::next(std::vector<char>& block) {
-    block.resize(static_cast<std::size_t>(blockBytes_));
-    if (inflater_) {
-        inflater_->read(block.data(), block.size());
+void WrittenVolumeReader::takeBlocks(std::size_t first, std::size_t end, const TakeBlock& take) {
+    if (first >= end) {
         return;
     }
-    if (file_.readAt(at_, block.data(), block.size()) != block.size()) {
-        cannotReadBack(path_);
+    std::vector<char> block(static_cast<std::size_t>(blockBytes_));
+    if (inflater_) {
+        for (std::size_t k = first; k < end; ++k) {
+            inflater_->read(block.data(), block.size());
+            take(k, block.data());
+        }
+        return;
     }
-    at_ += blockBytes_;
+    const std::uint64_t from = first_ + std::uint64_t{first} * blockBytes_;
+    const MappedFile map(file_, from, std::uint64_t{end - first} * blockBytes_);
+    if (map.isOpen()) {
+        for (std::size_t k = first; k < end; ++k) {
+            take(k, map.data() + std::uint64_t{k - first} * blockBytes_);
+        }
+        return;
+    }
+    // Where the system maps no file, the blocks are read; a file of this part's own, as a file's
+    // reads are not shared between threads everywhere.
+    InputFile file(path_);
+    for (std::size_t k = first; k < end; ++k) {
+        if (file.readAt(from + std::uint64_t{k - first} * blockBytes_, block.data(),
+                        block.size()) != block.size()) {
+            cannotReadBack(path_);
+        }
+        take(k, block.data());
+    }
 }
 
 }  // namespace pelorin

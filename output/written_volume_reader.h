@@ -3,46 +3,45 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/input_file.h"
-#include "platform/mapped_file.h"
 
 namespace pelorin {
 
 class BlockInflater;
 
 // The blocks of a volume file this converter wrote, read back: a .vol's from its start, a .nii's
-// after its header, a .nii.gz's inflated. A file that is not compressed is mapped, its blocks
-// read where the system's cache holds them, in any order and by several threads at once; a
-// compressed one (or one the system cannot map) is read block after block, in order. A file
-// that cannot be opened or holds fewer blocks throws OutputWriteError.
+// after its header, a .nii.gz's inflated. A file that is not compressed is read through maps of
+// its parts, in any order and by several threads at once, each part's pages given back once it
+// is read; a compressed one block after block, in order. A file that cannot be opened or holds
+// fewer blocks throws OutputWriteError.
 class WrittenVolumeReader {
   public:
+    using TakeBlock = std::function<void(std::size_t k, const char* block)>;
+
     WrittenVolumeReader(const std::filesystem::path& path, std::uint64_t blockBytes,
                         std::size_t blocks);
     ~WrittenVolumeReader();
     WrittenVolumeReader(const WrittenVolumeReader&) = delete;
     WrittenVolumeReader& operator=(const WrittenVolumeReader&) = delete;
 
-    bool isMapped() const { return map_ != nullptr; }
-    // Of a mapped file: block k, in the map.
-    const char* block(std::size_t k) const {
-        return map_->data() + first_ + std::uint64_t{k} * blockBytes_;
-    }
+    // Whether the blocks come only in order, from the first, on one thread.
+    bool isPacked() const { return inflater_ != nullptr; }
 
-    // Of a file that is not mapped: the next block, from the first on, into `block`.
-    void next(std::vector<char>& block);
+    // Calls take(k, block) for every block k in [first, end), in order. Of a file that is not
+    // compressed, safe to call from several threads at once; of a compressed one, only once,
+    // from block 0 on.
+    void takeBlocks(std::size_t first, std::size_t end, const TakeBlock& take);
 
   private:
     std::filesystem::path path_;
     std::uint64_t blockBytes_;
     std::uint64_t first_;  // where the first block starts in the file
     InputFile file_;
-    std::unique_ptr<MappedFile> map_;
     std::unique_ptr<BlockInflater> inflater_;
-    std::uint64_t at_;  // of a file read in order: where its next block starts
 };
 
 }  // namespace pelorin

@@ -31,7 +31,8 @@ std::vector<unsigned char> repeatedNoise(std::size_t length) {
 std::vector<unsigned char> inflated(const std::vector<unsigned char>& stream, std::size_t length) {
     std::vector<unsigned char> bytes(length + 1);
     uLongf size = static_cast<uLongf>(bytes.size());
-    const int result = uncompress(bytes.data(), &size, stream.data(), static_cast<uLong>(stream.size()));
+    const int result =
+        uncompress(bytes.data(), &size, stream.data(), static_cast<uLong>(stream.size()));
     EXPECT_EQ(result, Z_OK);
     bytes.resize(size);
     return bytes;
@@ -43,9 +44,9 @@ TEST(DeflateInParts, InflatesAsOneStreamToTheBytesGiven) {
         std::size_t partBytes;
     };
     const Case cases[] = {
-        {0, 32768},     {1, 32768},      {1000, 1},       {1000, 7},      {32767, 32768},
-        {32768, 32768}, {32769, 32768},  {300000, 4096},  {300000, 32768}, {300000, 1 << 20},
-        {200000, 33333},
+        {0, 32768},      {1, 32768},        {1000, 1},       {1000, 7},
+        {32767, 32768},  {32768, 32768},    {32769, 32768},  {300000, 4096},
+        {300000, 32768}, {300000, 1 << 20}, {200000, 33333},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.length) + " bytes in parts of " +

@@ -33,10 +33,8 @@ struct PngCase {
 
 TEST(PngImage, ReadsBackWithTheSamePixels) {
     const PngCase cases[] = {
-        {"one grey pixel", 1, 1, false},
-        {"grey", 300, 200, false},
-        {"grey, wide", 3000, 100, false},
-        {"one pixel tinted", 300, 200, true},
+        {"one grey pixel", 1, 1, false},   {"grey", 300, 200, false},
+        {"grey, wide", 3000, 100, false},  {"one pixel tinted", 300, 200, true},
         {"tinted, wide", 3000, 100, true},
     };
     for (const PngCase& c : cases) {
@@ -61,9 +59,9 @@ TEST(PngImage, ReadsBackWithTheSamePixels) {
         int width = 0;
         int height = 0;
         int channels = 0;
-        stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                                static_cast<int>(bytes.size()), &width, &height,
-                                                &channels, 3);
+        stbi_uc* pixels =
+            stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                  static_cast<int>(bytes.size()), &width, &height, &channels, 3);
         ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
         EXPECT_EQ(width, static_cast<int>(c.width));
         EXPECT_EQ(height, static_cast<int>(c.height));

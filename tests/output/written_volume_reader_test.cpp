@@ -37,13 +37,12 @@ struct FileCase {
     const char* name;
     std::size_t headerBytes;
     bool isPacked;
-    bool isMapped;
 };
 
 const FileCase kFiles[] = {
-    {"v.vol", 0, false, true},
-    {"v.nii", kNiftiHeaderBytes, false, true},
-    {"v.nii.gz", kNiftiHeaderBytes, true, false},
+    {"v.vol", 0, false},
+    {"v.nii", kNiftiHeaderBytes, false},
+    {"v.nii.gz", kNiftiHeaderBytes, true},
 };
 
 std::string blocks() {
@@ -62,20 +61,24 @@ TEST(WrittenVolumeReader, ReadsTheSameBlocksFromEveryDataFile) {
         const std::string file = std::string(c.headerBytes, 'h') + data;
         test::writeFile(dir / c.name, c.isPacked ? gzipped(file) : file);
         WrittenVolumeReader reader(dir / c.name, kBlockBytes, kBlocks);
-        ASSERT_EQ(reader.isMapped(), c.isMapped);
-        std::vector<char> block;
-        for (std::size_t k = 0; k < kBlocks; ++k) {
-            const std::string expected = data.substr(k * kBlockBytes, kBlockBytes);
-            if (reader.isMapped()) {
-                // In any order: the last first.
-                const std::size_t back = kBlocks - 1 - k;
-                EXPECT_EQ(std::string(reader.block(back), kBlockBytes),
-                          data.substr(back * kBlockBytes, kBlockBytes));
-            } else {
-                reader.next(block);
-                EXPECT_EQ(std::string(block.begin(), block.end()), expected) << "block " << k;
-            }
+        ASSERT_EQ(reader.isPacked(), c.isPacked);
+        // A file that is not compressed in parts of any order: the last blocks first.
+        std::vector<std::pair<std::size_t, std::size_t>> parts = {{0, kBlocks}};
+        if (!c.isPacked) {
+            parts = {{3, kBlocks}, {1, 3}, {0, 1}};
         }
+        std::vector<std::size_t> seen;
+        for (const auto& [first, end] : parts) {
+            reader.takeBlocks(first, end, [&](std::size_t k, const char* block) {
+                seen.push_back(k);
+                EXPECT_EQ(std::string(block, kBlockBytes),
+                          data.substr(k * kBlockBytes, kBlockBytes))
+                    << "block " << k;
+            });
+        }
+        const std::vector<std::size_t> order = c.isPacked ? std::vector<std::size_t>{0, 1, 2, 3, 4}
+                                                          : std::vector<std::size_t>{3, 4, 1, 2, 0};
+        EXPECT_EQ(seen, order);
     }
 }
 
@@ -88,10 +91,7 @@ TEST(WrittenVolumeReader, RefusesAFileThatEndsBeforeItsLastBlock) {
         test::writeFile(dir / c.name, c.isPacked ? gzipped(file) : file);
         try {
             WrittenVolumeReader reader(dir / c.name, kBlockBytes, kBlocks);
-            std::vector<char> block;
-            for (std::size_t k = 0; k < kBlocks && !reader.isMapped(); ++k) {
-                reader.next(block);
-            }
+            reader.takeBlocks(0, kBlocks, [](std::size_t, const char*) {});
             ADD_FAILURE() << "no error";
         } catch (const OutputWriteError& error) {
             const std::string text = error.what();
