@@ -10,15 +10,17 @@ namespace pelorin {
 
 namespace {
 
-// The parts of a series, labelled by their words, numbered from the second of a word on.
+// The parts of a series, labelled by their normals.
 std::vector<OrientationPart> partsOf(const std::string& key, std::vector<OrientationGroup> groups) {
+    std::vector<Vector3> normals;
+    for (const OrientationGroup& group : groups) {
+        normals.push_back(group.normal);
+    }
+    std::vector<std::string> labels = orientationLabels(normals);
     std::vector<OrientationPart> parts;
-    std::unordered_map<std::string, std::size_t> counts;  // by word
-    for (OrientationGroup& group : groups) {
-        const std::string word = orientationWord(group.normal);
-        const std::size_t count = ++counts[word];
-        std::string label = count == 1 ? word : word + "-" + std::to_string(count);
-        parts.push_back(OrientationPart{key + " (" + label + ")", std::move(label), std::move(group)});
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        parts.push_back(OrientationPart{key + " (" + labels[i] + ")", std::move(labels[i]),
+                                        std::move(groups[i])});
     }
     return parts;
 }
@@ -49,6 +51,17 @@ const char* orientationWord(const Vector3& normal) {
         return "axial";
     }
     return y >= x ? "coronal" : "sagittal";
+}
+
+std::vector<std::string> orientationLabels(const std::vector<Vector3>& normals) {
+    std::vector<std::string> labels;
+    std::unordered_map<std::string, std::size_t> counts;  // by word
+    for (const Vector3& normal : normals) {
+        const std::string word = orientationWord(normal);
+        const std::size_t count = ++counts[word];
+        labels.push_back(count == 1 ? word : word + "-" + std::to_string(count));
+    }
+    return labels;
 }
 
 void nameOrientationParts(std::unordered_map<std::string, BatchName>& names,

@@ -36,6 +36,9 @@ OrientationSplits orientationSplitsOf(const SeriesCatalogue& catalogue,
 // the first of them on a tie.
 const char* orientationWord(const Vector3& normal);
 
+// The labels of orientations by their normals, in their order, as OrientationPart::label.
+std::vector<std::string> orientationLabels(const std::vector<Vector3>& normals);
+
 // Names the parts of the split series, each the series' name with "_" and its label (its leaf
 // cut where it would leave no room for the writers' suffixes), and makes the owners of all
 // names anew (nameTreeSeries). A series that does not keep its own name is not split: it fails
