@@ -40,8 +40,7 @@ struct Plane {
 
 // Three slices of each plane, one series (instances 1 to 9), into `folder`, and each plane's
 // files besides into a folder of its own below `alone` named by its label.
-void writePlanes(const std::vector<Plane>& planes, const fs::path& folder,
-                 const fs::path& alone) {
+void writePlanes(const std::vector<Plane>& planes, const fs::path& folder, const fs::path& alone) {
     sample::SeriesOptions options;
     options.positions = 3;
     options.rows = 4;
@@ -164,8 +163,8 @@ void expectAsTheSlicesAlone(const fs::path& dir, const std::string& label,
                             const std::vector<std::string>& options, const std::string& suffix) {
     const std::string base = kName + "_" + label;
     std::vector<std::string> arguments = options;
-    arguments.insert(arguments.end(),
-                     {"--header", "nrrd", (dir / "planes" / label).string(), (dir / label).string()});
+    arguments.insert(arguments.end(), {"--header", "nrrd", (dir / "planes" / label).string(),
+                                       (dir / label).string()});
     const auto alone = runProgram(kConvert, arguments);
     ASSERT_EQ(alone.status, 0) << alone.err;
     const auto expected = test::writtenOutputs(dir, label);
@@ -221,8 +220,8 @@ void PrintTo(const SourceCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ThreePlaneLocalizerBatch
-    : public ::testing::TestWithParam<std::tuple<ModeCase, SourceCase>> {};
+class ThreePlaneLocalizerBatch : public ::testing::TestWithParam<std::tuple<ModeCase, SourceCase>> {
+};
 
 TEST_P(ThreePlaneLocalizerBatch, ConvertsEachPlaneAsASeriesAndARerunSkipsThemAll) {
     const auto& [mode, source] = GetParam();
@@ -284,8 +283,7 @@ TEST_P(ThreePlaneLocalizerBatch, ConvertsEachPlaneAsASeriesAndARerunSkipsThemAll
     EXPECT_NE(again.out.find("batch: 4 series: 0 converted, 4 skipped (4 up to date), 0 failed"),
               std::string::npos)
         << again.out;
-    const auto skipped =
-        linesByOrientation(test::readFile(dir / "out" / "pelorin-manifest.jsonl"));
+    const auto skipped = linesByOrientation(test::readFile(dir / "out" / "pelorin-manifest.jsonl"));
     for (const Plane& plane : kLocalizer) {
         EXPECT_NE(skipped.at(plane.label).find("\"status\":\"skipped\",\"reason\":\"up to date\""),
                   std::string::npos)
@@ -298,12 +296,11 @@ TEST_P(ThreePlaneLocalizerBatch, ConvertsEachPlaneAsASeriesAndARerunSkipsThemAll
 
 INSTANTIATE_TEST_SUITE_P(
     ModesAndSources, ThreePlaneLocalizerBatch,
-    ::testing::Combine(::testing::Values(ModeCase{"volume", ""}, ModeCase{"filled", ""},
-                                         ModeCase{"runs", "_1"}),
-                       ::testing::Values(SourceCase{"Walk", "", false},
-                                         SourceCase{"WalkConvertingAhead",
-                                                    "PELORIN_TEST_KEPT_BYTES=4096", false},
-                                         SourceCase{"Index", "", true})),
+    ::testing::Combine(
+        ::testing::Values(ModeCase{"volume", ""}, ModeCase{"filled", ""}, ModeCase{"runs", "_1"}),
+        ::testing::Values(SourceCase{"Walk", "", false},
+                          SourceCase{"WalkConvertingAhead", "PELORIN_TEST_KEPT_BYTES=4096", false},
+                          SourceCase{"Index", "", true})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).mode) + std::get<1>(info.param).name;
     });
