@@ -11,6 +11,7 @@
 
 #include "batch/name_pattern.h"
 #include "batch/orientation_parts.h"
+#include "platform/native_text.h"
 
 namespace pelorin {
 namespace {
@@ -34,7 +35,8 @@ SeriesCatalogue catalogueOf(const std::vector<std::vector<Slice>>& series) {
         facts.seriesInstanceUid = "2.25." + std::to_string(s + 1);
         for (const Slice& slice : series[s]) {
             SliceRecord record;
-            record.relativePath = "s" + std::to_string(s) + "/f" + std::to_string(slice.instance);
+            record.relativePath =
+                nativeFromAscii("s" + std::to_string(s) + "/f" + std::to_string(slice.instance));
             record.instanceNumber = slice.instance;
             record.imageOrientation = slice.orientation;
             if (slice.isPlaced) {
@@ -74,7 +76,9 @@ const SplitCase kSplitCases[] = {
      {{"axial", {1}}, {"axial-2", {2, 4}}, {"axial-3", {3}}}},
     // Normals of equal parts along two axes: z before y, y before x.
     {"NormalsOfATieTakeTheFirstAxisOfIt",
-     {{1, {1, 0, 0, 0, kHalf, kHalf}}, {2, {1, 0, 0, 0, kHalf, -kHalf}}, {3, {0, 0, 1, kHalf, -kHalf, 0}}},
+     {{1, {1, 0, 0, 0, kHalf, kHalf}},
+      {2, {1, 0, 0, 0, kHalf, -kHalf}},
+      {3, {0, 0, 1, kHalf, -kHalf, 0}}},
      {{"axial", {1}}, {"axial-2", {2}}, {"coronal", {3}}}},
     {"AnUnplacedSliceAmongPlacedOnes", {{1, kAxial}, {2, kCoronal}, {3, kAxial, false}}, {}},
     {"AnOrientationOfNoNormal", {{1, kAxial}, {2, kCoronal}, {3, {1, 0, 0, 1, 0, 0}}}, {}},
@@ -130,9 +134,10 @@ TEST(OrientationSplit, IsMadeOnlyWhereAConversionRefusesTheSeries) {
 TEST(OrientationPartNames, AreTheSeriesNameAndLabelOwnedAsAnyNameAndCutToFit) {
     // Series 1 and 3 are of two orientations; series 2 is named as series 3, and keeps the name,
     // and series 4 as series 1's axial part.
-    const SeriesCatalogue catalogue =
-        catalogueOf({{{1, kAxial}, {2, kCoronal}}, {{1, kAxial}}, {{1, kAxial}, {2, kSagittal}},
-                     {{1, kAxial}}});
+    const SeriesCatalogue catalogue = catalogueOf({{{1, kAxial}, {2, kCoronal}},
+                                                   {{1, kAxial}},
+                                                   {{1, kAxial}, {2, kSagittal}},
+                                                   {{1, kAxial}}});
     SeriesSettings settings;
     settings.mode = kSingleVolume;
     OrientationSplits splits = orientationSplitsOf(catalogue, settings);
