@@ -341,5 +341,45 @@ TEST(RadialSeriesBatch, GivesTwoMostlyAxialPartsNamesOfTheirOwn) {
     }
 }
 
+// An enhanced survey: one file whose frames lie in three planes. Each plane's frames are a
+// series of their own, their blocks and places those pydicom reads of the functional groups.
+TEST(EnhancedSurveyBatch, ConvertsTheFramesOfEachPlaneAsASeries) {
+    test::TempDir dir;
+    fs::create_directories(dir / "in");
+    const auto made = runProgram(
+        "/usr/bin/python3", {std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_frames_fixture.py",
+                             "enhanced-planes", (dir / "in").string(), (dir / "ref").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string blocks = test::readFile(dir / "ref.raw");
+    std::vector<Point> positions;
+    std::istringstream lines(test::readFile(dir / "ref.txt"));
+    for (Point p; lines >> p[0] >> p[1] >> p[2];) {
+        positions.push_back(p);
+    }
+    ASSERT_EQ(positions.size(), 6u);
+
+    const auto run = runProgram(kConvert, {"--batch", "--quiet", "--mode", "volume", "--header",
+                                           "nrrd", (dir / "in").string(), (dir / "out").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t frameBytes = blocks.size() / 6;
+    const char* labels[] = {"axial", "coronal", "sagittal"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(labels[i]);
+        const auto written = test::writtenOutputs(
+            dir / "out", "unknown_4_CT_" + uidHashText("2.25.7303") + "_" + labels[i]);
+        ASSERT_EQ(written.count(".vol"), 1u);
+        EXPECT_EQ(written.at(".vol"), blocks.substr(2 * i * frameBytes, 2 * frameBytes));
+        const std::string& header = written.at(".nhdr");
+        const auto origin = triples(headerLine(header, "space origin"));
+        const auto directions = triples(headerLine(header, "space directions"));
+        ASSERT_EQ(origin.size(), 1u) << header;
+        ASSERT_EQ(directions.size(), 3u) << header;
+        expectNear(origin[0], positions[2 * i], "origin");
+        const Point& a = positions[2 * i];
+        const Point& b = positions[2 * i + 1];
+        expectNear(directions[2], {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, "slice direction");
+    }
+}
+
 }  // namespace
 }  // namespace pelorin
