@@ -154,6 +154,10 @@ class BatchSeries {
                                           : job_.records.partialFolder(outcome_.name);
         SeriesOutcome converted =
             ahead ? adoptAhead(std::move(ahead->outcome)) : convertHere(staging);
+        if (converted.isAllLeftOut) {
+            skipAsLeftOut(converted.findings);
+            return;
+        }
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -171,6 +175,14 @@ class BatchSeries {
             return;
         }
         moveIntoPlace(converted.written, staging);
+    }
+
+    // Every slice is of a kind --skip leaves out: the series is no conversion of its own.
+    void skipAsLeftOut(const SeriesFindings& findings) {
+        outcome_.skip = SkipReason::kLeftOut;
+        outcome_.entry.status = ManifestStatus::kSkipped;
+        outcome_.entry.reason = joined(findings.warningTexts(false, job_.root), " / ");
+        reportFindings(findings);
     }
 
     // Claimed, moved into place and recorded while the walk went on.

@@ -40,8 +40,9 @@ struct BatchJob {
     const OrientationSplits* splits = nullptr;
 };
 
-// Why a series was skipped, where it was.
-enum class SkipReason : std::uint8_t { kNone, kUpToDate, kRefused };
+// Why a series was skipped, where it was: up to date, refused, or every slice of a kind the
+// settings leave out (--skip).
+enum class SkipReason : std::uint8_t { kNone, kUpToDate, kRefused, kLeftOut };
 
 // What became of one series of a batch.
 struct BatchOutcome {

@@ -6,13 +6,16 @@
 #include "cli/control_escapes.h"
 #include "cli/convert_options.h"
 #include "cli/syntax_lines.h"
+#include "dicom/image_kinds.h"
 #include "job/file_names_text.h"
 #include "job/finding_lines.h"
 #include "job/folder_series.h"
 #include "job/refusal_policy.h"
+#include "job/setting_words.h"
 #include "job/skip_reasons.h"
 #include "output/volume_descriptor.h"
 #include "platform/utf8_text.h"
+#include "series/image_kind_slices.h"
 #include "series/series_plan.h"
 #include "series/series_selection.h"
 #include "series/slice_runs.h"
@@ -87,6 +90,30 @@ void printSkippedEntries(const DicomSeries& series, bool verbose, std::ostream& 
     }
 }
 
+// The slices of `slices` of the kinds `kinds` (image_kind bits): their count under `title`, then
+// a line per kind with its count, what makes a slice one and the first files (all of them with
+// `verbose`): "  1 localizer (Image Type (0008,0008) value 3 LOCALIZER): IM0001.dcm". Nothing
+// where none is of them.
+void printImageKinds(const char* title, const std::vector<std::unique_ptr<SliceFields>>& slices,
+                     std::uint8_t kinds, bool verbose, std::ostream& out) {
+    const auto total = std::count_if(slices.begin(), slices.end(), [&](const auto& slice) {
+        return (slice->imageKinds & kinds) != 0;
+    });
+    if (total == 0) {
+        return;
+    }
+    out << title << ": " << total << "\n";
+    const auto ofKinds = slicesOfKinds(slices);
+    for (std::size_t k = 0; k < ofKinds.size(); ++k) {
+        if ((image_kind::kSkipKinds[k] & kinds) == 0 || ofKinds[k].slices == 0) {
+            continue;
+        }
+        const ImageKindWords words = imageKindWords(k);
+        out << "  " << counted(ofKinds[k].slices, words.one, words.many) << " (" << words.sign
+            << "): " << escapeControls(nameList(ofKinds[k].files, verbose)) << "\n";
+    }
+}
+
 void printRuns(const DicomSeries& series, const SliceRuns& runs, std::ostream& out) {
     out << "runs: " << runs.size() << " (filled volume depth " << filledVolumeDepth(runs) << ")\n";
     std::size_t k = 0;
@@ -122,18 +149,26 @@ void printSeriesList(const DicomSeries& series, std::ostream& out) {
     }
 }
 
-void printSeries(const NativeText& folder, const DicomSeries& series,
-                 const SeriesGeometry& geometry, const SliceRuns& runs,
-                 const RepeatedVolumes& volumes, bool verbose, std::ostream& out) {
+// The folder's lines, up to the slices left out by --skip (`leftOut`) and those it would leave
+// out of the rest.
+void printLoaded(const NativeText& folder, const DicomSeries& series, const SlicesSetAside& leftOut,
+                 bool verbose, std::ostream& out) {
+    out << "folder: " << escapeControls(utf8Text(folder)) << "\n"
+        << "entries listed: " << series.filePaths.size() << "\n"
+        << "slices loaded: " << series.slices.size() + leftOut.slices().size() << "\n"
+        << "entries skipped: " << series.skipped.size() << "\n";
+    printSkippedEntries(series, verbose, out);
+    printImageKinds("slices left out by --skip", leftOut.slices(), image_kind::kAll, verbose, out);
+    printImageKinds("slices that --skip would leave out", series.slices, image_kind::kAll, verbose,
+                    out);
+}
+
+void printSeries(const DicomSeries& series, const SeriesGeometry& geometry, const SliceRuns& runs,
+                 const RepeatedVolumes& volumes, std::ostream& out) {
     const SliceFields& first = firstOf(series);
     const auto [lowest, highest] = std::minmax_element(
         series.slices.begin(), series.slices.end(),
         [](const auto& a, const auto& b) { return a->instanceNumber < b->instanceNumber; });
-    out << "folder: " << escapeControls(utf8Text(folder)) << "\n"
-        << "entries listed: " << series.filePaths.size() << "\n"
-        << "slices loaded: " << series.slices.size() << "\n"
-        << "entries skipped: " << series.skipped.size() << "\n";
-    printSkippedEntries(series, verbose, out);
     out << "transfer syntax: " << escapeControls(transferSyntaxesOf(series)) << "\n";
     out << "rows x columns: " << first.rows << " x " << first.columns << "\n"
         << "bits allocated: " << first.bitsAllocated << "\n"
@@ -179,7 +214,8 @@ void printOrientationParts(const DicomSeries& series, const SeriesGeometry& geom
 }  // namespace
 
 int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& selector,
-                    SliceOrder order, bool verbose, std::ostream& out, std::ostream& err) {
+                    SliceOrder order, std::uint8_t skippedKinds, bool verbose, std::ostream& out,
+                    std::ostream& err) {
     DicomSeries series;
     if (const std::string problem = loadFolderSeries(folder, series, ListedPaths::CountOnly);
         !problem.empty()) {
@@ -197,8 +233,16 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
             << escapeControls(withoutPadding(series.slices.front()->seriesInstanceUidText()))
             << "\n";
     }
+    const SlicesSetAside leftOut(series, skippedKinds);
+    printLoaded(folder, series, leftOut, verbose, out);
+    if (series.slices.empty()) {
+        for (const std::string& line : warningLines(*leftOut.finding(), verbose)) {
+            out << "warning: " << escapeControls(line) << "\n";
+        }
+        return kExitSuccess;
+    }
     const SeriesPlan plan = planSeries(series, order);
-    printSeries(folder, series, plan.geometry, plan.runs, plan.volumes, verbose, out);
+    printSeries(series, plan.geometry, plan.runs, plan.volumes, out);
     printOrientationParts(series, plan.geometry, out);
     for (const SeriesFinding& finding : plan.findings) {
         if (std::holds_alternative<GapsInVolume>(finding.facts)) {

@@ -36,7 +36,7 @@ const DecodeWarningFacts& decodeWarningFacts(DecodeWarning warning) {
 
 void countDecodeWarning(DecodeWarningCounts& counts, DecodeWarning warning) {
     auto& count = counts[static_cast<std::size_t>(warning)];
-    if (count < std::numeric_limits<std::uint32_t>::max()) {
+    if (count < std::numeric_limits<std::uint16_t>::max()) {
         ++count;
     }
 }

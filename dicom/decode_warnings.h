@@ -32,8 +32,10 @@ struct DecodeWarningFacts {
 
 const DecodeWarningFacts& decodeWarningFacts(DecodeWarning warning);
 
-// How often each warning arose in one file, by kind, counted up to the largest 32-bit count.
-using DecodeWarningCounts = std::array<std::uint32_t, kDecodeWarningKinds>;
+// How often each warning arose in one file, by kind, counted up to the largest 16-bit count: a
+// file repeats a top-level attribute that often only when built to, and a batch keeps these
+// counts in the record of every slice.
+using DecodeWarningCounts = std::array<std::uint16_t, kDecodeWarningKinds>;
 
 void countDecodeWarning(DecodeWarningCounts& counts, DecodeWarning warning);
 

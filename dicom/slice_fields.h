@@ -81,6 +81,7 @@ inline constexpr int kExposureTime = 55;
 inline constexpr int kXRayTubeCurrent = 56;
 inline constexpr int kConvolutionKernel = 57;
 inline constexpr int kFlipAngle = 58;
+inline constexpr int kSopClassUid = 59;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,
@@ -157,6 +158,9 @@ class SliceFields {
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
     // Why the file's several images were left one slice, where they were.
     UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // What the slice is besides an image of the acquisition (image_kind bits): a localizer, a
+    // derived or secondary image, by its Image Type and SOP Class UID.
+    std::uint8_t imageKinds = 0;
     // Set by a conversion that copies what the files store (--as-stored): its blocks take the
     // stored bytes even where a decoder would read the frames.
     bool isStoredBytesCopied = false;

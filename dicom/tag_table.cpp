@@ -12,11 +12,12 @@ namespace bit = presence;
 
 // Sorted by tag, as a reader looks for it.
 // clang-format off
-constexpr std::array<TagEntry, 59> kTagTable = {{
+constexpr std::array<TagEntry, 60> kTagTable = {{
     {makeTag(0x0002, 0x0002), readTextValue<&H::mediaStorageSopClassUid>, bit::kMediaStorageSopClassUid, std::nullopt},
     {makeTag(0x0002, 0x0010), readTextValue<&H::transferSyntaxUid>, bit::kTransferSyntaxUid, std::nullopt},
     {makeTag(0x0008, 0x0005), readTextValue<&H::specificCharacterSet>, bit::kSpecificCharacterSet, std::nullopt},
-    {makeTag(0x0008, 0x0008), readTextValue<&H::imageType>, bit::kImageType, std::nullopt},
+    {makeTag(0x0008, 0x0008), readImageTypeValue, bit::kImageType, std::nullopt},
+    {makeTag(0x0008, 0x0016), readSopClassValue, bit::kSopClassUid, std::nullopt},
     {makeTag(0x0008, 0x0018), readTextValue<&H::sopInstanceUid>, bit::kSopInstanceUid, std::nullopt},
     {makeTag(0x0008, 0x0020), readDateValue<&H::studyDate>, bit::kStudyDate, std::nullopt},
     {makeTag(0x0008, 0x0050), readTextValue<&H::accessionNumber>, bit::kAccessionNumber, std::nullopt},

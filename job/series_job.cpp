@@ -12,6 +12,7 @@
 #include "output/volume_blocks.h"
 #include "pixels/decoded_slice.h"
 #include "platform/usable_cores.h"
+#include "series/image_kind_slices.h"
 #include "series/series_plan.h"
 
 namespace pelorin {
@@ -203,8 +204,18 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
     for (auto& slice : series.slices) {
         slice->isStoredBytesCopied = settings.asStored;
     }
-    const SeriesPlan plan = planSeries(series, settings.order);
     SeriesOutcome outcome;
+    const SlicesSetAside leftOut(series, settings.skippedKinds);
+    std::optional<SeriesFinding> leftOutFinding = leftOut.finding();
+    if (series.slices.empty()) {
+        outcome.isAllLeftOut = true;
+        outcome.findings.findings.push_back({std::move(*leftOutFinding)});
+        return outcome;
+    }
+    SeriesPlan plan = planSeries(series, settings.order);
+    if (leftOutFinding) {
+        plan.findings.insert(plan.findings.begin(), std::move(*leftOutFinding));
+    }
     // Decided before any file is written.
     outcome.findings = findingsOf(plan, settings);
     const bool goesOn = !beforeWriting || beforeWriting(outcome.findings);

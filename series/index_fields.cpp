@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "dicom/image_kinds.h"
 #include "platform/hex_digits.h"
 
 namespace pelorin::index_fields {
@@ -134,6 +135,22 @@ bool parse(std::string_view field, bool& value) {
         return false;
     }
     value = field == "1";
+    return true;
+}
+
+void appendImageKinds(std::string& line, std::uint8_t kinds) {
+    line += '\t';
+    line += kImageKindsName;
+    line += std::to_string(kinds);
+}
+
+bool parseImageKinds(std::string_view field, std::uint8_t& kinds) {
+    std::uint8_t read = 0;
+    if (!field.starts_with(kImageKindsName) || !parse(field.substr(kImageKindsName.size()), read) ||
+        read == 0 || (read & ~image_kind::kAll) != 0) {
+        return false;
+    }
+    kinds = read;
     return true;
 }
 

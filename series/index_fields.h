@@ -93,6 +93,13 @@ void frameFields(Record& r, Each&& each) {
     each(r.unlistedFrames);
 }
 
+// A record's image kinds (image_kind bits) come last, as a named field, "kinds=5", on the lines
+// of slices that have any: an index written before they were kept reads as none.
+inline constexpr std::string_view kImageKindsName = "kinds=";
+void appendImageKinds(std::string& line, std::uint8_t kinds);
+// The kinds of a named field; false for another field or a value of no kinds.
+bool parseImageKinds(std::string_view field, std::uint8_t& kinds);
+
 template <class Facts, class Each>
 void factsFields(Facts& f, Each&& each) {
     kept_fields::forEach<kept_fields::FactsFields>(

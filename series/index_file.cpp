@@ -43,6 +43,9 @@ void appendSliceLine(std::string& out, std::size_t number, const SliceRecord& re
     if (fields::hasFrameFields(record)) {
         fields::frameFields(record, [&](const auto& field) { fields::append(out, field); });
     }
+    if (record.imageKinds != 0) {
+        fields::appendImageKinds(out, record.imageKinds);
+    }
     out += '\n';
 }
 
@@ -125,6 +128,14 @@ class FieldCursor {
     }
     bool allRead() const { return isFine_ && next_ == parts_.size(); }
     bool hasMore() const { return next_ < parts_.size(); }
+    // Whether the next field is a named one, which follows the numbers.
+    bool isAtNamed() const {
+        return hasMore() && parts_[next_].starts_with(fields::kImageKindsName);
+    }
+    void readImageKinds(std::uint8_t& kinds) {
+        isFine_ = isFine_ && hasMore() && fields::parseImageKinds(parts_[next_], kinds);
+        ++next_;
+    }
 
   private:
     const std::vector<std::string_view>& parts_;
@@ -307,8 +318,11 @@ class IndexLines {
         SliceRecord record;
         FieldCursor cursor(parts, 3);
         fields::recordFields(record, cursor);
-        if (cursor.hasMore()) {
+        if (cursor.hasMore() && !cursor.isAtNamed()) {
             fields::frameFields(record, cursor);
+        }
+        if (cursor.hasMore()) {
+            cursor.readImageKinds(record.imageKinds);
         }
         std::optional<std::filesystem::path> path;
         if (parts.size() >= 3 && fields::parse(parts[2], text_)) {

@@ -26,6 +26,8 @@ namespace pelorin {
 //   slice <TAB> N <TAB> PATH <TAB> the SliceRecord's numbers, in its order <TAB> presence bits
 //         [<TAB> the image's numbers (frameFields)]   on the lines of one image of a file of
 //                                                     several, or of a file of unlisted images
+//         [<TAB> kinds=K]                             on the lines of localizers, derived and
+//                                                     secondary images: their image_kind bits
 //   count <TAB> NAME <TAB> VALUE                            what the walk left out, and why
 //   unreadable <TAB> folder|file <TAB> PATH                 what it could not read, by name
 //   end <TAB> SERIES <TAB> SLICES                           written last: the file is whole

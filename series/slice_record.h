@@ -49,6 +49,8 @@ struct SliceRecord {
     std::uint16_t planarConfiguration = 0;
     bool isPixelDataEncapsulated = false;
     UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // What the slice is besides an image of the acquisition (image_kind bits); 0 where not known.
+    std::uint8_t imageKinds = 0;
     // One image of a file of several, as SliceFields keeps it.
     FramePart framePart;
 

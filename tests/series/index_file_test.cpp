@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dicom/image_kinds.h"
 #include "sample/sample_series.h"
 #include "series/index_file.h"
 #include "series/uid_hash.h"
@@ -325,6 +326,68 @@ TEST(IndexFile, ReadsBackTheImagesOfFilesOfSeveral) {
     test::writeFile(dir / "broken", broken);
     SeriesCatalogue refused(dir / "tree");
     EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError);
+}
+
+}  // namespace
+}  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// The kinds of a localizer, a derived or secondary image survive the index, alone and after the
+// numbers of an image of a file of several; a line without them, as older indexes write every
+// line, reads as none; a kinds field of no kinds breaks the line.
+TEST(IndexFile, ReadsBackTheImageKindsAndNoneWhereALineHasNoField) {
+    test::TempDir dir;
+    SeriesCatalogue written(dir / "tree");
+    SeriesFacts facts;
+    facts.seriesInstanceUid = "2.25.6";
+    SliceRecord plain;
+    plain.relativePath = fs::path("plain").native();
+    written.add(plain, facts);
+    SliceRecord localizer = plain;
+    localizer.relativePath = fs::path("localizer").native();
+    localizer.imageKinds = image_kind::kLocalizer;
+    written.add(localizer, facts);
+    SliceRecord capture = plain;
+    capture.relativePath = fs::path("capture").native();
+    capture.imageKinds = image_kind::kAll;
+    capture.framePart.set().frame.frameNumber = 2;
+    written.add(capture, facts);
+    test::writeIndex(dir / "index", written, {});
+    SeriesCatalogue read(dir / "tree");
+    readIndexFile(dir / "index", read);
+    expectSameSeries(read, written);
+
+    const std::string text = test::readFile(dir / "index");
+    const auto lineOf = [&](const std::string& path) {
+        const std::size_t at = text.find("\t" + path + "\t");
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(lineOf("plain").find("kinds"), std::string::npos);
+    EXPECT_TRUE(lineOf("localizer").ends_with("\tkinds=1")) << lineOf("localizer");
+    EXPECT_TRUE(lineOf("capture").ends_with("\tkinds=15")) << lineOf("capture");
+
+    // The index of an earlier program: the localizer's line without its kinds.
+    std::string older = text;
+    const std::string line = lineOf("localizer");
+    older.replace(older.find(line), line.size(), line.substr(0, line.rfind('\t')));
+    test::writeFile(dir / "older", older);
+    SeriesCatalogue olderRead(dir / "tree");
+    readIndexFile(dir / "older", olderRead);
+    for (const SliceRecord& record : olderRead.series().front().slices) {
+        EXPECT_EQ(record.imageKinds,
+                  record.relativePath == capture.relativePath ? image_kind::kAll : std::uint8_t{0});
+    }
+
+    for (const char* field : {"kinds=0", "kinds=16", "kinds=", "kinds=x", "kind=1"}) {
+        std::string broken = text;
+        broken.replace(broken.find(line), line.size(),
+                       line.substr(0, line.rfind('\t')) + "\t" + field);
+        test::writeFile(dir / "broken", broken);
+        SeriesCatalogue refused(dir / "tree");
+        EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError) << field;
+    }
 }
 
 }  // namespace
