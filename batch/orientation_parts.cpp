@@ -35,7 +35,8 @@ OrientationSplits orientationSplitsOf(const SeriesCatalogue& catalogue,
     }
     const auto& series = catalogue.series();
     for (std::size_t i = 0; i < series.size(); ++i) {
-        std::vector<OrientationGroup> groups = orientationGroupsOf(series[i]);
+        std::vector<OrientationGroup> groups =
+            orientationGroupsOf(series[i], settings.skippedKinds);
         if (!groups.empty()) {
             splits.emplace(i, partsOf(series[i].key, std::move(groups)));
         }

@@ -27,8 +27,9 @@ struct OrientationPart {
 using OrientationSplits = std::unordered_map<std::size_t, std::vector<OrientationPart>>;
 
 // The series of the catalogue that a batch converting by `settings` converts as one series an
-// orientation: those whose slices, all placed, lie in several orientations (orientationGroupsOf),
-// where a conversion refuses them: in the modes of volumes, without --as-stored.
+// orientation: those whose slices, all placed, lie in several orientations (orientationGroupsOf,
+// the slices --skip leaves out aside), where a conversion refuses them: in the modes of volumes,
+// without --as-stored.
 OrientationSplits orientationSplitsOf(const SeriesCatalogue& catalogue,
                                       const SeriesSettings& settings);
 

@@ -7,7 +7,8 @@
 
 namespace pelorin {
 
-std::vector<OrientationGroup> orientationGroupsOf(const CataloguedSeries& series) {
+std::vector<OrientationGroup> orientationGroupsOf(const CataloguedSeries& series,
+                                                  std::uint8_t leftOutKinds) {
     const auto& slices = series.slices;
     std::vector<std::size_t> order(slices.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -16,8 +17,13 @@ std::vector<OrientationGroup> orientationGroupsOf(const CataloguedSeries& series
     });
     OrientationGrouping grouping;
     std::vector<OrientationGroup> groups;
+    std::vector<std::size_t> leftOut;
     for (const std::size_t place : order) {
         const SliceRecord& slice = slices[place];
+        if ((slice.imageKinds & leftOutKinds) != 0) {
+            leftOut.push_back(place);
+            continue;
+        }
         if (!slice.isPresent(presence::kImagePosition) ||
             !slice.isPresent(presence::kImageOrientation)) {
             return {};
@@ -35,6 +41,7 @@ std::vector<OrientationGroup> orientationGroupsOf(const CataloguedSeries& series
     if (groups.size() < 2) {
         return {};
     }
+    groups.front().slices.insert(groups.front().slices.end(), leftOut.begin(), leftOut.end());
     for (OrientationGroup& group : groups) {
         std::sort(group.slices.begin(), group.slices.end());
     }

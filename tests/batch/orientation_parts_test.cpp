@@ -11,6 +11,7 @@
 
 #include "batch/name_pattern.h"
 #include "batch/orientation_parts.h"
+#include "dicom/image_kinds.h"
 #include "platform/native_text.h"
 
 namespace pelorin {
@@ -26,6 +27,7 @@ struct Slice {
     std::int32_t instance;
     std::array<double, 6> orientation;
     bool isPlaced = true;
+    std::uint8_t kinds = 0;  // image_kind bits
 };
 
 SeriesCatalogue catalogueOf(const std::vector<std::vector<Slice>>& series) {
@@ -39,6 +41,7 @@ SeriesCatalogue catalogueOf(const std::vector<std::vector<Slice>>& series) {
                 nativeFromAscii("s" + std::to_string(s) + "/f" + std::to_string(slice.instance));
             record.instanceNumber = slice.instance;
             record.imageOrientation = slice.orientation;
+            record.imageKinds = slice.kinds;
             if (slice.isPlaced) {
                 record.presentFlags = (std::uint64_t{1} << presence::kImagePosition) |
                                       (std::uint64_t{1} << presence::kImageOrientation);
@@ -54,6 +57,7 @@ struct SplitCase {
     std::vector<Slice> slices;  // in the order the walk met them
     // The labels of the parts and the instances of each, in order; none: not split.
     std::vector<std::pair<std::string, std::vector<std::int32_t>>> parts;
+    std::uint8_t leftOut = 0;  // the kinds --skip leaves out
 };
 
 void PrintTo(const SplitCase& c, std::ostream* out) {
@@ -82,6 +86,22 @@ const SplitCase kSplitCases[] = {
      {{"axial", {1}}, {"axial-2", {2}}, {"coronal", {3}}}},
     {"AnUnplacedSliceAmongPlacedOnes", {{1, kAxial}, {2, kCoronal}, {3, kAxial, false}}, {}},
     {"AnOrientationOfNoNormal", {{1, kAxial}, {2, kCoronal}, {3, {1, 0, 0, 1, 0, 0}}}, {}},
+    // Slices that --skip leaves out have no say, and go to the first part, which says so.
+    {"ALocalizerLeftOutOfAStack",
+     {{1, kAxial}, {2, kAxial}, {3, kCoronal, true, image_kind::kLocalizer}},
+     {},
+     image_kind::kLocalizer},
+    {"ALocalizerOfAnotherKindKeptInAStack",
+     {{1, kAxial}, {2, kAxial}, {3, kCoronal, true, image_kind::kDerived}},
+     {{"axial", {1, 2}}, {"coronal", {3}}},
+     image_kind::kLocalizer},
+    {"LeftOutSlicesGoToTheFirstPart",
+     {{1, kCoronal, true, image_kind::kLocalizer},
+      {3, kSagittal},
+      {2, kAxial},
+      {4, kAxial, false, image_kind::kLocalizer}},
+     {{"axial", {1, 2, 4}}, {"sagittal", {3}}},
+     image_kind::kLocalizer},
 };
 
 class OrientationSplit : public ::testing::TestWithParam<SplitCase> {};
@@ -91,6 +111,7 @@ TEST_P(OrientationSplit, GroupsThePlacedSlicesOfSeveralOrientations) {
     const SeriesCatalogue catalogue = catalogueOf({c.slices});
     SeriesSettings settings;
     settings.mode = kSingleVolume;
+    settings.skippedKinds = c.leftOut;
     const OrientationSplits splits = orientationSplitsOf(catalogue, settings);
     if (c.parts.empty()) {
         EXPECT_TRUE(splits.empty());
