@@ -91,8 +91,8 @@ class BatchSeries {
         outcome_.name = job.names.at(series_.key).name;
     }
 
-    // One orientation of series `whole` as a series of its own, `held` the whole files of its
-    // slices (or none).
+    // One orientation of the catalogue's series of `wholeKey` as a series of its own, `held` the
+    // whole files of its slices (or none).
     BatchSeries(const BatchJob& job, CataloguedSeries& part, const OrientationPart& orientation,
                 const std::string& wholeKey, std::vector<std::shared_ptr<const FileBytes>> held)
         : job_(job),
@@ -406,10 +406,10 @@ std::string unreadableWarning(const std::vector<fs::path>& files, std::size_t se
 }
 
 std::vector<BatchOutcome> convertBatchSeries(const BatchJob& job, std::size_t index) {
+    std::vector<BatchOutcome> outcomes;
     const auto split =
         job.splits != nullptr ? job.splits->find(index) : OrientationSplits::const_iterator{};
     if (job.splits == nullptr || split == job.splits->end()) {
-        std::vector<BatchOutcome> outcomes;
         outcomes.push_back(BatchSeries(job, index).run());
         return outcomes;
     }
@@ -418,12 +418,13 @@ std::vector<BatchOutcome> convertBatchSeries(const BatchJob& job, std::size_t in
     if (job.ahead != nullptr) {
         held = job.ahead->giveUpHeldFiles(index);
     }
-    std::vector<BatchOutcome> outcomes;
+    const bool isHeldWhole = held.size() == whole.slices.size();
     for (const OrientationPart& part : split->second) {
+        // Each slice is of one part, which alone holds its file from now on.
         std::vector<std::shared_ptr<const FileBytes>> partHeld;
-        if (held.size() == whole.slices.size()) {
-            for (const std::size_t place : part.group.slices) {
-                partHeld.push_back(held[place]);
+        for (const std::size_t place : part.group.slices) {
+            if (isHeldWhole) {
+                partHeld.push_back(std::move(held[place]));
             }
         }
         CataloguedSeries series = partSeries(whole, part);
