@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/orientation_parts.h"
 #include "cli/control_escapes.h"
 #include "cli/convert_options.h"
 #include "cli/syntax_lines.h"
@@ -191,6 +192,25 @@ void printSeries(const DicomSeries& series, const SeriesGeometry& geometry, cons
     }
 }
 
+// Where the slices, all placed, lie in several orientations: those a batch converts as a
+// series each.
+void printOrientationParts(const DicomSeries& series, const SeriesGeometry& geometry,
+                           std::ostream& out) {
+    if (geometry.orientations < 2 || geometry.placedSlices != series.slices.size()) {
+        return;
+    }
+    std::vector<Vector3> normals(geometry.orientations);
+    for (std::size_t i = series.slices.size(); i-- > 0;) {
+        normals.at(geometry.orientationGroups[i]) = sliceAxes(*series.slices[i]).normal;
+    }
+    out << "orientations: " << geometry.orientations << " (";
+    const std::vector<std::string> labels = orientationLabels(normals);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        out << (i == 0 ? "" : ", ") << labels[i];
+    }
+    out << "), which --batch converts as a series each in modes volume, filled and runs\n";
+}
+
 }  // namespace
 
 int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& selector,
@@ -223,6 +243,7 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
     }
     const SeriesPlan plan = planSeries(series, order);
     printSeries(series, plan.geometry, plan.runs, plan.volumes, out);
+    printOrientationParts(series, plan.geometry, out);
     for (const SeriesFinding& finding : plan.findings) {
         if (std::holds_alternative<GapsInVolume>(finding.facts)) {
             continue;  // the gaps are listed above; only a conversion in mode volume warns
