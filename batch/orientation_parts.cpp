@@ -85,6 +85,12 @@ void nameOrientationParts(std::unordered_map<std::string, BatchName>& names,
         ++split;
     }
     assignNameOwners(names);
+    // A split series is converted under its parts' names alone: what a walk converted ahead of
+    // it whole, before it met all its slices, goes as a claim of a series that does not keep the
+    // name.
+    for (const auto& [index, parts] : splits) {
+        names.at(catalogue.series().at(index).key).ownerKey.clear();
+    }
 }
 
 CataloguedSeries partSeries(const CataloguedSeries& whole, const OrientationPart& part) {

@@ -182,7 +182,8 @@ TEST(OrientationPartNames, AreTheSeriesNameAndLabelOwnedAsAnyNameAndCutToFit) {
     // One name where case is ignored: the first by key keeps it, part or series.
     EXPECT_EQ(axial.ownerKey, "2.25.1 (axial)");
     EXPECT_EQ(names.at("2.25.4").ownerKey, "2.25.1 (axial)");
-    EXPECT_EQ(names.at("2.25.1").ownerKey, "2.25.1");
+    // Series 1 is converted as its parts alone: it keeps its whole name no more.
+    EXPECT_EQ(names.at("2.25.1").ownerKey, "");
     EXPECT_EQ(names.at("2.25.3").ownerKey, "2.25.2");
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -304,6 +305,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param).mode) + std::get<1>(info.param).name;
     });
+
+// A series whose second orientation lies in a later folder, after another series': a walk that
+// converts ahead may convert the first orientation's slices as the whole series before it meets
+// the second. The output folder then holds the parts' files and the other series', each listed
+// in the manifest, and nothing under the whole series' name.
+TEST(OrientationInALaterFolderBatch, LeavesNoFileOfTheWholeSeries) {
+    for (const std::string environment : {"", "PELORIN_TEST_KEPT_BYTES=2048"}) {
+        SCOPED_TRACE(environment);
+        test::TempDir dir;
+        sample::SeriesOptions options;
+        options.positions = 3;
+        options.rows = options.columns = 8;
+        options.seriesUid = "2.25.9100";
+        options.studyUid = "2.25.9101";
+        sample::writeSeries(dir / "in" / "a", options);
+        sample::SeriesOptions other;
+        other.positions = 4;
+        other.rows = other.columns = 8;
+        other.seed = 9;
+        sample::writeSeries(dir / "in" / "b", other);
+        options.orientation = {1, 0, 0, 0, 0, -1};
+        options.firstInstance = 4;
+        options.seed = 6;
+        sample::writeSeries(dir / "in" / "c", options);
+
+        const auto run = runProgram(test::convertFor(environment),
+                                    {"--batch", "--quiet", "--mode", "volume",
+                                     (dir / "in").string(), (dir / "out").string()},
+                                    environment);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string manifest = test::readFile(dir / "out" / "pelorin-manifest.jsonl");
+        std::set<std::string> listed = {"pelorin-manifest.jsonl"};
+        const std::string key = "\"path\":\"";
+        for (std::size_t at = manifest.find(key); at != std::string::npos;
+             at = manifest.find(key, at + 1)) {
+            const std::size_t from = at + key.size();
+            listed.insert(manifest.substr(from, manifest.find('"', from) - from));
+        }
+        std::set<std::string> present;
+        for (const auto& entry : fs::directory_iterator(dir / "out")) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(".")) {
+                present.insert(name);
+            }
+        }
+        EXPECT_EQ(present, listed) << manifest;
+        EXPECT_EQ(listed.count(kName + "_axial.vol"), 1u) << manifest;
+        EXPECT_EQ(listed.count(kName + "_coronal.vol"), 1u) << manifest;
+    }
+}
 
 // A radial series: two planes turned about the x axis, both nearer axial than anything else,
 // and a third at right angles. The two axial parts get names of their own; --info names them.
