@@ -96,6 +96,17 @@ std::array<double, 3> normalOf(const std::array<double, 6>& o) {
 template <class ValuesOf>
 FrameListing stepFrames(const SliceHeader& header, std::size_t count, const ValuesOf& valuesOf) {
     FrameListing listing;
+    const auto addFrame = [&](std::size_t k, std::uint64_t offset, std::uint32_t length) {
+        FrameOfFile frame;
+        frame.pixelDataOffset = offset;
+        frame.pixelDataLength = length;
+        frame.rows = header.rows;
+        frame.columns = header.columns;
+        frame.values = valuesOf(k);
+        frame.values.content.frameNumber = static_cast<std::uint32_t>(k + 1);
+        frame.given = frame.values.present;
+        listing.frames.push_back(frame);
+    };
     if (header.isPixelDataEncapsulated) {
         // Compressed frames are fragments of the one value, not offsets in it: each frame keeps
         // the value whole and is found in it by its number when it is decoded. A file does not
@@ -106,15 +117,7 @@ FrameListing stepFrames(const SliceHeader& header, std::size_t count, const Valu
         }
         listing.frames.reserve(count);
         for (std::size_t k = 0; k < count; ++k) {
-            FrameOfFile frame;
-            frame.pixelDataOffset = header.pixelDataOffset;
-            frame.pixelDataLength = header.pixelDataLength;
-            frame.rows = header.rows;
-            frame.columns = header.columns;
-            frame.values = valuesOf(k);
-            frame.values.content.frameNumber = static_cast<std::uint32_t>(k + 1);
-            frame.given = frame.values.present;
-            listing.frames.push_back(frame);
+            addFrame(k, header.pixelDataOffset, header.pixelDataLength);
         }
         return listing;
     }
@@ -129,16 +132,9 @@ FrameListing stepFrames(const SliceHeader& header, std::size_t count, const Valu
     }
     listing.frames.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-        FrameOfFile frame;
         const std::uint64_t from = k * frameBytes;
-        frame.pixelDataOffset = header.pixelDataOffset + from;
-        frame.pixelDataLength = static_cast<std::uint32_t>(std::min(frameBytes, stored - from));
-        frame.rows = header.rows;
-        frame.columns = header.columns;
-        frame.values = valuesOf(k);
-        frame.values.content.frameNumber = static_cast<std::uint32_t>(k + 1);
-        frame.given = frame.values.present;
-        listing.frames.push_back(frame);
+        addFrame(k, header.pixelDataOffset + from,
+                 static_cast<std::uint32_t>(std::min(frameBytes, stored - from)));
     }
     return listing;
 }
