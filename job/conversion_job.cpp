@@ -146,13 +146,14 @@ bool addPreviews(const DicomSeries& series, WrittenFiles& written, ProgressSink&
 }
 
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors) {
+                  ProgressSink& progress, ErrorReporter& errors,
+                  const FindingsHeard& beforeWriting) {
     SeriesSettings settings;
     settings.mode = mode;
     settings.refuses = false;
     const SeriesOutcome outcome = runSeriesJob(
         settings, FolderSource{inputFolder, std::nullopt, ListedPaths::WithReaderLines}, outputBase,
-        progress);
+        progress, beforeWriting);
     for (const ConversionFailure& failure : outcome.failures) {
         errors.reportError(failure);
     }

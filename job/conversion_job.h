@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,18 @@
 
 namespace pelorin {
 
+struct SeriesFindings;  // job/series_job.h
+
 // The window's conversion: lists, loads, orders and converts the series of `inputFolder` into
 // files named after `outputBase`, as runSeriesJob does with nothing refused and no headers. The
 // reader's lines for the warnings of its walks go to standard error, file after file, before
-// anything is reported. 0 when a writer has run to its end; -1 when no slice loaded, the mode is
-// not 0 to 3, or the conversion failed (the failure is reported through `errors`).
+// anything is reported. `beforeWriting` hears the findings before anything is written and may
+// stop the conversion (the host then says why). 0 when a writer has run to its end; -1 when no
+// slice loaded, the mode is not 0 to 3, the host stopped it, or the conversion failed (the
+// failure is reported through `errors`).
 int runConversion(ConversionMode mode, const NativeText& inputFolder, const NativeText& outputBase,
-                  ProgressSink& progress, ErrorReporter& errors);
+                  ProgressSink& progress, ErrorReporter& errors,
+                  const std::function<bool(const SeriesFindings&)>& beforeWriting = {});
 
 // The writer under runSeriesJob: runs the writer of `mode` on a loaded, ordered series with the
 // geometry and runs of its plan, measured already, and appends to `written` the description of

@@ -214,9 +214,9 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
     const ThreadCopyPath copying(settings.copyPath);
     const ThreadCopyWorkers decoding(decodingWorkers(series));
     CollectedFailures failures;
-    // The window copies a folder as one volume, as it always has.
-    const bool isEachVolume =
-        plan.volumes.isRepeated() && settings.mode != kMultiRaw && settings.refuses;
+    // Each volume of a series of repeated volumes is written as one of its own, by the window
+    // too; mode raw writes every slice as a file of its own anyway.
+    const bool isEachVolume = plan.volumes.isRepeated() && settings.mode != kMultiRaw;
     outcome.isComplete =
         (isEachVolume
              ? convertEachVolume(settings, series, plan.volumes, outputBase, progress, failures,

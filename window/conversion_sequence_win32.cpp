@@ -7,6 +7,7 @@
 #include "window/main_window.h"
 #include "window/progress_bar_sink.h"
 #include "window/radio_states.h"
+#include "window/volume_refusal.h"
 #include "window/window_state.h"
 #include "window/window_text.h"
 
@@ -19,7 +20,15 @@ int runWindowConversion(ConversionMode mode) {
     // The job reports the failures it knows itself. Anything else must still not leave through
     // the window procedure, which would end the program without a word.
     try {
-        return runConversion(mode, state.inputFolder, state.outputBase, progress, errors);
+        // Slices that are no stack make no volume: said before anything is written.
+        const auto isVolume = [&](const SeriesFindings& heard) {
+            const auto refusal = volumeRefusalOf(heard, mode);
+            if (refusal) {
+                errors.reportRefusal(*refusal);
+            }
+            return !refusal;
+        };
+        return runConversion(mode, state.inputFolder, state.outputBase, progress, errors, isVolume);
     } catch (const std::bad_alloc&) {
         errors.reportError(ConversionFailure{FailureKind::OutOfMemory});
     } catch (const std::exception& failure) {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "job/conversion_host.h"
+#include "window/volume_refusal.h"
 
 namespace pelorin {
 
@@ -11,6 +12,8 @@ namespace pelorin {
 class ErrorBoxReporter final : public ErrorReporter {
   public:
     void reportError(const ConversionFailure& failure) override;
+    // A series the window makes no volume of, before anything is written.
+    void reportRefusal(const VolumeRefusal& refusal);
     // A failure the job has no report for, shown with its own text under the program's name.
     void reportUnexpected(const std::exception& failure);
 };

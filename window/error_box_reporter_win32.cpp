@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,20 +26,30 @@ std::wstring utf16FromUtf8(std::string_view text) {
     return wide;
 }
 
+// The window's text, then on lines of their own the file concerned and the system's word on the
+// cause, where the job gives them.
+void showErrorBox(std::string_view words, std::string_view caption,
+                  const std::filesystem::path& file, std::string_view detail) {
+    std::wstring text = utf16FromUtf8(words);
+    if (!file.empty()) {
+        text += L"\n" + file.wstring();
+    }
+    if (!detail.empty()) {
+        text += L"\n" + utf16FromUtf8(detail);
+    }
+    MessageBoxW(nullptr, text.c_str(), utf16FromUtf8(caption).c_str(), MB_ICONERROR);
+}
+
 }  // namespace
 
 void ErrorBoxReporter::reportError(const ConversionFailure& failure) {
-    // The window's text, then on lines of their own the file concerned and the system's word
-    // on the cause, where the job gives them.
     const FailureTexts words = failureTexts(failure.kind);
-    std::wstring text = utf16FromUtf8(words.text);
-    if (!failure.file.empty()) {
-        text += L"\n" + failure.file.wstring();
-    }
-    if (!failure.detail.empty()) {
-        text += L"\n" + utf16FromUtf8(failure.detail);
-    }
-    MessageBoxW(nullptr, text.c_str(), utf16FromUtf8(words.caption).c_str(), MB_ICONERROR);
+    showErrorBox(words.text, words.caption, failure.file, failure.detail);
+}
+
+void ErrorBoxReporter::reportRefusal(const VolumeRefusal& refusal) {
+    const RefusalTexts words = refusalTexts(refusal);
+    showErrorBox(words.text, words.caption, refusal.file, {});
 }
 
 void ErrorBoxReporter::reportUnexpected(const std::exception& failure) {

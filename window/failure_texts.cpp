@@ -33,4 +33,13 @@ FailureTexts failureTexts(FailureKind kind) {
     return {"", ""};
 }
 
+RefusalTexts refusalTexts(const VolumeRefusal& refusal) {
+    if (refusal.orientations == 0) {
+        return {"位置か向きのないスライスが混ざっていて、ボリュームになりません。", "変換エラー"};
+    }
+    return {"スライスが" + std::to_string(refusal.orientations) +
+                "通りの向きにあり（位置決め画像か放射状の撮像）、ボリュームになりません。",
+            "変換エラー"};
+}
+
 }  // namespace pelorin

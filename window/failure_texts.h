@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "job/conversion_host.h"
+#include "window/volume_refusal.h"
 
 namespace pelorin {
 
@@ -11,5 +14,13 @@ struct FailureTexts {
 };
 
 FailureTexts failureTexts(FailureKind kind);
+
+// The window's words for a series it makes no volume of: the text names the orientations.
+struct RefusalTexts {
+    std::string text;
+    const char* caption;
+};
+
+RefusalTexts refusalTexts(const VolumeRefusal& refusal);
 
 }  // namespace pelorin

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "job/conversion_job.h"
 #include "sample/sample_series.h"
 #include "tests/cli/program_run.h"
+#include "tests/support/recording_host.h"
 #include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
 
@@ -97,6 +99,35 @@ INSTANTIATE_TEST_SUITE_P(Modes, FourDimensionalSeries,
                          ::testing::Values(ModeCase{"volume", ""}, ModeCase{"filled", ""},
                                            ModeCase{"runs", "_1"}),
                          [](const auto& info) { return std::string(info.param.mode); });
+
+// The window's conversion writes each volume as the command line does, into the same files, in
+// every mode.
+TEST(FourDimensionalSeriesWindow, WritesTheFilesOfTheCommandLine) {
+    test::TempDir dir;
+    writeFourDimensional(dir / "in");
+    for (const auto& [mode, code] : {std::pair{"raw", kMultiRaw},
+                                     {"volume", kSingleVolume},
+                                     {"filled", kFilledVolume},
+                                     {"runs", kRunVolumes}}) {
+        SCOPED_TRACE(mode);
+        const fs::path cli = dir / (std::string(mode) + "_cli");
+        const fs::path window = dir / (std::string(mode) + "_window");
+        fs::create_directories(cli);
+        fs::create_directories(window);
+        const auto run = runProgram(
+            kConvert, {"--quiet", "--mode", mode, (dir / "in").string(), (cli / "s").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        test::RecordingSink progress;
+        test::RecordingReporter errors;
+        EXPECT_EQ(runConversion(code, (dir / "in" / "").native(), (window / "s").native(), progress,
+                                errors),
+                  0);
+        const auto written = test::writtenOutputs(cli, "s");
+        EXPECT_EQ(written.size(), code == kMultiRaw ? std::size_t{kVolumes * kPositions}
+                                                    : std::size_t{2 * kVolumes});
+        EXPECT_EQ(test::writtenOutputs(window, "s"), written);
+    }
+}
 
 TEST(FourDimensionalSeriesRaw, StaysOneFilePerSlice) {
     test::TempDir dir;
