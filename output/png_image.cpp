@@ -2,21 +2,32 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "output/parallel_deflate.h"
 
 namespace {
 
 // stb's own deflate is slow; zlib's, linked already, compresses the picture in a fraction of
-// the time. stb frees what this returns with its STBIW_FREE, free().
+// the time, in parts on a few threads. stb frees what this returns with its STBIW_FREE, free().
 unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int /*quality*/) {
-    uLongf size = compressBound(static_cast<uLong>(length));
-    auto* packed = static_cast<unsigned char*>(std::malloc(size));
-    if (packed == nullptr ||
-        compress2(packed, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+    const std::vector<unsigned char> stream =
+        pelorin::deflateInParts(data, static_cast<std::size_t>(length));
+    auto* packed =
+        static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(stream.size(), 1)));
+    if (stream.empty() ||
+        stream.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        packed == nullptr) {
         std::free(packed);
         return nullptr;
     }
-    *outLength = static_cast<int>(size);
+    std::memcpy(packed, stream.data(), stream.size());
+    *outLength = static_cast<int>(stream.size());
     return packed;
 }
 
@@ -33,6 +44,8 @@ unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
 #define STBIW_ZLIB_COMPRESS zlibCompress
+// zlib's CRC-32 takes words at a time, stb's a byte.
+#define STBIW_CRC32(buffer, len) static_cast<unsigned int>(crc32(0, buffer, static_cast<uInt>(len)))
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
@@ -45,6 +58,19 @@ void append(void* context, void* data, int size) {
                                                static_cast<std::size_t>(size));
 }
 
+// The picture's one channel where every pixel is grey (its three samples equal); else empty.
+std::vector<std::uint8_t> greyChannel(const RgbImage& image) {
+    std::vector<std::uint8_t> grey(std::size_t{image.width} * image.height);
+    const std::uint8_t* p = image.pixels.data();
+    for (std::size_t i = 0; i < grey.size(); ++i, p += 3) {
+        if (p[0] != p[1] || p[0] != p[2]) {
+            return {};
+        }
+        grey[i] = p[0];
+    }
+    return grey;
+}
+
 }  // namespace
 
 std::string pngBytes(const RgbImage& image) {
@@ -53,13 +79,17 @@ std::string pngBytes(const RgbImage& image) {
         image.height > 1u << 15) {
         return bytes;
     }
-    const int stride = static_cast<int>(image.width * 3);
+    // A picture of greys only is written as a grey one: a third of the bytes to compress, and
+    // the same pixels read back.
+    const std::vector<std::uint8_t> grey = greyChannel(image);
+    const int channels = grey.empty() ? 3 : 1;
+    const std::uint8_t* pixels = grey.empty() ? image.pixels.data() : grey.data();
     // A preview is made beside every volume: one filter (Sub) for every line instead of
     // trying all five.
     stbi_write_force_png_filter = 1;
     if (stbi_write_png_to_func(append, &bytes, static_cast<int>(image.width),
-                               static_cast<int>(image.height), 3, image.pixels.data(),
-                               stride) == 0) {
+                               static_cast<int>(image.height), channels, pixels,
+                               static_cast<int>(image.width) * channels) == 0) {
         bytes.clear();
     }
     return bytes;

@@ -1,23 +1,17 @@
 #include "output/volume_preview.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <mutex>
+#include <limits>
 #include <set>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "dicom/slice_header.h"
 #include "output/nifti_export.h"
-#include "output/nifti_header.h"
-#include "platform/input_file.h"
-#include "platform/output_write_error.h"
-#include "platform/usable_cores.h"
-#include "platform/worker_pool.h"
 #include "series/series_selection.h"
 #include "series/slice_geometry.h"
 #include "series/slice_runs.h"
@@ -37,197 +31,92 @@ bool endsWith(const std::filesystem::path& path, const char* suffix) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The blocks of a data file one after the other: a .vol's from its start, a .nii's after its
-// header, a .nii.gz's inflated.
-class BlockStream {
-  public:
-    // From block `first` on (of a file that is not compressed).
-    BlockStream(const std::filesystem::path& path, std::uint64_t blockBytes, std::size_t first = 0)
-        : file_(path), path_(path), blockBytes_(blockBytes) {
-        if (!file_.isOpen()) {
-            throw OutputWriteError(path, "cannot read it back for its preview");
-        }
-        isPacked_ = endsWith(path, ".gz");
-        at_ = (endsWith(path, ".nii") ? kNiftiHeaderBytes : 0) + first * blockBytes;
-        if (isPacked_) {
-            if (inflateInit2(&stream_, 15 + 16) != Z_OK) {
-                throw OutputWriteError(path, "cannot read it back for its preview");
-            }
-            packed_.resize(1 << 16);
-            std::vector<char> header(kNiftiHeaderBytes);
-            read(header.data(), header.size());
-        }
-    }
-    ~BlockStream() {
-        if (isPacked_) {
-            inflateEnd(&stream_);
-        }
-    }
-    BlockStream(const BlockStream&) = delete;
-    BlockStream& operator=(const BlockStream&) = delete;
-
-    void next(std::vector<char>& block) {
-        block.resize(blockBytes_);
-        read(block.data(), block.size());
-    }
-
-  private:
-    void read(char* into, std::size_t count) {
-        if (!isPacked_) {
-            if (file_.readAt(at_, into, count) != count) {
-                throw OutputWriteError(path_, "cannot read it back for its preview");
-            }
-            at_ += count;
-            return;
-        }
-        stream_.next_out = reinterpret_cast<Bytef*>(into);
-        stream_.avail_out = static_cast<uInt>(count);
-        while (stream_.avail_out > 0) {
-            if (stream_.avail_in == 0) {
-                const std::size_t got = file_.readAt(at_, packed_.data(), packed_.size());
-                if (got == 0) {
-                    throw OutputWriteError(path_, "cannot read it back for its preview");
-                }
-                at_ += got;
-                stream_.next_in = reinterpret_cast<Bytef*>(packed_.data());
-                stream_.avail_in = static_cast<uInt>(got);
-            }
-            const int result = inflate(&stream_, Z_NO_FLUSH);
-            if (result != Z_OK && !(result == Z_STREAM_END && stream_.avail_out == 0)) {
-                throw OutputWriteError(path_, "cannot read it back for its preview");
-            }
-        }
-    }
-
-    InputFile file_;
-    std::filesystem::path path_;
-    std::uint64_t blockBytes_;
-    std::uint64_t at_ = 0;
-    bool isPacked_ = false;
-    z_stream stream_{};
-    std::vector<char> packed_;
-};
-
-double sampleAt(const char* bytes, const SampleType& type, std::size_t index) {
-    const char* p = bytes + index * type.bytesPerSample;
-    std::uint32_t bits = 0;
-    for (std::size_t b = 0; b < type.bytesPerSample; ++b) {
-        bits |= std::uint32_t{static_cast<unsigned char>(p[b])} << (8 * b);
-    }
-    if (!type.isSigned) {
-        return static_cast<double>(bits);
-    }
-    const unsigned width = 8u * type.bytesPerSample;
-    const std::int64_t value = width < 32 && (bits >> (width - 1)) != 0
-                                   ? static_cast<std::int64_t>(bits) - (std::int64_t{1} << width)
-                                   : static_cast<std::int64_t>(static_cast<std::int32_t>(bits));
-    return static_cast<double>(width < 32 ? value : static_cast<std::int32_t>(bits));
-}
-
-// What the planes take of blocks [first, end), read from `stream` one after the other.
-void takeBlocks(const WrittenFile& volume, BlockStream& stream, std::size_t first, std::size_t end,
-                PreviewPlanes& planes) {
-    const std::size_t columns = volume.columns;
-    const std::size_t rows = volume.rows;
-    const SampleType& type = volume.samples;
-    const std::size_t middleRow = rows / 2;
-    const std::size_t middleColumn = columns / 2;
-    const std::size_t middleBlock = volume.slices / 2;
-    std::vector<char> block;
-    for (std::size_t k = first; k < end; ++k) {
-        stream.next(block);
-        for (std::size_t i = 0; i < columns; ++i) {
-            planes.middleRow[k * columns + i] =
-                sampleAt(block.data(), type, middleRow * columns + i);
-        }
-        for (std::size_t j = 0; j < rows; ++j) {
-            planes.middleColumn[k * rows + j] =
-                sampleAt(block.data(), type, j * columns + middleColumn);
-        }
-        if (k == middleBlock) {
-            for (std::size_t s = 0; s < columns * rows; ++s) {
-                planes.middleBlock[s] = sampleAt(block.data(), type, s);
-            }
-        }
-    }
-}
-
-// The three planes of the volume, read block by block: a few threads read a file's parts at
-// once, each one block at a time; a compressed file is read in order on this thread.
-PreviewPlanes readPlanes(const WrittenFile& volume) {
-    const std::size_t depth = volume.slices;
-    const std::uint64_t blockBytes =
-        std::uint64_t{volume.columns} * volume.rows * volume.samples.bytesPerSample;
-    PreviewPlanes planes;
-    planes.middleRow.resize(std::size_t{volume.columns} * depth);
-    planes.middleColumn.resize(std::size_t{volume.rows} * depth);
-    planes.middleBlock.resize(std::size_t{volume.columns} * volume.rows);
-    constexpr std::size_t kMostThreads = 4;
-    const std::size_t threads =
-        endsWith(volume.path, ".gz")
-            ? 1
-            : std::clamp<std::size_t>(usableCores(), 1,
-                                      std::min(kMostThreads, std::max<std::size_t>(depth, 1)));
-    if (threads == 1) {
-        BlockStream stream(volume.path, blockBytes);
-        takeBlocks(volume, stream, 0, depth, planes);
-        return planes;
-    }
-    // The parts go to whichever workers the pool could start, one part after another.
-    std::atomic<std::size_t> nextPart{0};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    runOnWorkers(threads, [&](std::size_t) {
-        for (std::size_t part = nextPart++; part < threads; part = nextPart++) {
-            try {
-                const std::size_t first = depth * part / threads;
-                const std::size_t end = depth * (part + 1) / threads;
-                BlockStream stream(volume.path, blockBytes, first);
-                takeBlocks(volume, stream, first, end, planes);
-            } catch (...) {
-                const std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure) {
-                    failure = std::current_exception();
-                }
-            }
-        }
-    });
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    return planes;
-}
-
 // A plane in millimetres: sample (p, q) of `across` by `down` samples lies at
 // x = p * xStep + q * xShear, y = q * yStep (y growing downwards in the picture).
 struct Panel {
-    const std::vector<double>* values;
-    std::size_t across;
-    std::size_t down;
+    const SamplePlane* plane;
     double xStep;
     double xShear;
     double yStep;
     bool isBlockAxisDown;  // q counts blocks (the fill blocks show there)
 
+    std::size_t across() const { return plane->across; }
+    std::size_t down() const { return plane->down; }
     double width() const {
-        const double shear = xShear * static_cast<double>(down - 1);
-        return xStep * static_cast<double>(across) + std::fabs(shear);
+        const double shear = xShear * static_cast<double>(down() - 1);
+        return xStep * static_cast<double>(across()) + std::fabs(shear);
     }
-    double height() const { return std::fabs(yStep) * static_cast<double>(down); }
+    double height() const { return std::fabs(yStep) * static_cast<double>(down()); }
 };
 
 double usable(double pitch) {
     return pitch > 0.0 && std::isfinite(pitch) ? pitch : 1.0;
 }
 
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) {
-        return 0.0;
+// The even sample of the planes' values that the percentiles are taken of: of each panel, every
+// `stride`-th sample from its first, the panels one after the other.
+template <typename T>
+std::vector<T> evenSample(const std::vector<Panel>& panels, std::size_t stride) {
+    std::vector<T> sample;
+    for (const Panel& panel : panels) {
+        const SamplePlane& plane = *panel.plane;
+        for (std::size_t at = 0; at < plane.size(); at += stride) {
+            sample.push_back(
+                static_cast<T>(sampleAt<T>(plane, at / plane.across, at % plane.across)));
+        }
     }
-    const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at),
-                     values.end());
-    return values[at];
+    return sample;
+}
+
+// Of `sample`'s values as modality values (value x slope + intercept), those at the places
+// `fractions` of the way from the smallest to the largest, the place of fraction f being
+// f x (count - 1) rounded down.
+template <typename T>
+std::pair<double, double> percentiles(const std::vector<T>& sample, double slope, double intercept,
+                                      double lowFraction, double highFraction) {
+    if (sample.empty()) {
+        return {0.0, 0.0};
+    }
+    const auto placeOf = [&](double fraction) {
+        return static_cast<std::size_t>(fraction * static_cast<double>(sample.size() - 1));
+    };
+    if constexpr (sizeof(T) <= 2) {
+        // A histogram of the samples: the transformation keeps their order (reverses it for a
+        // negative slope), so the value at a place is that of the sample at the same place (at
+        // the mirrored one) among the samples.
+        constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(T));
+        std::vector<std::uint32_t> counts(kValues, 0);
+        for (const T value : sample) {
+            ++counts[static_cast<std::make_unsigned_t<T>>(value - std::numeric_limits<T>::min())];
+        }
+        const auto valueAt = [&](std::size_t place) {
+            if (slope < 0) {
+                place = sample.size() - 1 - place;
+            }
+            std::size_t seen = 0;
+            std::size_t bin = 0;
+            while (seen + counts[bin] <= place) {
+                seen += counts[bin++];
+            }
+            const double stored =
+                static_cast<double>(std::numeric_limits<T>::min()) + static_cast<double>(bin);
+            return stored * slope + intercept;
+        };
+        return {valueAt(placeOf(lowFraction)), valueAt(placeOf(highFraction))};
+    } else {
+        std::vector<double> values;
+        values.reserve(sample.size());
+        for (const T value : sample) {
+            values.push_back(static_cast<double>(value) * slope + intercept);
+        }
+        const auto valueAt = [&](std::size_t place) {
+            std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(place),
+                             values.end());
+            return values[place];
+        };
+        const double low = valueAt(placeOf(lowFraction));
+        return {low, valueAt(placeOf(highFraction))};
+    }
 }
 
 std::optional<double> firstNumber(const std::string& text) {
@@ -260,10 +149,9 @@ std::vector<bool> fillBlocksOf(const DicomSeries& series, const WrittenFile& vol
     return fill;
 }
 
-}  // namespace
-
-RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
-                      const PreviewWindow& window, const std::vector<bool>& fillBlocks) {
+template <typename T>
+RgbImage drawPreview(const WrittenFile& volume, const PreviewPlanes& planes,
+                     const PreviewWindow& window, const std::vector<bool>& fillBlocks) {
     const VolumePlacement& placed = volume.placement;
     const double cp = usable(volume.columnPitch);
     const double rp = usable(volume.rowPitch);
@@ -276,16 +164,14 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
     if (std::fabs(wn) < 1e-6) {
         wn = 1.0;
     }
-    const std::size_t columns = volume.columns;
-    const std::size_t rows = volume.rows;
     const std::size_t depth = volume.slices;
     // The block axis goes up the picture where it runs along the normal, so that a head-first
     // series stands with the head at the top.
     const double blockDown = -step * wn;
     const std::vector<Panel> panels = {
-        {&planes.middleBlock, columns, rows, cp, 0.0, rp, false},
-        {&planes.middleRow, columns, depth, cp, step * dot(w, u), blockDown, true},
-        {&planes.middleColumn, rows, depth, rp, step * dot(w, v), blockDown, true},
+        {&planes.middleBlock, cp, 0.0, rp, false},
+        {&planes.middleRow, cp, step * dot(w, u), blockDown, true},
+        {&planes.middleColumn, rp, step * dot(w, v), blockDown, true},
     };
     double longest = 1e-9;
     for (const Panel& panel : panels) {
@@ -303,31 +189,21 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
             std::max(height, static_cast<std::uint32_t>(std::ceil(panel.height() / mmPerPixel)));
     }
 
-    // The percentiles of an even sample of at most kSampled of the planes' values.
-    constexpr std::size_t kSampled = 1 << 16;
-    std::size_t count = 0;
-    for (const Panel& panel : panels) {
-        count += panel.values->size();
-    }
-    const std::size_t stride = std::max<std::size_t>(1, count / kSampled);
-    std::vector<double> all;
-    const bool isWindowed = window.center && window.width && *window.width >= 1;
-    if (!isWindowed) {
-        all.reserve(count / stride + 3);
-        for (const Panel& panel : panels) {
-            for (std::size_t at = 0; at < panel.values->size(); at += stride) {
-                all.push_back((*panel.values)[at] * window.slope + window.intercept);
-            }
-        }
-    }
     double low = 0;
     double high = 0;
-    if (isWindowed) {
+    if (window.center && window.width && *window.width >= 1) {
         low = *window.center - 0.5 - (*window.width - 1) / 2;
         high = *window.center - 0.5 + (*window.width - 1) / 2;
     } else {
-        low = percentile(all, 0.01);
-        high = percentile(all, 0.99);
+        // The percentiles of an even sample of at most kSampled of the planes' values.
+        constexpr std::size_t kSampled = 1 << 16;
+        std::size_t count = 0;
+        for (const Panel& panel : panels) {
+            count += panel.plane->size();
+        }
+        const std::size_t stride = std::max<std::size_t>(1, count / kSampled);
+        std::tie(low, high) =
+            percentiles(evenSample<T>(panels, stride), window.slope, window.intercept, 0.01, 0.99);
     }
     const double range = high > low ? high - low : 1.0;
     // Grey = (sample x slope + intercept - low) / range x 255, as one product and one sum.
@@ -336,33 +212,52 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
 
     RgbImage image(width, height);
     std::uint32_t left = 0;
+    constexpr std::size_t kNone = ~std::size_t{0};
+    std::vector<std::size_t> columnOf;  // of each pixel across, its sample; kNone for none
     for (std::size_t p = 0; p < panels.size(); ++p) {
         const Panel& panel = panels[p];
+        const SamplePlane& plane = *panel.plane;
         // Where sample (0, 0) lies in the panel, in mm: the sheared rows start further along.
         const double shift =
-            panel.xShear < 0 ? -panel.xShear * static_cast<double>(panel.down - 1) : 0;
-        const double top = panel.yStep < 0 ? -panel.yStep * static_cast<double>(panel.down) : 0;
-        for (std::uint32_t y = 0; y < height; ++y) {
-            const double my = (y + 0.5) * mmPerPixel - top;
-            const double qf = std::floor(my / panel.yStep);
-            if (qf < 0 || qf >= static_cast<double>(panel.down)) {
-                continue;
-            }
-            const auto q = static_cast<std::size_t>(qf);
+            panel.xShear < 0 ? -panel.xShear * static_cast<double>(plane.down - 1) : 0;
+        const double top = panel.yStep < 0 ? -panel.yStep * static_cast<double>(plane.down) : 0;
+        // The sample of each pixel across the line of block q; the same for every line of a
+        // panel without shear.
+        const auto findColumns = [&](std::size_t q) {
+            columnOf.assign(widths[p], kNone);
             for (std::uint32_t x = 0; x < widths[p]; ++x) {
                 const double mx =
                     (x + 0.5) * mmPerPixel - shift - static_cast<double>(q) * panel.xShear;
                 const double pf = std::floor(mx / panel.xStep);
-                if (pf < 0 || pf >= static_cast<double>(panel.across)) {
+                if (pf >= 0 && pf < static_cast<double>(plane.across)) {
+                    columnOf[x] = static_cast<std::size_t>(pf);
+                }
+            }
+        };
+        std::size_t columnsFound = kNone;  // the line columnOf was found for
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const double my = (y + 0.5) * mmPerPixel - top;
+            const double qf = std::floor(my / panel.yStep);
+            if (qf < 0 || qf >= static_cast<double>(plane.down)) {
+                continue;
+            }
+            const auto q = static_cast<std::size_t>(qf);
+            const std::size_t line = panel.xShear != 0 ? q : 0;
+            if (line != columnsFound) {
+                findColumns(q);
+                columnsFound = line;
+            }
+            // The middle block's plane is a fill block's where that block is one.
+            const std::size_t blockOf = panel.isBlockAxisDown ? q : depth / 2;
+            const bool isFill = blockOf < fillBlocks.size() && fillBlocks[blockOf];
+            for (std::uint32_t x = 0; x < widths[p]; ++x) {
+                const std::size_t s = columnOf[x];
+                if (s == kNone) {
                     continue;
                 }
-                const auto s = static_cast<std::size_t>(pf);
-                const double scaled = std::clamp(
-                    (*panel.values)[q * panel.across + s] * greyScale + greyShift, 0.0, 255.0);
+                const double scaled =
+                    std::clamp(sampleAt<T>(plane, q, s) * greyScale + greyShift, 0.0, 255.0);
                 const auto grey = static_cast<std::uint8_t>(scaled + 0.5);
-                // The middle block's plane is a fill block's where that block is one.
-                const std::size_t blockOf = panel.isBlockAxisDown ? q : depth / 2;
-                const bool isFill = blockOf < fillBlocks.size() && fillBlocks[blockOf];
                 if (isFill) {
                     image.set(left + x, y, static_cast<std::uint8_t>(128 + grey / 2),
                               static_cast<std::uint8_t>(grey / 4),
@@ -375,6 +270,24 @@ RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
         left += widths[p] + kGap;
     }
     return image;
+}
+
+}  // namespace
+
+RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
+                      const PreviewWindow& window, const std::vector<bool>& fillBlocks) {
+    const SampleType& type = planes.samples;
+    switch (type.bytesPerSample) {
+        case 1:
+            return type.isSigned ? drawPreview<std::int8_t>(volume, planes, window, fillBlocks)
+                                 : drawPreview<std::uint8_t>(volume, planes, window, fillBlocks);
+        case 2:
+            return type.isSigned ? drawPreview<std::int16_t>(volume, planes, window, fillBlocks)
+                                 : drawPreview<std::uint16_t>(volume, planes, window, fillBlocks);
+        default:
+            return type.isSigned ? drawPreview<std::int32_t>(volume, planes, window, fillBlocks)
+                                 : drawPreview<std::uint32_t>(volume, planes, window, fillBlocks);
+    }
 }
 
 void writePreviews(const DicomSeries& series, WrittenFiles& written, ProgressSink& progress,
@@ -422,7 +335,7 @@ void writePreviews(const DicomSeries& series, WrittenFiles& written, ProgressSin
         window.center = firstNumber(first.windowCenterText);
         window.width = firstNumber(first.windowWidthText);
         const RgbImage image =
-            previewImage(volume, readPlanes(volume), window, fillBlocksOf(series, volume));
+            previewImage(volume, readPreviewPlanes(volume), window, fillBlocksOf(series, volume));
         WrittenFile preview = volume;
         preview.kind = WrittenKind::Preview;
         preview.path = std::filesystem::path(text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output/png_image.h"
+#include "output/preview_planes.h"
 #include "output/progress_sink.h"
 #include "output/written_file.h"
 #include "series/dicom_series.h"
@@ -26,14 +27,6 @@ struct PreviewWindow {
 // across, the slice normal up). Each is drawn in millimetres, at one pitch for all three, where
 // its samples lie: a volume whose blocks are sheared or stretched looks so. The blocks in
 // `fillBlocks` are tinted red where the planes cross them (the middle block's plane whole).
-// `blocks` gives the volume's blocks one after the other, block `k` into `block`; only one block is
-// held at a time.
-struct PreviewPlanes {
-    std::vector<double> middleBlock;   // columns x rows
-    std::vector<double> middleRow;     // columns x depth
-    std::vector<double> middleColumn;  // rows x depth
-};
-
 RgbImage previewImage(const WrittenFile& volume, const PreviewPlanes& planes,
                       const PreviewWindow& window, const std::vector<bool>& fillBlocks);
 

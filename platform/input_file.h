@@ -56,6 +56,8 @@ class InputFile {
     bool hasFailed() const { return hasFailed_; }
 
   private:
+    friend class MappedFile;  // maps the open file by its handle
+
     // The same, a final link followed (once) only where `mayBeLink`.
     InputFile(const TreeRoot& root, const NativeText& path, bool mayBeLink);
     // Takes the open regular file `descriptor` of that size and last write (POSIX).
