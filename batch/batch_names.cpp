@@ -5,19 +5,24 @@ namespace pelorin {
 std::unordered_map<std::string, BatchName> nameTreeSeries(const std::vector<IndexedSeries>& series,
                                                           const NamePattern& pattern) {
     std::unordered_map<std::string, BatchName> names;
-    std::unordered_map<std::string, std::string> owners;  // by collision key
     for (const IndexedSeries& one : series) {
-        std::string name = pattern.expand(nameFieldsOf(one.facts, one.key));
-        const auto [owner, isNew] = owners.try_emplace(nameCollisionKey(name), one.key);
-        if (!isNew && one.key < owner->second) {
-            owner->second = one.key;
+        names[one.key] = BatchName{pattern.expand(nameFieldsOf(one.facts, one.key)), {}};
+    }
+    assignNameOwners(names);
+    return names;
+}
+
+void assignNameOwners(std::unordered_map<std::string, BatchName>& names) {
+    std::unordered_map<std::string, std::string> owners;  // by collision key
+    for (const auto& [key, named] : names) {
+        const auto [owner, isNew] = owners.try_emplace(nameCollisionKey(named.name), key);
+        if (!isNew && key < owner->second) {
+            owner->second = key;
         }
-        names[one.key] = BatchName{std::move(name), {}};
     }
     for (auto& [key, named] : names) {
         named.ownerKey = owners.at(nameCollisionKey(named.name));
     }
-    return names;
 }
 
 std::string folderPartOf(const std::string& name) {

@@ -22,6 +22,9 @@ struct BatchName {
 std::unordered_map<std::string, BatchName> nameTreeSeries(const std::vector<IndexedSeries>& series,
                                                           const NamePattern& pattern);
 
+// Gives every name its owner anew: of the series whose names are one name, the first by key.
+void assignNameOwners(std::unordered_map<std::string, BatchName>& names);
+
 // "a/b/c" is the name "c" in the folder "a/b/": the folder part, its "/" included, and the leaf.
 std::string folderPartOf(const std::string& name);
 std::string leafOf(const std::string& name);

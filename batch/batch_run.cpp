@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -133,14 +134,18 @@ std::vector<BatchOutcome> convertEverySeries(BatchJob& job, BatchListener& liste
         job.settings.copyPath = CopyPath::Portable;
     }
     listener.started(job.catalogue.sliceCount());
-    std::vector<BatchOutcome> outcomes(order.size());
+    std::vector<std::vector<BatchOutcome>> outcomes(order.size());
     std::atomic<std::size_t> next{0};
     runOnWorkers(workers, [&](std::size_t) {
         for (std::size_t k = next++; k < order.size(); k = next++) {
             outcomes[order[k]] = convertBatchSeries(job, order[k]);
         }
     });
-    return outcomes;
+    std::vector<BatchOutcome> all;
+    for (std::vector<BatchOutcome>& ofSeries : outcomes) {
+        std::move(ofSeries.begin(), ofSeries.end(), std::back_inserter(all));
+    }
+    return all;
 }
 
 // Writes the manifest of the outcomes; why it could not be written, where it could not.
@@ -216,7 +221,10 @@ BatchResult runBatch(const BatchOptions& options) {
     if (options.indexFile && !prepareAndLock()) {
         return result;
     }
-    const auto names = nameTreeSeries(source->allSeries, *pattern);
+    auto names = nameTreeSeries(source->allSeries, *pattern);
+    // A series of several orientations is converted as one series an orientation.
+    OrientationSplits splits = orientationSplitsOf(source->catalogue, options.settings);
+    nameOrientationParts(names, splits, source->catalogue);
     // What conversions made ahead moved into place under names other series keep goes: this run's,
     // and a stopped run's, whether or not this one converts ahead.
     const std::vector<std::string> ignored =
@@ -234,7 +242,8 @@ BatchResult runBatch(const BatchOptions& options) {
                  .records = NameRecords(tree),
                  .ahead = ahead ? &*ahead : nullptr,
                  .unreadable = &source->unreadableBySeries,
-                 .root = root};
+                 .root = root,
+                 .splits = &splits};
     if (source->counts.slices == 0) {
         listener.treeWarning("no DICOM slice found in tree: " + utf8Text(root.native()));
     }

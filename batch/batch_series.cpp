@@ -80,12 +80,29 @@ class SeriesSlices final : public ProgressSink {
 // A series' way through the batch, step by step; each step that ends it says how.
 class BatchSeries {
   public:
+    // Series `index` of the catalogue.
     BatchSeries(const BatchJob& job, std::size_t index)
         : job_(job),
-          series_(job.catalogue.series().at(index)),
+          series_(job.catalogue.seriesAt(index)),
+          wholeKey_(series_.key),
           index_(index),
           progress_(job.listener) {
         outcome_.entry = entryOf(series_);
+        outcome_.name = job.names.at(series_.key).name;
+    }
+
+    // One orientation of the catalogue's series of `wholeKey` as a series of its own, `held` the
+    // whole files of its slices (or none).
+    BatchSeries(const BatchJob& job, CataloguedSeries& part, const OrientationPart& orientation,
+                const std::string& wholeKey, std::vector<std::shared_ptr<const FileBytes>> held)
+        : job_(job),
+          series_(part),
+          wholeKey_(wholeKey),
+          held_(std::move(held)),
+          progress_(job.listener) {
+        outcome_.entry = entryOf(series_);
+        outcome_.entry.orientation = orientation.label;
+        outcome_.entry.normal = orientation.group.normal;
         outcome_.name = job.names.at(series_.key).name;
     }
 
@@ -122,8 +139,9 @@ class BatchSeries {
             return;
         }
         std::optional<AheadConversion> ahead =
-            job_.ahead != nullptr ? job_.ahead->takeConversion(index_, series_.slices.size())
-                                  : std::nullopt;
+            job_.ahead != nullptr && index_
+                ? job_.ahead->takeConversion(*index_, series_.slices.size())
+                : std::nullopt;
         if (ahead && ahead->placed) {
             acceptPlaced(*ahead);
             return;
@@ -136,6 +154,10 @@ class BatchSeries {
                                           : job_.records.partialFolder(outcome_.name);
         SeriesOutcome converted =
             ahead ? adoptAhead(std::move(ahead->outcome)) : convertHere(staging);
+        if (converted.isAllLeftOut) {
+            skipAsLeftOut(converted.findings);
+            return;
+        }
         if (converted.isRefused()) {
             outcome_.skip = SkipReason::kRefused;
             outcome_.entry.status = ManifestStatus::kSkipped;
@@ -153,6 +175,14 @@ class BatchSeries {
             return;
         }
         moveIntoPlace(converted.written, staging);
+    }
+
+    // Every slice is of a kind --skip leaves out: the series is no conversion of its own.
+    void skipAsLeftOut(const SeriesFindings& findings) {
+        outcome_.skip = SkipReason::kLeftOut;
+        outcome_.entry.status = ManifestStatus::kSkipped;
+        outcome_.entry.reason = joined(findings.warningTexts(false, job_.root), " / ");
+        reportFindings(findings);
     }
 
     // Claimed, moved into place and recorded while the walk went on.
@@ -211,18 +241,17 @@ class BatchSeries {
     // the files the walk held of them in memory. Its records are the conversion's slices
     // meanwhile: series_ holds none until it returns.
     SeriesOutcome convertHere(const std::string& staging) {
-        std::vector<std::shared_ptr<const FileBytes>> held;
-        if (job_.ahead != nullptr) {
-            held = job_.ahead->giveUpHeldFiles(index_);
+        std::vector<std::shared_ptr<const FileBytes>> held = std::move(held_);
+        if (job_.ahead != nullptr && index_) {
+            held = job_.ahead->giveUpHeldFiles(*index_);
         }
         // A series larger than the memory for whole files was held only in part: its files are
         // read again, so that the memory goes before its slices are made.
         if (std::find(held.begin(), held.end(), nullptr) != held.end() ||
-            held.size() < job_.catalogue.seriesAt(index_).slices.size()) {
+            held.size() < series_.slices.size()) {
             held.clear();
         }
-        LentSeries lent(job_.catalogue.seriesAt(index_), job_.catalogue.root(), std::move(held),
-                        job_.catalogue.origin());
+        LentSeries lent(series_, job_.catalogue.root(), std::move(held), job_.catalogue.origin());
         const NativeText stagingBase =
             (tree().pathOf(staging) / namePath(leafOf(outcome_.name))).native();
         return runSeriesJob(job_.settings, lent.series(), stagingBase, progress_,
@@ -335,7 +364,7 @@ class BatchSeries {
         if (job_.unreadable == nullptr) {
             return;
         }
-        const auto found = job_.unreadable->find(series_.key);
+        const auto found = job_.unreadable->find(wholeKey_);
         if (found == job_.unreadable->end()) {
             return;
         }
@@ -353,8 +382,10 @@ class BatchSeries {
     }
 
     const BatchJob& job_;
-    const CataloguedSeries& series_;
-    std::size_t index_;
+    CataloguedSeries& series_;
+    std::string wholeKey_;                                // of the series in the catalogue
+    std::optional<std::size_t> index_;                    // its place there, converted whole
+    std::vector<std::shared_ptr<const FileBytes>> held_;  // of a part
     SeriesSlices progress_;
     BatchOutcome outcome_;
     bool isStopped_ = false;
@@ -374,8 +405,32 @@ std::string unreadableWarning(const std::vector<fs::path>& files, std::size_t se
            (isOne ? "; it is" : "; they are") + " left out of the series";
 }
 
-BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index) {
-    return BatchSeries(job, index).run();
+std::vector<BatchOutcome> convertBatchSeries(const BatchJob& job, std::size_t index) {
+    std::vector<BatchOutcome> outcomes;
+    const auto split =
+        job.splits != nullptr ? job.splits->find(index) : OrientationSplits::const_iterator{};
+    if (job.splits == nullptr || split == job.splits->end()) {
+        outcomes.push_back(BatchSeries(job, index).run());
+        return outcomes;
+    }
+    const CataloguedSeries& whole = job.catalogue.series().at(index);
+    std::vector<std::shared_ptr<const FileBytes>> held;
+    if (job.ahead != nullptr) {
+        held = job.ahead->giveUpHeldFiles(index);
+    }
+    const bool isHeldWhole = held.size() == whole.slices.size();
+    for (const OrientationPart& part : split->second) {
+        // Each slice is of one part, which alone holds its file from now on.
+        std::vector<std::shared_ptr<const FileBytes>> partHeld;
+        for (const std::size_t place : part.group.slices) {
+            if (isHeldWhole) {
+                partHeld.push_back(std::move(held[place]));
+            }
+        }
+        CataloguedSeries series = partSeries(whole, part);
+        outcomes.push_back(BatchSeries(job, series, part, whole.key, std::move(partHeld)).run());
+    }
+    return outcomes;
 }
 
 }  // namespace pelorin

@@ -12,6 +12,7 @@
 #include "batch/batch_names.h"
 #include "batch/manifest_line.h"
 #include "batch/name_record.h"
+#include "batch/orientation_parts.h"
 #include "job/series_job.h"
 #include "series/series_catalogue.h"
 
@@ -35,10 +36,13 @@ struct BatchJob {
     const std::unordered_map<std::string, std::vector<std::filesystem::path>>* unreadable = nullptr;
     // The tree's root: warnings and refusals name slice files by their paths below it.
     std::filesystem::path root;
+    // The series converted as one series an orientation, each named in `names`; none without.
+    const OrientationSplits* splits = nullptr;
 };
 
-// Why a series was skipped, where it was.
-enum class SkipReason : std::uint8_t { kNone, kUpToDate, kRefused };
+// Why a series was skipped, where it was: up to date, refused, or every slice of a kind the
+// settings leave out (--skip).
+enum class SkipReason : std::uint8_t { kNone, kUpToDate, kRefused, kLeftOut };
 
 // What became of one series of a batch.
 struct BatchOutcome {
@@ -62,7 +66,9 @@ std::string unreadableWarning(const std::vector<std::filesystem::path>& files,
 // once all are complete, and only then does the record list them. A conversion made ahead of
 // the series' slices is taken over instead of converting them: as it was moved into place while the
 // walk went on, or else with its files moved into place from the series' ahead folder once the name
-// is claimed. Never throws: every failure is the series' own.
-BatchOutcome convertBatchSeries(const BatchJob& job, std::size_t index);
+// is claimed. Never throws: every failure is the series' own. A series that `job.splits` lists
+// is converted so orientation by orientation, each part a series of its own with an outcome of
+// its own (in the order of the parts); any other has one.
+std::vector<BatchOutcome> convertBatchSeries(const BatchJob& job, std::size_t index);
 
 }  // namespace pelorin

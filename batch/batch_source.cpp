@@ -105,7 +105,8 @@ BatchSource walkBatchSource(const std::filesystem::path& root, const SeriesShare
                 IndexedSeries& series = source.allSeries[last];
                 ++series.slices;
                 if (!share || share(series.key)) {
-                    const std::size_t index = source.catalogue.add(std::move(record), series.facts);
+                    const std::size_t index = source.catalogue.add(std::move(record), series.facts,
+                                                                   header.transferSyntaxUid);
                     if (visitor != nullptr) {
                         visitor->sliceAdded(source.catalogue, index, header);
                     }

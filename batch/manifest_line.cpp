@@ -1,8 +1,10 @@
 #include "batch/manifest_line.h"
 
 #include <array>
+#include <cmath>
 
 #include "dicom/text_decoding.h"
+#include "output/volume_descriptor.h"
 #include "platform/hex_digits.h"
 #include "platform/utf8_text.h"
 
@@ -86,6 +88,16 @@ std::string manifestLine(const ManifestEntry& entry) {
     out += jsonString(entry.description);
     appendKey(out, "slices");
     out += std::to_string(entry.slices);
+    if (!entry.orientation.empty()) {
+        appendKey(out, "orientation");
+        out += jsonString(entry.orientation);
+        appendKey(out, "normal");
+        for (std::size_t i = 0; i < entry.normal.size(); ++i) {
+            // Six decimals: a unit vector's parts, without the traces of the arithmetic.
+            out += (i == 0 ? "[" : ",") + pitchText(std::round(entry.normal[i] * 1e6) / 1e6);
+        }
+        out += ']';
+    }
     appendKey(out, "sources");
     appendTexts(out, entry.sources);
     appendKey(out, "files");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,10 @@ struct ManifestEntry {
     std::string modality;
     std::string description;
     std::uint64_t slices = 0;
+    // Of one orientation of a series converted as a series an orientation: its label
+    // ("axial", "coronal-2") and the normal of its slices; empty for a whole series.
+    std::string orientation;
+    std::array<double, 3> normal{};
     std::vector<std::string> sources;  // the folders below the root, as manifestPath gives them
     std::vector<ManifestFile> files;
     ManifestStatus status = ManifestStatus::kConverted;
@@ -34,7 +39,8 @@ struct ManifestEntry {
 };
 
 // One line of pelorin-manifest.jsonl: a JSON object with the keys series_uid, study_uid,
-// series_number, modality, description, slices, sources, files ({"path", "bytes"} each),
+// series_number, modality, description, slices, orientation and normal (of one orientation of a
+// series only: a text and an array of three numbers), sources, files ({"path", "bytes"} each),
 // status ("converted", "skipped", "failed"), reason and warnings, in that order, without spaces,
 // ended by a line feed. Nothing in it depends on time or on the run, so that the lines of
 // shards sorted together equal those of one run sorted alike.

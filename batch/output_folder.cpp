@@ -54,6 +54,10 @@ std::string settingsText(const SeriesSettings& settings) {
         text += settings.sidecar->identifiers ? "; sidecar with identifiers" : "; sidecar";
     }
     text += settings.preview ? "; preview" : "";
+    // Only where asked, as the formats are.
+    if (settings.skippedKinds != 0) {
+        text += "; skip " + skipWordsOf(settings.skippedKinds);
+    }
     return text;
 }
 

@@ -15,6 +15,7 @@ BatchTally tallyOf(const std::vector<BatchOutcome>& outcomes) {
         tally.converted += outcome.entry.status == ManifestStatus::kConverted ? 1 : 0;
         tally.upToDate += outcome.skip == SkipReason::kUpToDate ? 1 : 0;
         tally.refused += outcome.skip == SkipReason::kRefused ? 1 : 0;
+        tally.leftOut += outcome.skip == SkipReason::kLeftOut ? 1 : 0;
         tally.failed += outcome.entry.status == ManifestStatus::kFailed ? 1 : 0;
         tally.files += outcome.filesWritten;
         tally.bytes += outcome.bytesWritten;
@@ -30,13 +31,17 @@ std::string batchSummary(const BatchTally& tally, std::size_t series, std::uint6
             "shard " + std::to_string(shard->index) + " of " + std::to_string(shard->count) + ": ";
     }
     text += counted(series, "series", "series") + ": " + std::to_string(tally.converted) +
-            " converted, " + std::to_string(tally.upToDate + tally.refused) + " skipped";
+            " converted, " + std::to_string(tally.upToDate + tally.refused + tally.leftOut) +
+            " skipped";
     std::vector<std::string> why;
     if (tally.upToDate != 0) {
         why.push_back(std::to_string(tally.upToDate) + " up to date");
     }
     if (tally.refused != 0) {
         why.push_back(std::to_string(tally.refused) + " refused");
+    }
+    if (tally.leftOut != 0) {
+        why.push_back(std::to_string(tally.leftOut) + " left out by --skip");
     }
     for (std::size_t i = 0; i < why.size(); ++i) {
         text += (i == 0 ? " (" : ", ") + why[i] + (i + 1 == why.size() ? ")" : "");

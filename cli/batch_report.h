@@ -19,6 +19,7 @@ struct BatchTally {
     std::size_t converted = 0;
     std::size_t upToDate = 0;
     std::size_t refused = 0;
+    std::size_t leftOut = 0;  // every slice of a kind --skip leaves out
     std::size_t failed = 0;
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;

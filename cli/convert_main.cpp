@@ -60,6 +60,12 @@ int convertFolder(const ConvertCommand& command) {
         std::cerr << kConvertProgram << ": " << escapeControls(outcome.folderProblem) << "\n";
         return kExitFailure;
     }
+    if (outcome.isAllLeftOut) {
+        for (const std::string& text : outcome.findings.warningTexts(command.verbose)) {
+            std::cerr << kConvertProgram << ": not converted: " << escapeControls(text) << "\n";
+        }
+        return kExitFailure;
+    }
     if (outcome.isRefused()) {
         return kExitFailure;
     }
@@ -110,7 +116,7 @@ int runConvertProgram(std::span<const NativeText> arguments, const BatchOptions&
                 return kExitUsage;
             case ConvertAction::Info:
                 return printSeriesInfo(command.inputFolder, command.series, command.order,
-                                       command.verbose, std::cout, std::cerr);
+                                       command.skippedKinds, command.verbose, std::cout, std::cerr);
             case ConvertAction::Convert:
                 return convertFolder(command);
             case ConvertAction::Batch:

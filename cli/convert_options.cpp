@@ -40,7 +40,7 @@ constexpr auto kBatch = ConvertAction::Batch;
 constexpr auto kConvert = ConvertAction::Convert;
 constexpr auto kInfo = ConvertAction::Info;
 
-constexpr std::array<OptionScope, 13> kOptionScopes = {{
+constexpr std::array<OptionScope, 14> kOptionScopes = {{
     {"--4d",
      {kConvert, kConvert, kConvert},
      "--4d writes the volumes of one folder's series; --batch and --index take no --4d"},
@@ -62,6 +62,7 @@ constexpr std::array<OptionScope, 13> kOptionScopes = {{
      {kConvert, kBatch, kInfo},
      "--index without --batch converts nothing: no --as-stored"},
     {"--order", {kConvert, kBatch, kInfo}, "--index without --batch converts nothing: no --order"},
+    {"--skip", {kConvert, kBatch, kInfo}, "--index without --batch converts nothing: no --skip"},
     {"--format", {kConvert, kBatch, kBatch}, "--format chooses the files a conversion writes"},
     {"--sidecar", {kConvert, kBatch, kBatch}, "--sidecar belongs to a conversion"},
     {"--preview", {kConvert, kBatch, kBatch}, "--preview belongs to a conversion"},
@@ -145,6 +146,27 @@ std::string readOrder(ConvertCommand& command, std::string_view value) {
     } else {
         return "unknown order '" + std::string(value) + "' (expected instance or position)";
     }
+    return {};
+}
+
+// A comma list of kinds, taken besides those of earlier --skip options.
+std::string readSkip(ConvertCommand& command, std::string_view value) {
+    std::uint8_t kinds = command.skippedKinds;
+    for (;;) {
+        const std::size_t comma = value.find(',');
+        const std::string_view word = value.substr(0, comma);
+        const auto kind = skippedKindNamed(word);
+        if (!kind) {
+            return "unknown kind of slice '" + std::string(word) +
+                   "' (expected localizer, derived or secondary, or several between commas)";
+        }
+        kinds |= *kind;
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        value.remove_prefix(comma + 1);
+    }
+    command.skippedKinds = kinds;
     return {};
 }
 
@@ -288,6 +310,12 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          "position: the slices in order of their position along the slice normal, for series "
          "whose Instance Numbers are missing or disagree with their positions",
          reading(command, readOrder)},
+        {"--skip", "KINDS",
+         "leave out the slices of these kinds, a comma list of localizer (Image Type value 3 "
+         "LOCALIZER), derived (value 1 DERIVED) and secondary (value 2 SECONDARY, or a "
+         "Secondary Capture SOP Class); may be given more than once for more kinds; with "
+         "--batch a series of nothing else is skipped",
+         reading(command, readSkip)},
         {"--rescale", "",
          "write modality values (Hounsfield units for CT): sample x Rescale Slope "
          "+ Rescale Intercept of its slice, rounded to the nearest integer (halves "
@@ -468,6 +496,7 @@ SeriesSettings seriesSettingsOf(const ConvertCommand& command) {
     settings.values = command.values;
     settings.asStored = command.asStored;
     settings.fourDimensional = command.fourDimensional;
+    settings.skippedKinds = command.skippedKinds;
     return settings;
 }
 

@@ -47,9 +47,10 @@ struct ConvertCommand {
     bool preview = false;                   // --preview
     std::optional<std::string> series;      // a Series Instance UID or Series Number
     SliceOrder order = SliceOrder::InstanceNumber;
-    NativeText inputFolder;  // always ends with a separator
-    NativeText outputBase;   // as given: suffixes are appended to it
-    std::string error;       // what is wrong, for a usage error
+    std::uint8_t skippedKinds = 0;  // --skip: the kinds of slice left out (image_kind bits)
+    NativeText inputFolder;         // always ends with a separator
+    NativeText outputBase;          // as given: suffixes are appended to it
+    std::string error;              // what is wrong, for a usage error
 
     // --batch ROOT OUTPUT_FOLDER, and --index FILE ROOT
     NativeText root;                                             // as given

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 
+#include "batch/orientation_parts.h"
 #include "cli/control_escapes.h"
 #include "cli/convert_options.h"
 #include "cli/syntax_lines.h"
+#include "dicom/image_kinds.h"
 #include "job/file_names_text.h"
 #include "job/finding_lines.h"
 #include "job/folder_series.h"
 #include "job/refusal_policy.h"
+#include "job/setting_words.h"
 #include "job/skip_reasons.h"
+#include "job/volume_split_words.h"
 #include "output/volume_descriptor.h"
 #include "platform/utf8_text.h"
+#include "series/image_kind_slices.h"
 #include "series/series_plan.h"
 #include "series/series_selection.h"
 #include "series/slice_runs.h"
@@ -86,6 +91,30 @@ void printSkippedEntries(const DicomSeries& series, bool verbose, std::ostream& 
     }
 }
 
+// The slices of `slices` of the kinds `kinds` (image_kind bits): their count under `title`, then
+// a line per kind with its count, what makes a slice one and the first files (all of them with
+// `verbose`): "  1 localizer (Image Type (0008,0008) value 3 LOCALIZER): IM0001.dcm". Nothing
+// where none is of them.
+void printImageKinds(const char* title, const std::vector<std::unique_ptr<SliceFields>>& slices,
+                     std::uint8_t kinds, bool verbose, std::ostream& out) {
+    const auto total = std::count_if(slices.begin(), slices.end(), [&](const auto& slice) {
+        return (slice->imageKinds & kinds) != 0;
+    });
+    if (total == 0) {
+        return;
+    }
+    out << title << ": " << total << "\n";
+    const auto ofKinds = slicesOfKinds(slices);
+    for (std::size_t k = 0; k < ofKinds.size(); ++k) {
+        if ((image_kind::kSkipKinds[k] & kinds) == 0 || ofKinds[k].slices == 0) {
+            continue;
+        }
+        const ImageKindWords words = imageKindWords(k);
+        out << "  " << counted(ofKinds[k].slices, words.one, words.many) << " (" << words.sign
+            << "): " << escapeControls(nameList(ofKinds[k].files, verbose)) << "\n";
+    }
+}
+
 void printRuns(const DicomSeries& series, const SliceRuns& runs, std::ostream& out) {
     out << "runs: " << runs.size() << " (filled volume depth " << filledVolumeDepth(runs) << ")\n";
     std::size_t k = 0;
@@ -121,18 +150,26 @@ void printSeriesList(const DicomSeries& series, std::ostream& out) {
     }
 }
 
-void printSeries(const NativeText& folder, const DicomSeries& series,
-                 const SeriesGeometry& geometry, const SliceRuns& runs,
-                 const RepeatedVolumes& volumes, bool verbose, std::ostream& out) {
+// The folder's lines, up to the slices left out by --skip (`leftOut`) and those it would leave
+// out of the rest.
+void printLoaded(const NativeText& folder, const DicomSeries& series, const SlicesSetAside& leftOut,
+                 bool verbose, std::ostream& out) {
+    out << "folder: " << escapeControls(utf8Text(folder)) << "\n"
+        << "entries listed: " << series.filePaths.size() << "\n"
+        << "slices loaded: " << series.slices.size() + leftOut.slices().size() << "\n"
+        << "entries skipped: " << series.skipped.size() << "\n";
+    printSkippedEntries(series, verbose, out);
+    printImageKinds("slices left out by --skip", leftOut.slices(), image_kind::kAll, verbose, out);
+    printImageKinds("slices that --skip would leave out", series.slices, image_kind::kAll, verbose,
+                    out);
+}
+
+void printSeries(const DicomSeries& series, const SeriesGeometry& geometry, const SliceRuns& runs,
+                 const RepeatedVolumes& volumes, std::ostream& out) {
     const SliceFields& first = firstOf(series);
     const auto [lowest, highest] = std::minmax_element(
         series.slices.begin(), series.slices.end(),
         [](const auto& a, const auto& b) { return a->instanceNumber < b->instanceNumber; });
-    out << "folder: " << escapeControls(utf8Text(folder)) << "\n"
-        << "entries listed: " << series.filePaths.size() << "\n"
-        << "slices loaded: " << series.slices.size() << "\n"
-        << "entries skipped: " << series.skipped.size() << "\n";
-    printSkippedEntries(series, verbose, out);
     out << "transfer syntax: " << escapeControls(transferSyntaxesOf(series)) << "\n";
     out << "rows x columns: " << first.rows << " x " << first.columns << "\n"
         << "bits allocated: " << first.bitsAllocated << "\n"
@@ -150,16 +187,35 @@ void printSeries(const NativeText& folder, const DicomSeries& series,
     printGaps(series, geometry, runs, out);
     printRuns(series, runs, out);
     if (volumes.isRepeated()) {
-        out << "volumes: " << volumes.volumes << " of " << volumes.positions
-            << " slices (split by the positions, which the slices cover " << volumes.volumes
-            << " times)\n";
+        out << "volumes: " << volumes.volumes << " of " << volumes.positions << " slices ("
+            << volumeSplitText(volumes) << ")\n";
     }
+}
+
+// Where the slices, all placed, lie in several orientations: those a batch converts as a
+// series each.
+void printOrientationParts(const DicomSeries& series, const SeriesGeometry& geometry,
+                           std::ostream& out) {
+    if (geometry.orientations < 2 || geometry.placedSlices != series.slices.size()) {
+        return;
+    }
+    std::vector<Vector3> normals(geometry.orientations);
+    for (std::size_t i = series.slices.size(); i-- > 0;) {
+        normals.at(geometry.orientationGroups[i]) = sliceAxes(*series.slices[i]).normal;
+    }
+    out << "orientations: " << geometry.orientations << " (";
+    const std::vector<std::string> labels = orientationLabels(normals);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        out << (i == 0 ? "" : ", ") << labels[i];
+    }
+    out << "), which --batch converts as a series each in modes volume, filled and runs\n";
 }
 
 }  // namespace
 
 int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& selector,
-                    SliceOrder order, bool verbose, std::ostream& out, std::ostream& err) {
+                    SliceOrder order, std::uint8_t skippedKinds, bool verbose, std::ostream& out,
+                    std::ostream& err) {
     DicomSeries series;
     if (const std::string problem = loadFolderSeries(folder, series, ListedPaths::CountOnly);
         !problem.empty()) {
@@ -177,8 +233,17 @@ int printSeriesInfo(const NativeText& folder, const std::optional<std::string>& 
             << escapeControls(withoutPadding(series.slices.front()->seriesInstanceUidText()))
             << "\n";
     }
+    const SlicesSetAside leftOut(series, skippedKinds);
+    printLoaded(folder, series, leftOut, verbose, out);
+    if (series.slices.empty()) {
+        for (const std::string& line : warningLines(*leftOut.finding(), verbose)) {
+            out << "warning: " << escapeControls(line) << "\n";
+        }
+        return kExitSuccess;
+    }
     const SeriesPlan plan = planSeries(series, order);
-    printSeries(folder, series, plan.geometry, plan.runs, plan.volumes, verbose, out);
+    printSeries(series, plan.geometry, plan.runs, plan.volumes, out);
+    printOrientationParts(series, plan.geometry, out);
     for (const SeriesFinding& finding : plan.findings) {
         if (std::holds_alternative<GapsInVolume>(finding.facts)) {
             continue;  // the gaps are listed above; only a conversion in mode volume warns

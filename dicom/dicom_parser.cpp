@@ -278,7 +278,9 @@ void decodeValue(const TagEntry& entry, const ElementHeader& header, ElementStre
     const std::string_view value = stream.viewText(kept, scratch);
     stream.skip(header.length - kept);
     const bool isDecoded = entry.decode(value, record);
-    record.setPresent(entry.presenceBit, isDecoded);
+    if (entry.presenceBit != kOwnPresence) {
+        record.setPresent(entry.presenceBit, isDecoded);
+    }
     if (!isDecoded && entry.warning) {
         countDecodeWarning(record.decodeWarnings, *entry.warning);
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "dicom/slice_dimensions.h"
+
 namespace pelorin {
 
 // Where one image of a multi-frame file stands among the file's images: its number in the file
@@ -31,18 +33,22 @@ struct FrameContent {
     friend bool operator==(const FrameContent&, const FrameContent&) = default;
 };
 
-// What one image of a file of several has that the image of a single-frame file has not.
+// What one image of a file of several has that the image of a single-frame file has not, and
+// the dimensions that a slice of either may have (which most CT slices are without).
 struct FrameFields {
     FrameContent frame;
     // Bytes from the start of one row of the image to the next in the file: a tile of a mosaic,
     // whose rows lie between those of the tiles beside it. 0 where the rows follow each other.
     std::uint32_t rowStride = 0;
+    SliceDimensions dimensions;
+    // Whether the fields are those of an image of a file of several (whatever its dimensions).
+    bool isFrame() const { return frame != FrameContent{} || rowStride != 0; }
     friend bool operator==(const FrameFields&, const FrameFields&) = default;
 };
 
-// A slice's FrameFields, kept apart where it has any, so that the slices of single-frame files,
-// the many, do without their bytes: a value like any other field (copied whole, equal where the
-// fields are), none where all are as for a single-frame file.
+// A slice's FrameFields, kept apart where it has any, so that the slices of single-frame files
+// without dimensions, the many, do without their bytes: a value like any other field (copied
+// whole, equal where the fields are), none where all are as for a single-frame file.
 class FramePart {
   public:
     FramePart() = default;

@@ -85,6 +85,11 @@ Values overlaid(const Values& over, const Values& under) {
     };
     forEachGroupValue([&](auto row) { pick(decltype(row)::given, decltype(row)::value); });
     pick(Values::kFrameContent, &Values::content);
+    // The dimensions value by value: a frame's echo beside the shared b-value.
+    if (over.has(Values::kDimensions)) {
+        v.dimensions = overlaidDimensions(over.dimensions, under.dimensions);
+        v.present |= Values::kDimensions;
+    }
     return v;
 }
 
@@ -242,6 +247,9 @@ void applyFrame(const FrameOfFile& frame, SliceFields& slice) {
             slice.setPresent(Row::presence, true);
         }
     });
+    if ((frame.given & Values::kDimensions) != 0) {
+        fields.dimensions = overlaidDimensions(v.dimensions, fields.dimensions);
+    }
 }
 
 }  // namespace pelorin

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dicom/dicom_parser.h"
+#include "dicom/dimension_values.h"
 #include "dicom/element_encoding.h"
 #include "dicom/number_text.h"
 #include "dicom/slice_header.h"
@@ -26,6 +27,9 @@ constexpr std::uint32_t kPlaneOrientation = makeTag(0x0020, 0x9116);
 constexpr std::uint32_t kPixelMeasures = makeTag(0x0028, 0x9110);
 constexpr std::uint32_t kPixelValueTransformation = makeTag(0x0028, 0x9145);
 constexpr std::uint32_t kFrameContent = makeTag(0x0020, 0x9111);
+constexpr std::uint32_t kMrDiffusion = makeTag(0x0018, 0x9117);
+constexpr std::uint32_t kCardiacSynchronization = makeTag(0x0018, 0x9118);
+constexpr std::uint32_t kGradientDirection = makeTag(0x0018, 0x9076);
 
 // Where a value ends: the end of what holds it, or none for an undefined length (its delimiter
 // ends it).
@@ -207,6 +211,24 @@ void readLeaf(std::uint32_t macro, std::uint32_t tag, std::string_view value, Va
                 values.present |= Values::kFrameContent;
             }
             return;
+        case kMrDiffusion:
+            if (tag == makeTag(0x0018, 0x9087) &&
+                readDimensionDouble(value, SliceDimensions::kBValue, values.dimensions)) {
+                values.present |= Values::kDimensions;
+            }
+            return;
+        case kGradientDirection:
+            if (tag == makeTag(0x0018, 0x9089) &&
+                readGradientOrientation(value, values.dimensions)) {
+                values.present |= Values::kDimensions;
+            }
+            return;
+        case kCardiacSynchronization:
+            if (tag == makeTag(0x0020, 0x9153) &&
+                readDimensionDouble(value, SliceDimensions::kTriggerTime, values.dimensions)) {
+                values.present |= Values::kDimensions;
+            }
+            return;
         default:
             return;
     }
@@ -214,7 +236,30 @@ void readLeaf(std::uint32_t macro, std::uint32_t tag, std::string_view value, Va
 
 bool isMacro(std::uint32_t tag) {
     return tag == kPlanePosition || tag == kPlaneOrientation || tag == kPixelMeasures ||
-           tag == kPixelValueTransformation || tag == kFrameContent;
+           tag == kPixelValueTransformation || tag == kFrameContent || tag == kMrDiffusion ||
+           tag == kCardiacSynchronization;
+}
+
+// The leaves of the items of a macro's sequence (or of a sequence inside a macro's item, which
+// is read as a macro of its own) into `values`.
+void readMacroItems(ElementStream& stream, std::uint32_t macro, const ElementHeader& sequence,
+                    const End& outer, int depth, Values& values) {
+    forEachItem(stream, sequence, outer, depth, [&](const End& itemEnd) {
+        forEachElement(stream, itemEnd, [&](const ElementHeader& leaf, const End& leafEnd) {
+            // The one sequence read inside a macro: the diffusion's gradient direction.
+            if (macro == kMrDiffusion && leaf.tag == kGradientDirection &&
+                (leaf.length != kUndefinedLength || holdsItems(leaf.vr))) {
+                readMacroItems(stream, kGradientDirection, leaf, leafEnd, depth + 1, values);
+                return;
+            }
+            if (leaf.length == kUndefinedLength) {
+                skipElementValue(stream, leaf, depth + 1);
+                return;
+            }
+            std::string scratch;
+            readLeaf(macro, leaf.tag, valueOf(stream, leaf, leafEnd, scratch), values);
+        });
+    });
 }
 
 // The elements of one item of the groups (a frame's, or the shared one) into `values`, or past
@@ -226,16 +271,7 @@ void readGroupsItem(ElementStream& stream, const End& end, int depth, Values* va
             skipElementValue(stream, element, depth);
             return;
         }
-        forEachItem(stream, element, outer, depth + 1, [&](const End& itemEnd) {
-            forEachElement(stream, itemEnd, [&](const ElementHeader& leaf, const End& leafEnd) {
-                if (leaf.length == kUndefinedLength) {
-                    skipElementValue(stream, leaf, depth + 2);
-                    return;
-                }
-                std::string scratch;
-                readLeaf(element.tag, leaf.tag, valueOf(stream, leaf, leafEnd, scratch), *values);
-            });
-        });
+        readMacroItems(stream, element.tag, element, outer, depth + 1, *values);
     });
 }
 

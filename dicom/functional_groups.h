@@ -8,6 +8,7 @@
 #include "dicom/element_stream.h"
 #include "dicom/element_walk.h"
 #include "dicom/frame_content.h"
+#include "dicom/slice_dimensions.h"
 
 namespace pelorin {
 
@@ -16,8 +17,10 @@ class SliceHeader;
 // What one item of the functional groups gives: a frame's own values (Per-frame Functional
 // Groups Sequence (5200,9230)), or those of every frame (Shared Functional Groups Sequence
 // (5200,9229)). Read from the macros Plane Position (0020,9113), Plane Orientation (0020,9116),
-// Pixel Measures (0028,9110), Pixel Value Transformation (0028,9145) and Frame Content
-// (0020,9111).
+// Pixel Measures (0028,9110), Pixel Value Transformation (0028,9145), Frame Content (0020,9111),
+// MR Diffusion (0018,9117: its b-value, and the orientation of its Diffusion Gradient Direction
+// Sequence (0018,9076)) and Cardiac Synchronization (0018,9118: its Nominal Cardiac Trigger
+// Delay Time (0020,9153) as the trigger time).
 struct FrameGroupValues {
     // Which values the item gave.
     static constexpr std::uint16_t kImagePosition = 1;
@@ -28,6 +31,7 @@ struct FrameGroupValues {
     static constexpr std::uint16_t kRescaleIntercept = 32;
     static constexpr std::uint16_t kRescaleSlope = 64;
     static constexpr std::uint16_t kFrameContent = 128;
+    static constexpr std::uint16_t kDimensions = 256;  // those of `dimensions` it gave
 
     std::array<double, 3> imagePosition{};
     std::array<double, 6> imageOrientation{};
@@ -37,6 +41,7 @@ struct FrameGroupValues {
     double rescaleIntercept = 0.0;
     double rescaleSlope = 0.0;
     FrameContent content;  // its frame number left 0
+    SliceDimensions dimensions;
     std::uint16_t present = 0;
 
     bool has(std::uint16_t bit) const { return (present & bit) != 0; }

@@ -81,6 +81,7 @@ inline constexpr int kExposureTime = 55;
 inline constexpr int kXRayTubeCurrent = 56;
 inline constexpr int kConvolutionKernel = 57;
 inline constexpr int kFlipAngle = 58;
+inline constexpr int kSopClassUid = 59;
 }  // namespace presence
 
 // What a conversion reads of one slice: where its pixel bytes lie, the numbers that ordering,
@@ -157,6 +158,9 @@ class SliceFields {
     bool isPixelDataEncapsulated = false;  // Pixel Data of undefined length (compressed fragments)
     // Why the file's several images were left one slice, where they were.
     UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // What the slice is besides an image of the acquisition (image_kind bits): a localizer, a
+    // derived or secondary image, by its Image Type and SOP Class UID.
+    std::uint8_t imageKinds = 0;
     // Set by a conversion that copies what the files store (--as-stored): its blocks take the
     // stored bytes even where a decoder would read the frames.
     bool isStoredBytesCopied = false;
@@ -165,9 +169,12 @@ class SliceFields {
     DecodeWarningCounts decodeWarnings{};  // how often each warning of the walk arose
     // The whole file as it was parsed, where the parse was asked to keep it and could.
     std::shared_ptr<const FileBytes> keptFile;
-    // One image of a file of several: which, what its file says of it, where its rows lie.
+    // One image of a file of several: which, what its file says of it, where its rows lie; and
+    // the slice's dimensions (of a single-frame file too).
     FramePart framePart;
     const FrameContent& frame() const { return framePart.get().frame; }
+    // What tells the volumes apart of a series that covers its positions several times.
+    const SliceDimensions& dimensions() const { return framePart.get().dimensions; }
     std::uint32_t rowStride() const { return framePart.get().rowStride; }
     // Last, so that a derived slice may keep a number of its own in the space that follows.
     std::uint32_t pixelDataLength = 0;  // the Pixel Data element's declared value length

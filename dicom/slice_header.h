@@ -72,6 +72,7 @@ class SliceHeader : public SliceFields {
     std::string seriesDescription;
     std::string mediaStorageSopClassUid;  // of the file meta group
     std::string imageType;                // Image Type (0008,0008), values and backslashes
+    std::string sopClassUid;              // SOP Class UID (0008,0016)
     // Of a file of several images: Frame Increment Pointer (0028,0009), the first tag it names.
     std::uint32_t frameIncrementPointer = 0;
     // Slice Vector (0054,0080): each frame's slice number, from 1.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "dicom/dimension_values.h"
+
 namespace pelorin {
 
 namespace {
@@ -12,11 +14,12 @@ namespace bit = presence;
 
 // Sorted by tag, as a reader looks for it.
 // clang-format off
-constexpr std::array<TagEntry, 59> kTagTable = {{
+constexpr std::array<TagEntry, 67> kTagTable = {{
     {makeTag(0x0002, 0x0002), readTextValue<&H::mediaStorageSopClassUid>, bit::kMediaStorageSopClassUid, std::nullopt},
     {makeTag(0x0002, 0x0010), readTextValue<&H::transferSyntaxUid>, bit::kTransferSyntaxUid, std::nullopt},
     {makeTag(0x0008, 0x0005), readTextValue<&H::specificCharacterSet>, bit::kSpecificCharacterSet, std::nullopt},
-    {makeTag(0x0008, 0x0008), readTextValue<&H::imageType>, bit::kImageType, std::nullopt},
+    {makeTag(0x0008, 0x0008), readImageTypeValue, bit::kImageType, std::nullopt},
+    {makeTag(0x0008, 0x0016), readSopClassValue, bit::kSopClassUid, std::nullopt},
     {makeTag(0x0008, 0x0018), readTextValue<&H::sopInstanceUid>, bit::kSopInstanceUid, std::nullopt},
     {makeTag(0x0008, 0x0020), readDateValue<&H::studyDate>, bit::kStudyDate, std::nullopt},
     {makeTag(0x0008, 0x0050), readTextValue<&H::accessionNumber>, bit::kAccessionNumber, std::nullopt},
@@ -37,22 +40,29 @@ constexpr std::array<TagEntry, 59> kTagTable = {{
     {makeTag(0x0018, 0x0080), readTextValue<&H::repetitionTime>, bit::kRepetitionTime, std::nullopt},
     {makeTag(0x0018, 0x0081), readTextValue<&H::echoTime>, bit::kEchoTime, std::nullopt},
     {makeTag(0x0018, 0x0082), readTextValue<&H::inversionTime>, bit::kInversionTime, std::nullopt},
+    {makeTag(0x0018, 0x0086), readEchoNumberValue, kOwnPresence, std::nullopt},
     {makeTag(0x0018, 0x0087), readTextValue<&H::magneticFieldStrength>, bit::kMagneticFieldStrength, std::nullopt},
     {makeTag(0x0018, 0x0088), readDecimalValue<&H::spacingBetweenSlices>, bit::kSpacingBetweenSlices, std::nullopt},
     {makeTag(0x0018, 0x1030), readTextValue<&H::protocolName>, bit::kProtocolName, std::nullopt},
+    {makeTag(0x0018, 0x1060), readTriggerTimeValue, kOwnPresence, std::nullopt},
     {makeTag(0x0018, 0x1120), readTextValue<&H::gantryDetectorTilt>, bit::kGantryDetectorTilt, std::nullopt},
     {makeTag(0x0018, 0x1150), readTextValue<&H::exposureTime>, bit::kExposureTime, std::nullopt},
     {makeTag(0x0018, 0x1151), readTextValue<&H::xRayTubeCurrent>, bit::kXRayTubeCurrent, std::nullopt},
     {makeTag(0x0018, 0x1210), readTextValue<&H::convolutionKernel>, bit::kConvolutionKernel, std::nullopt},
     {makeTag(0x0018, 0x1314), readTextValue<&H::flipAngle>, bit::kFlipAngle, std::nullopt},
+    {makeTag(0x0018, 0x9087), readBValueValue, kOwnPresence, std::nullopt},
+    {makeTag(0x0018, 0x9089), readGradientOrientationValue, kOwnPresence, std::nullopt},
     {makeTag(0x0019, 0x0010), readTextValue<&H::siemensCreator>, bit::kSiemensCreator, std::nullopt},
     {makeTag(0x0019, 0x100A), readUShortValue<&H::mosaicImages>, bit::kMosaicImages, std::nullopt},
     {makeTag(0x0020, 0x000D), readTextValue<&H::studyInstanceUid>, bit::kStudyInstanceUid, std::nullopt},
     {makeTag(0x0020, 0x000E), readTextValue<&H::seriesInstanceUid>, bit::kSeriesInstanceUid, std::nullopt},
     {makeTag(0x0020, 0x0011), readIntegerValue<&H::seriesNumber>, bit::kSeriesNumber, std::nullopt},
+    {makeTag(0x0020, 0x0012), readAcquisitionNumberValue, kOwnPresence, std::nullopt},
     {makeTag(0x0020, 0x0013), readIntegerValue<&H::instanceNumber>, bit::kInstanceNumber, std::nullopt},
     {makeTag(0x0020, 0x0032), readTripleValue<&H::imagePosition>, bit::kImagePosition, DecodeWarning::kImagePosition},
     {makeTag(0x0020, 0x0037), readOrientationValue, bit::kImageOrientation, std::nullopt},
+    {makeTag(0x0020, 0x0100), readTemporalPositionIdentifierValue, kOwnPresence, std::nullopt},
+    {makeTag(0x0020, 0x0110), readTemporalResolutionValue, kOwnPresence, std::nullopt},
     {makeTag(0x0020, 0x1041), readDecimalValue<&H::sliceLocation>, bit::kSliceLocation, std::nullopt},
     {makeTag(0x0028, 0x0002), readUShortValue<&H::samplesPerPixel>, bit::kSamplesPerPixel, std::nullopt},
     {makeTag(0x0028, 0x0004), readTextValue<&H::photometricInterpretation>, bit::kPhotometricInterpretation, std::nullopt},

@@ -13,11 +13,15 @@ constexpr std::uint32_t makeTag(std::uint16_t group, std::uint16_t element) {
     return (std::uint32_t{group} << 16) | element;
 }
 
+// The presence bit of an entry whose decoder keeps its presence itself, in a field of its own
+// (SliceDimensions), instead of a bit of the header's presence word.
+inline constexpr int kOwnPresence = -1;
+
 // One attribute that the reader decodes into a SliceHeader.
 struct TagEntry {
     std::uint32_t tag;
     ValueDecoder decode;
-    int presenceBit;
+    int presenceBit;  // or kOwnPresence
     // The warning counted when the value cannot be split; none where it always can.
     std::optional<DecodeWarning> warning;
 };

@@ -1,5 +1,6 @@
 #include "dicom/value_decoders.h"
 
+#include "dicom/image_kinds.h"
 #include "dicom/number_text.h"
 
 namespace pelorin {
@@ -135,6 +136,23 @@ bool readSliceVectorValue(std::string_view value, SliceHeader& record) {
             (std::uint32_t{static_cast<unsigned char>(value[at + 1])} << 8)));
     }
     return !record.sliceVector.empty();
+}
+
+bool readImageTypeValue(std::string_view value, SliceHeader& record) {
+    record.imageType.assign(value.data(), value.size());
+    constexpr std::uint8_t kOfImageType =
+        image_kind::kLocalizer | image_kind::kDerived | image_kind::kSecondary;
+    record.imageKinds =
+        static_cast<std::uint8_t>((record.imageKinds & ~kOfImageType) | imageTypeKinds(value));
+    return true;
+}
+
+bool readSopClassValue(std::string_view value, SliceHeader& record) {
+    record.sopClassUid.assign(value.data(), value.size());
+    record.imageKinds = static_cast<std::uint8_t>(
+        (record.imageKinds & ~image_kind::kSecondaryCapture) |
+        (isSecondaryCaptureClass(value) ? image_kind::kSecondaryCapture : 0));
+    return true;
 }
 
 bool readLossyCompressionValue(std::string_view value, SliceHeader&) {

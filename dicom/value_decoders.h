@@ -114,6 +114,11 @@ bool readSliceVectorValue(std::string_view value, SliceHeader& record);
 // lossy compression; "00" or any other text leaves the bit clear.
 bool readLossyCompressionValue(std::string_view value, SliceHeader& record);
 
+// Image Type (0008,0008) as its text, and the kinds of image its values say (imageTypeKinds).
+bool readImageTypeValue(std::string_view value, SliceHeader& record);
+// SOP Class UID (0008,0016) as its text, and whether it is a Secondary Capture class.
+bool readSopClassValue(std::string_view value, SliceHeader& record);
+
 // Image Orientation (Patient): exactly six backslash-separated numbers; any other value (fewer or
 // more parts, a part that holds no number) leaves the field unchanged and gives false.
 bool readOrientationValue(std::string_view value, SliceHeader& record);

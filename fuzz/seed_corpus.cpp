@@ -104,6 +104,36 @@ std::vector<Seed> seeds() {
                  .item(frame.bytes())
                  .explicitElement(0x7FE0, 0x0010, "OW", std::string(16, '\x05'));
          }},
+        // Two frames of the dimensions that tell repeated volumes apart: at the top level, and
+        // in the MR Diffusion macro with its gradient direction sequence inside.
+        {"dimensions",
+         [](DicomBuilder& b) {
+             const std::string b1000("\x00\x00\x00\x00\x00\x40\x8F\x40", 8);  // 1000.0
+             const std::string one("\x00\x00\x00\x00\x00\x00\xF0\x3F", 8);    // 1.0
+             const std::string zero(8, '\0');
+             DicomBuilder direction;
+             direction.explicitElement(0x0018, 0x9089, "FD", one + zero + zero);
+             DicomBuilder diffusion;
+             diffusion.explicitElement(0x0018, 0x9087, "FD", b1000)
+                 .explicitHeader(0x0018, 0x9076, "SQ",
+                                 static_cast<std::uint32_t>(direction.bytes().size() + 8))
+                 .item(direction.bytes());
+             DicomBuilder frame;
+             frame.explicitHeader(0x0018, 0x9117, "SQ", 0xFFFFFFFF)
+                 .item(diffusion.bytes())
+                 .sequenceDelimiter();
+             pelorin::test::geometry(fileMeta(b.preamble()), 2, 2, 16)
+                 .explicitElement(0x0018, 0x0086, "IS", "2 ")
+                 .explicitElement(0x0018, 0x1060, "DS", "40.5")
+                 .explicitElement(0x0020, 0x0012, "IS", "1 ")
+                 .explicitElement(0x0020, 0x0100, "IS", "3 ")
+                 .explicitElement(0x0028, 0x0008, "IS", "2 ")
+                 .explicitHeader(0x5200, 0x9230, "SQ",
+                                 static_cast<std::uint32_t>(2 * (frame.bytes().size() + 8)))
+                 .item(frame.bytes())
+                 .item(frame.bytes())
+                 .explicitElement(0x7FE0, 0x0010, "OW", std::string(16, '\x05'));
+         }},
         {"mosaic",
          [](DicomBuilder& b) {
              pelorin::test::geometry(fileMeta(b.preamble()), 2, 2, 16)
@@ -114,6 +144,13 @@ std::vector<Seed> seeds() {
                  .explicitElement(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0 ")
                  .explicitElement(0x0028, 0x0030, "DS", "0.5\\0.5 ")
                  .explicitElement(0x0018, 0x0088, "DS", "2 ");
+             pixels(b);
+         }},
+        {"secondary_capture_localizer",
+         [](DicomBuilder& b) {
+             pelorin::test::geometry(fileMeta(b.preamble()), 2, 2, 16)
+                 .explicitElement(0x0008, 0x0008, "CS", "DERIVED\\SECONDARY\\LOCALIZER ")
+                 .explicitElement(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7.4");
              pixels(b);
          }},
         {"report_without_pixels",

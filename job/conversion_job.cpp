@@ -118,13 +118,16 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPl
 }
 
 int convertStackedVolumes(const DicomSeries& series, std::size_t volumes,
-                          const SeriesGeometry& firstGeometry, const NativeText& outputBase,
-                          ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
-                          SampleValues values) {
+                          const VolumeSeriesAxis& axis, const SeriesGeometry& firstGeometry,
+                          const NativeText& outputBase, ProgressSink& progress,
+                          ErrorReporter& errors, WrittenFiles& written, SampleValues values,
+                          const VolumeFormats& formats) {
     const bool isDone = reportingFailures(errors, [&] {
         const std::optional<ModalityRescale> rescale = rescaleFor(series, values);
-        writeStackedVolumes(series, volumes, firstGeometry, outputBase, progress, written,
-                            rescale ? &*rescale : nullptr);
+        const VolumeOutput output{
+            formats, niftiScalingOf(series, rescale.has_value()).value_or(NiftiScaling{})};
+        writeStackedVolumes(series, volumes, axis, firstGeometry, outputBase, progress, written,
+                            rescale ? &*rescale : nullptr, output);
     });
     return isDone ? 0 : -1;
 }

@@ -48,9 +48,10 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPl
 // The same for mode volume with --4d: `series` holds `volumes` volumes one after the other,
 // each in its order, of which `firstGeometry` measured the first alone (writeStackedVolumes).
 int convertStackedVolumes(const DicomSeries& series, std::size_t volumes,
-                          const SeriesGeometry& firstGeometry, const NativeText& outputBase,
-                          ProgressSink& progress, ErrorReporter& errors, WrittenFiles& written,
-                          SampleValues values);
+                          const VolumeSeriesAxis& axis, const SeriesGeometry& firstGeometry,
+                          const NativeText& outputBase, ProgressSink& progress,
+                          ErrorReporter& errors, WrittenFiles& written, SampleValues values,
+                          const VolumeFormats& formats = {});
 
 // After convertSeries: writes a detached header of `format` beside every data file in
 // `written` and adds the headers to it. Appends to `notes` why a header was left out, one line

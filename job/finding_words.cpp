@@ -5,6 +5,7 @@
 #include "dicom/tag_text.h"
 #include "dicom/transfer_syntax.h"
 #include "job/file_names_text.h"
+#include "job/setting_words.h"
 #include "output/volume_descriptor.h"
 #include "platform/utf8_text.h"
 #include "series/slice_runs.h"
@@ -259,6 +260,33 @@ struct Words {
                 "modes volume, filled and runs write " + std::to_string(facts.volumes) +
                     " volumes of " + counted(facts.positions, "slice", "slices") + ", _1 to _" +
                     std::to_string(facts.volumes) + " after the output name"};
+    }
+
+    FindingWords operator()(const LeftOutSlices& facts) const {
+        std::string kinds;
+        for (std::size_t k = 0; k < facts.slicesOfKind.size(); ++k) {
+            if (facts.slicesOfKind[k] != 0) {
+                kinds +=
+                    (kinds.empty() ? "" : ", ") +
+                    counted(facts.slicesOfKind[k], imageKindWords(k).one, imageKindWords(k).many);
+            }
+        }
+        const std::string by = "by --skip " + skipWordsOf(facts.skipped) + " (" + kinds + ")";
+        if (facts.isAll) {
+            return {(count == 1 ? "the one slice is left out "
+                                : "all " + std::to_string(count) + " slices are left out ") +
+                        by,
+                    "nothing is left to convert"};
+        }
+        return {slicesThat("is", "are") + " left out " + by,
+                count == 1 ? "it is not converted" : "they are not converted"};
+    }
+
+    FindingWords operator()(const LocalizersInStack&) const {
+        return {slicesThat("is a localizer", "are localizers") + " (Image Type " +
+                    tagText(0x0008, 0x0008) + " LOCALIZER) among slices that are not",
+                std::string(count == 1 ? "it is" : "they are") +
+                    " converted with them; --skip localizer leaves localizers out"};
     }
 
     static std::string fileName(const std::filesystem::path& file) {

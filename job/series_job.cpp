@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "job/failure_text.h"
@@ -12,6 +13,7 @@
 #include "output/volume_blocks.h"
 #include "pixels/decoded_slice.h"
 #include "platform/usable_cores.h"
+#include "series/image_kind_slices.h"
 #include "series/series_plan.h"
 
 namespace pelorin {
@@ -120,6 +122,7 @@ bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
     const bool isStacked = settings.fourDimensional && settings.mode == kSingleVolume;
     DicomSeries stacked;
     SeriesGeometry firstGeometry;
+    std::optional<SeriesPlan> firstPlan;
     for (std::size_t k = 0; k < volumes.places.size() && isDone; ++k) {
         DicomSeries volume;
         for (const std::size_t place : volumes.places[k]) {
@@ -129,6 +132,7 @@ bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
         if (isStacked) {
             if (k == 0) {
                 firstGeometry = plan.geometry;
+                firstPlan = plan;
             }
             for (auto& slice : volume.slices) {
                 stacked.slices.push_back(std::move(slice));
@@ -150,8 +154,11 @@ bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
         giveBack(volume);
     }
     if (isStacked) {
-        isDone = convertStackedVolumes(stacked, volumes.volumes, firstGeometry, outputBase,
-                                       progress, errors, written, settings.values) == 0;
+        const VolumeSeriesAxis axis{volumes.isTimeSeries(), volumes.timeStep};
+        // What keeps a NIfTI file from the first volume keeps it from them all.
+        const VolumeFormats formats = volumeFormatsOf(settings, stacked, *firstPlan, notes);
+        isDone = convertStackedVolumes(stacked, volumes.volumes, axis, firstGeometry, outputBase,
+                                       progress, errors, written, settings.values, formats) == 0;
         giveBack(stacked);
     }
     series.slices = std::move(slices);
@@ -203,8 +210,18 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
     for (auto& slice : series.slices) {
         slice->isStoredBytesCopied = settings.asStored;
     }
-    const SeriesPlan plan = planSeries(series, settings.order);
     SeriesOutcome outcome;
+    const SlicesSetAside leftOut(series, settings.skippedKinds);
+    std::optional<SeriesFinding> leftOutFinding = leftOut.finding();
+    if (series.slices.empty()) {
+        outcome.isAllLeftOut = true;
+        outcome.findings.findings.push_back({std::move(*leftOutFinding)});
+        return outcome;
+    }
+    SeriesPlan plan = planSeries(series, settings.order);
+    if (leftOutFinding) {
+        plan.findings.insert(plan.findings.begin(), std::move(*leftOutFinding));
+    }
     // Decided before any file is written.
     outcome.findings = findingsOf(plan, settings);
     const bool goesOn = !beforeWriting || beforeWriting(outcome.findings);

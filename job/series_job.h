@@ -42,6 +42,9 @@ struct SeriesOutcome {
     // name (loadFolderSeries); nothing is planned or written then.
     std::string folderProblem;
     bool isComplete = false;  // not refused, and every writer and header ran to its end
+    // Every slice was of a kind the settings leave out: nothing is planned or written, and the
+    // findings hold only the one that says so.
+    bool isAllLeftOut = false;
 
     bool isRefused() const { return findings.isRefused; }
 };

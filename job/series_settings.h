@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct SeriesSettings {
     // False: nothing is refused, not even the cap on fill blocks; the writers report what they
     // cannot do as failures (the window converts so).
     bool refuses = true;
+    // The kinds of slice left out before the series is planned (image_kind bits): localizers,
+    // derived or secondary images; none by default.
+    std::uint8_t skippedKinds = 0;
     // The copy path of this conversion's writers; the process's (copyPath) when empty.
     std::optional<CopyPath> copyPath;
 };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "dicom/image_kinds.h"
+
 namespace pelorin {
 
 namespace {
@@ -65,6 +67,36 @@ std::string_view headerFormatWord(HeaderFormat format) {
         }
     }
     return "none";
+}
+
+ImageKindWords imageKindWords(std::size_t kind) {
+    static constexpr std::array<ImageKindWords, 3> kWords = {{
+        {"localizer", "localizer", "localizers", "Image Type (0008,0008) value 3 LOCALIZER"},
+        {"derived", "derived image", "derived images", "Image Type (0008,0008) value 1 DERIVED"},
+        {"secondary", "secondary image", "secondary images",
+         "Image Type (0008,0008) value 2 SECONDARY, or a Secondary Capture SOP Class UID "
+         "(0008,0016)"},
+    }};
+    return kWords.at(kind);
+}
+
+std::string skipWordsOf(std::uint8_t kinds) {
+    std::string words;
+    for (std::size_t k = 0; k < image_kind::kSkipKinds.size(); ++k) {
+        if ((kinds & image_kind::kSkipKinds[k]) != 0) {
+            words += (words.empty() ? "" : ",") + std::string(imageKindWords(k).option);
+        }
+    }
+    return words;
+}
+
+std::optional<std::uint8_t> skippedKindNamed(std::string_view name) {
+    for (std::size_t k = 0; k < image_kind::kSkipKinds.size(); ++k) {
+        if (name == imageKindWords(k).option) {
+            return image_kind::kSkipKinds[k];
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace pelorin

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "job/conversion_job.h"
@@ -19,5 +22,19 @@ std::string_view modeWord(ConversionMode mode);
 // "nrrd" or "mhd".
 std::optional<HeaderFormat> headerFormatNamed(std::string_view name);
 std::string_view headerFormatWord(HeaderFormat format);
+
+// The words of kind k of image_kind::kSkipKinds: its word for --skip ("localizer"), and what a
+// slice of it is called, one and several ("derived image", "derived images").
+struct ImageKindWords {
+    const char* option;
+    const char* one;
+    const char* many;
+    const char* sign;  // what in the header makes a slice one
+};
+ImageKindWords imageKindWords(std::size_t kind);
+// "localizer", "derived" or "secondary": the image_kind bits of that kind of kSkipKinds.
+std::optional<std::uint8_t> skippedKindNamed(std::string_view name);
+// The --skip words of the image_kind bits, in their order, between commas: "localizer,derived".
+std::string skipWordsOf(std::uint8_t kinds);
 
 }  // namespace pelorin

@@ -131,9 +131,15 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
     }
     kinds.insert(kinds.end(), axes.size(), "domain");
     const bool isStacked = layout.slices > 0 && layout.volumes > 1;
+    // Time points are a fourth axis in time: of the space itself where the volume is placed
+    // (a space of three axes and a domain axis of time beside them is no image to ITK), with
+    // the step between them as its direction where it is known.
+    const bool isTime = isStacked && layout.volumeAxis.isTime;
+    const double timeStep = layout.volumeAxis.timeStep;
+    const bool hasTimeStep = isTime && isUsableSpacing(timeStep);
     if (isStacked) {
         sizes.push_back(std::to_string(layout.volumes));
-        kinds.push_back("list");
+        kinds.push_back(isTime ? "time" : "list");
     }
     std::string text = std::string("NRRD0004\n") + "type: " + (type ? type->nrrd : "unknown") +
                        "\n" + "dimension: " + std::to_string(sizes.size()) + "\n";
@@ -146,10 +152,16 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
             spacings.push_back(number(usableSpacing(axis.spacing)));
         }
         if (isStacked) {
-            spacings.push_back("nan");
+            spacings.push_back(hasTimeStep ? number(timeStep) : "nan");
+        }
+        // The time's unit, beside the axes of none.
+        std::string units;
+        if (isTime) {
+            units = std::string("units:") + (isColour ? " \"\"" : "") + " \"\" \"\" \"\" \"ms\"\n";
         }
         return text + "sizes: " + joined(sizes, " ") + "\n" +
                (isColour || isStacked ? "kinds: " + joined(kinds, " ") + "\n" : std::string()) +
+               units +
                "endian: little\n"
                "encoding: raw\n"
                "spacings: " +
@@ -158,27 +170,31 @@ std::string nrrdText(const DataFileLayout& layout, const SampleType* type,
     }
     // Each space direction is the axis' unit direction times its spacing; NRRD forbids a
     // spacings line beside them.
+    // In the space of time too, each direction has a fourth part: none in time for the axes of
+    // the volume, and the time axis none in space.
+    const std::string inTime = isTime ? ",0" : "";
     std::vector<std::string> directions;
     if (isColour) {
         directions.push_back("none");
     }
     for (const Axis& axis : axes) {
         directions.push_back("(" + vectorText(usableSpacing(axis.spacing) * axis.direction, ",") +
-                             ")");
+                             inTime + ")");
     }
     if (isStacked) {
-        directions.push_back("none");
+        directions.push_back(hasTimeStep ? "(0,0,0," + number(timeStep) + ")" : "none");
     }
-    return text +
-           "space: left-posterior-superior\n"
+    return text + "space: left-posterior-superior" + (isTime ? "-time" : "") +
+           "\n"
            "sizes: " +
            joined(sizes, " ") + "\n" + "space directions: " + joined(directions, " ") + "\n" +
+           (isTime ? "space units: \"mm\" \"mm\" \"mm\" \"ms\"\n" : "") +
            "kinds: " + joined(kinds, " ") + "\n" +
            "endian: little\n"
            "encoding: raw\n"
            "space origin: (" +
-           vectorText(layout.placement.origin, ",") + ")\n" + "data file: " + dataFileName + "\n" +
-           rescaleKeys(layout);
+           vectorText(layout.placement.origin, ",") + inTime + ")\n" +
+           "data file: " + dataFileName + "\n" + rescaleKeys(layout);
 }
 
 std::string metaImageText(const DataFileLayout& layout, const SampleType* type,

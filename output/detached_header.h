@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/volume_series_axis.h"
 #include "series/volume_geometry.h"
 
 namespace pelorin {
@@ -22,8 +23,10 @@ struct DataFileLayout {
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
     std::uint32_t slices = 0;  // 0 for a single 2-D slice (.raw); of each volume
-    // Volumes of `slices` slices one after the other (--4d): NRRD's fourth axis, a list.
+    // Volumes of `slices` slices one after the other (--4d): NRRD's fourth axis, a list, or the
+    // time where they are time points.
     std::uint32_t volumes = 1;
+    VolumeSeriesAxis volumeAxis;
     double columnPitch = 0.0;
     double rowPitch = 0.0;
     // A volume's origin, axis directions and block step in the patient space (DICOM's LPS); a

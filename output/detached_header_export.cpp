@@ -22,6 +22,7 @@ DataFileLayout layoutOf(const WrittenFile& file) {
     layout.slices =
         file.kind == WrittenKind::Volume ? static_cast<std::uint32_t>(file.slices / volumes) : 0;
     layout.volumes = static_cast<std::uint32_t>(volumes);
+    layout.volumeAxis = file.volumeAxis;
     layout.columnPitch = file.columnPitch;
     layout.rowPitch = file.rowPitch;
     layout.placement = file.placement;

@@ -21,6 +21,7 @@ constexpr std::int16_t kUint16 = 512;
 constexpr std::int16_t kUint32 = 768;
 constexpr std::int16_t kScannerCoordinates = 1;
 constexpr char kMillimetres = 2;
+constexpr char kMilliseconds = 16;
 
 struct NiftiType {
     std::uint16_t bytesPerSample;
@@ -180,17 +181,22 @@ std::array<char, kNiftiHeaderBytes> niftiHeader(const WrittenFile& volume,
     HeaderBytes h;
     h.putInt32(0, 348);
     h.putChar(38, 'r');
-    // dim: three axes, columns fastest.
-    h.putInt16(40, 3);
+    // dim: three axes, columns fastest, and a fourth of the volumes of a .vol of several.
+    const std::uint64_t volumes = std::max<std::uint64_t>(volume.volumes, 1);
+    h.putInt16(40, volumes > 1 ? 4 : 3);
     h.putInt16(
         42, static_cast<std::int16_t>(std::min<std::uint64_t>(volume.columns, kNiftiLargestSize)));
     h.putInt16(44,
                static_cast<std::int16_t>(std::min<std::uint64_t>(volume.rows, kNiftiLargestSize)));
-    h.putInt16(
-        46, static_cast<std::int16_t>(std::min<std::uint64_t>(volume.slices, kNiftiLargestSize)));
+    h.putInt16(46, static_cast<std::int16_t>(
+                       std::min<std::uint64_t>(volume.slices / volumes, kNiftiLargestSize)));
     for (std::size_t k = 4; k < 8; ++k) {
         h.putInt16(40 + 2 * k, 1);
     }
+    h.putInt16(48, static_cast<std::int16_t>(std::min<std::uint64_t>(volumes, kNiftiLargestSize)));
+    // The time between time points in ms where the slices tell it, else 1.
+    const bool isTime = volumes > 1 && volume.volumeAxis.isTime;
+    const double timeStep = isTime ? usable(volume.volumeAxis.timeStep) : 1.0;
     h.putInt16(70, code);
     h.putInt16(72, static_cast<std::int16_t>(8 * samples.bytesPerSample * samples.samplesPerPixel));
 
@@ -217,11 +223,11 @@ std::array<char, kNiftiHeaderBytes> niftiHeader(const WrittenFile& volume,
     h.putFloat(80, columnPitch);
     h.putFloat(84, rowPitch);
     h.putFloat(88, isUsable(normalStep) ? normalStep : sliceStep);
-    h.putFloat(92, 1.0);
+    h.putFloat(92, timeStep);
     h.putFloat(108, static_cast<double>(kNiftiHeaderBytes));
     h.putFloat(112, scaling.slope);
     h.putFloat(116, scaling.intercept);
-    h.putChar(123, kMillimetres);
+    h.putChar(123, static_cast<char>(kMillimetres | (isTime ? kMilliseconds : 0)));
     h.putText(148, description, 80);
     h.putInt16(252, kScannerCoordinates);
     h.putInt16(254, kScannerCoordinates);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "output/volume_series_axis.h"
 #include "series/volume_geometry.h"
 
 namespace pelorin {
@@ -61,6 +62,8 @@ struct WrittenFile {
     // The volumes a .vol holds one after the other (--4d), each of slices / volumes blocks; 1
     // for every other file.
     std::uint64_t volumes = 1;
+    // What those volumes are along the fourth axis.
+    VolumeSeriesAxis volumeAxis;
     // The run a volume of conversion 3 holds, from 1; 0 for every other file.
     std::int64_t run = 0;
     std::uint64_t bytes = 0;

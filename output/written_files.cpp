@@ -42,6 +42,8 @@ bool sameDescription(const WrittenFile& a, const WrittenFile& b) {
            same(a.placement.acrossSlices, b.placement.acrossSlices) &&
            same(a.placement.sliceStep, b.placement.sliceStep) &&
            a.placement.isPlaced == b.placement.isPlaced && a.volumes == b.volumes &&
+           a.volumeAxis.isTime == b.volumeAxis.isTime &&
+           same(a.volumeAxis.timeStep, b.volumeAxis.timeStep) &&
            a.describedRows == b.describedRows && a.describedColumns == b.describedColumns &&
            a.run == b.run && a.hasStoredRescale == b.hasStoredRescale &&
            same(a.rescaleSlope, b.rescaleSlope) && same(a.rescaleIntercept, b.rescaleIntercept);

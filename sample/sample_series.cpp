@@ -14,6 +14,10 @@ namespace pelorin::sample {
 namespace {
 
 constexpr std::string_view kCtImageStorage = "1.2.840.10008.5.1.4.1.1.2";
+
+std::string sopClassOf(const SeriesOptions& options) {
+    return options.sopClassUid.empty() ? std::string(kCtImageStorage) : options.sopClassUid;
+}
 constexpr std::string_view kExplicitLittleEndian = "1.2.840.10008.1.2.1";
 constexpr std::string_view kImplicitLittleEndian = "1.2.840.10008.1.2";
 
@@ -346,7 +350,7 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
 
     Encoder meta(false);
     meta.element(0x0002, 0x0001, "OB", std::string("\0\1", 2));
-    meta.element(0x0002, 0x0002, "UI", std::string(kCtImageStorage));
+    meta.element(0x0002, 0x0002, "UI", sopClassOf(options));
     meta.element(0x0002, 0x0003, "UI", sopInstance);
     meta.element(0x0002, 0x0010, "UI", std::string(syntax));
     meta.element(0x0002, 0x0012, "UI", "2.25.4711");
@@ -364,8 +368,8 @@ std::string sliceFile(const SeriesOptions& options, const SliceSpec& slice) {
     }
     Encoder data(options.implicitVr);
     data.element(0x0008, 0x0005, "CS", "ISO_IR 100");
-    data.element(0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL");
-    data.element(0x0008, 0x0016, "UI", std::string(kCtImageStorage));
+    data.element(0x0008, 0x0008, "CS", options.imageType);
+    data.element(0x0008, 0x0016, "UI", sopClassOf(options));
     data.element(0x0008, 0x0018, "UI", sopInstance);
     data.element(0x0008, 0x0020, "DA", options.studyDate);
     data.element(0x0008, 0x0060, "CS", options.modality);

@@ -60,6 +60,8 @@ struct SeriesOptions {
     std::string studyUid;           // made from the seed when empty
     std::string patientId;          // "SAMPLE-" and the seed when empty
     std::string studyDate = "20240102";
+    std::string imageType = "ORIGINAL\\PRIMARY\\AXIAL";  // Image Type (0008,0008)
+    std::string sopClassUid;  // of every slice, in the meta group too; CT Image Storage when empty
 };
 
 // One file of the series. `ordinal` picks the file's pixel pattern, name and jitter, and is the

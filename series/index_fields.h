@@ -35,6 +35,12 @@ inline void append(std::string& line, std::uint8_t value) {
 inline void append(std::string& line, UnlistedFrames value) {
     append(line, static_cast<std::uint8_t>(value));
 }
+inline void append(std::string& line, RecordedCount value) {
+    append(line, std::uint64_t{static_cast<std::uint32_t>(value)});
+}
+// A named field, NAME=TEXT, the text escaped as any: it follows a line's numbers, so that a line
+// without it reads as before.
+void appendNamed(std::string& line, std::string_view name, std::string_view text);
 
 // The fields of a line, between its tabs (one, the whole line, where it holds none).
 std::vector<std::string_view> splitFields(std::string_view line);
@@ -51,6 +57,11 @@ bool parse(std::string_view field, bool& value);
 bool parse(std::string_view field, std::uint8_t& value);
 // A reason the reader gives, within the range of the kinds it knows.
 bool parse(std::string_view field, UnlistedFrames& value);
+// Any whole number, the largest a record keeps for a larger one.
+bool parse(std::string_view field, RecordedCount& value);
+// Whether a field is a named one (numbers hold no "="), and the text of one named `name`.
+bool isNamed(std::string_view field);
+bool parseNamed(std::string_view field, std::string_view name, std::string& text);
 
 // The fields of a record and of a series' facts in the order of their lines, for the writer
 // and the reader alike: `each` is called on every value of them (an array's one by one; the
@@ -64,7 +75,7 @@ void recordFields(Record& r, Each&& each) {
 // Whether a record is of one image of a file of several (or of a file whose images were not
 // listed): its line then ends with frameFields.
 inline bool hasFrameFields(const SliceRecord& r) {
-    return r.framePart.has() || r.unlistedFrames != UnlistedFrames::kNone;
+    return r.framePart.get().isFrame() || r.unlistedFrames != UnlistedFrames::kNone;
 }
 
 // The fields of a record's image, after its recordFields. Each is taken as the number type it is
@@ -92,6 +103,22 @@ void frameFields(Record& r, Each&& each) {
     each(part.rowStride);
     each(r.unlistedFrames);
 }
+
+// A record's image kinds (image_kind bits) come last, as a named field, "kinds=5", on the lines
+// of slices that have any: an index written before they were kept reads as none.
+inline constexpr std::string_view kImageKindsName = "kinds=";
+void appendImageKinds(std::string& line, std::uint8_t kinds);
+// The kinds of a named field; false for another field or a value of no kinds.
+bool parseImageKinds(std::string_view field, std::uint8_t& kinds);
+
+// A record's dimensions come after its frame's fields, as a named field on the lines of slices
+// that have any: "dims=" and the bits given, the Temporal Position Identifier, Acquisition
+// Number, Echo Number, b-value, trigger time, temporal resolution and the gradient orientation's
+// three parts, between commas. An index written before they were kept reads as none.
+inline constexpr std::string_view kDimensionsName = "dims=";
+void appendDimensions(std::string& line, const SliceDimensions& dimensions);
+// The dimensions of a named field; false for another field or a value that is not of that form.
+bool parseDimensions(std::string_view field, SliceDimensions& dimensions);
 
 template <class Facts, class Each>
 void factsFields(Facts& f, Each&& each) {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "dicom/value_padding.h"
 #include "platform/input_file.h"
 #include "platform/output_write_error.h"
 #include "platform/path_bytes.h"
@@ -35,13 +36,26 @@ void appendSeriesLine(std::string& out, std::size_t number, const SeriesFacts& f
     out += '\n';
 }
 
-void appendSliceLine(std::string& out, std::size_t number, const SliceRecord& record) {
+// A slice of another transfer syntax than its series' line names it in a named field.
+constexpr std::string_view kSyntaxName = "syntax";
+
+void appendSliceLine(std::string& out, std::size_t number, const SliceRecord& record,
+                     const std::string* otherSyntax) {
     out += "slice";
     fields::append(out, std::uint64_t{number});
     fields::append(out, pathBytes(record.relative()));
     fields::recordFields(record, [&](const auto& field) { fields::append(out, field); });
     if (fields::hasFrameFields(record)) {
         fields::frameFields(record, [&](const auto& field) { fields::append(out, field); });
+    }
+    if (record.framePart.get().dimensions.present != 0) {
+        fields::appendDimensions(out, record.framePart.get().dimensions);
+    }
+    if (record.imageKinds != 0) {
+        fields::appendImageKinds(out, record.imageKinds);
+    }
+    if (otherSyntax != nullptr) {
+        fields::appendNamed(out, kSyntaxName, *otherSyntax);
     }
     out += '\n';
 }
@@ -125,6 +139,31 @@ class FieldCursor {
     }
     bool allRead() const { return isFine_ && next_ == parts_.size(); }
     bool hasMore() const { return next_ < parts_.size(); }
+    // Whether the next field is a named one, which follows the numbers.
+    bool isAtNamed() const { return hasMore() && fields::isNamed(parts_[next_]); }
+    bool isAt(std::string_view prefix) const {
+        return hasMore() && parts_[next_].starts_with(prefix);
+    }
+    // The named field of the record's dimensions.
+    void readDimensions(SliceRecord& record) {
+        SliceDimensions dimensions;
+        isFine_ = isFine_ && hasMore() && fields::parseDimensions(parts_[next_], dimensions);
+        if (isFine_) {
+            record.framePart.set().dimensions = dimensions;
+        }
+        ++next_;
+    }
+    void readImageKinds(std::uint8_t& kinds) {
+        isFine_ = isFine_ && hasMore() && fields::parseImageKinds(parts_[next_], kinds);
+        ++next_;
+    }
+    // The text of the next field, named `name`, which a line holds once.
+    void readNamed(std::string_view name, std::optional<std::string>& text) {
+        std::string read;
+        isFine_ = isFine_ && !text && hasMore() && fields::parseNamed(parts_[next_], name, read);
+        text = std::move(read);
+        ++next_;
+    }
 
   private:
     const std::vector<std::string_view>& parts_;
@@ -162,12 +201,20 @@ IndexWriter::~IndexWriter() {
 }
 
 void IndexWriter::add(const SliceRecord& record, const SeriesFacts& facts) {
+    add(record, facts, facts.transferSyntaxUid);
+}
+
+void IndexWriter::add(const SliceRecord& record, const SeriesFacts& facts,
+                      const std::string& transferSyntaxUid) {
     const auto [found, isNew] =
         seriesNumbers_.try_emplace(seriesKeyOf(facts, record), seriesNumbers_.size());
     if (isNew) {
         appendSeriesLine(buffer_, found->second, facts);
+        seriesSyntaxes_.push_back(withoutPadding(facts.transferSyntaxUid));
     }
-    appendSliceLine(buffer_, found->second, record);
+    const bool isOwnSyntax =
+        withoutPaddingView(transferSyntaxUid) == seriesSyntaxes_[found->second];
+    appendSliceLine(buffer_, found->second, record, isOwnSyntax ? nullptr : &transferSyntaxUid);
     ++slices_;
     flushIfFull();
 }
@@ -307,8 +354,26 @@ class IndexLines {
         SliceRecord record;
         FieldCursor cursor(parts, 3);
         fields::recordFields(record, cursor);
-        if (cursor.hasMore()) {
+        if (cursor.hasMore() && !cursor.isAtNamed()) {
             fields::frameFields(record, cursor);
+        }
+        // The named fields, each once, in any order. The syntax is missing where the slice is
+        // of its series'.
+        std::optional<std::string> syntax;
+        bool hasKinds = false;
+        bool hasDimensions = false;
+        while (cursor.hasMore()) {
+            if (!hasDimensions && cursor.isAt(fields::kDimensionsName)) {
+                cursor.readDimensions(record);
+                hasDimensions = true;
+                continue;
+            }
+            if (!hasKinds && cursor.isAt(fields::kImageKindsName)) {
+                cursor.readImageKinds(record.imageKinds);
+                hasKinds = true;
+                continue;
+            }
+            cursor.readNamed(kSyntaxName, syntax);
         }
         std::optional<std::filesystem::path> path;
         if (parts.size() >= 3 && fields::parse(parts[2], text_)) {
@@ -330,7 +395,8 @@ class IndexLines {
         IndexedSeries& indexed = contents_.series[listed_[number]];
         ++indexed.slices;
         if (!keep_ || keep_(indexed.key)) {
-            catalogue_.add(std::move(record), facts_[number]);
+            const SeriesFacts& facts = facts_[number];
+            catalogue_.add(std::move(record), facts, syntax ? *syntax : facts.transferSyntaxUid);
         }
     }
 

@@ -26,6 +26,12 @@ namespace pelorin {
 //   slice <TAB> N <TAB> PATH <TAB> the SliceRecord's numbers, in its order <TAB> presence bits
 //         [<TAB> the image's numbers (frameFields)]   on the lines of one image of a file of
 //                                                     several, or of a file of unlisted images
+//         [<TAB> dims=NUMBERS (appendDimensions)]     on the lines of slices with dimensions
+//         [<TAB> kinds=K]                             on the lines of localizers, derived and
+//                                                     secondary images: their image_kind bits
+//         [<TAB> syntax=UID]                          on the lines of slices of another transfer
+//                                                     syntax than their series' line gives
+//                                                     (the named fields each once, in any order)
 //   count <TAB> NAME <TAB> VALUE                            what the walk left out, and why
 //   unreadable <TAB> folder|file <TAB> PATH                 what it could not read, by name
 //   end <TAB> SERIES <TAB> SLICES                           written last: the file is whole
@@ -59,7 +65,12 @@ class IndexWriter {
     IndexWriter(const IndexWriter&) = delete;
     IndexWriter& operator=(const IndexWriter&) = delete;
 
+    // The facts are the slice's own: their transfer syntax is the slice's. Those of a series'
+    // first slice are its line's.
     void add(const SliceRecord& record, const SeriesFacts& facts);
+    // The same of a slice whose transfer syntax is `transferSyntaxUid`, whatever the facts'.
+    void add(const SliceRecord& record, const SeriesFacts& facts,
+             const std::string& transferSyntaxUid);
     void addCount(std::string_view name, std::uint64_t value);
     // A folder the walk could not enter or list whole, or a file it could not read, by its path
     // below the root.
@@ -74,6 +85,7 @@ class IndexWriter {
     std::unique_ptr<OutputFile> out_;
     std::string buffer_;
     std::unordered_map<std::string, std::size_t> seriesNumbers_;
+    std::vector<std::string> seriesSyntaxes_;  // of each series' line, by its number, bare
     std::uint64_t slices_ = 0;
     bool isFinished_ = false;
 };

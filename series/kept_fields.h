@@ -93,13 +93,28 @@ void eachValue(Value& value, Each&& each) {
     }
 }
 
+// `to = from`, element by element for arrays of another element type (the counts a record keeps
+// narrower than a header).
+template <class To, class From>
+void copyValue(To& to, const From& from) {
+    if constexpr (std::is_assignable_v<To&, const From&>) {
+        to = from;
+    } else {
+        static_assert(IsArray<To>::value && IsArray<From>::value &&
+                      std::tuple_size_v<To> == std::tuple_size_v<From>);
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            to[i] = from[i];
+        }
+    }
+}
+
 // Copies into `kept` (a record or facts) every field of the table that a header gives.
 template <class Fields, class Header, class Kept>
 void takeFields(const Header& header, Kept& kept) {
     forEach<Fields>([&](auto field) {
         using F = decltype(field);
         if constexpr (!std::is_same_v<std::remove_cv_t<decltype(F::header)>, std::nullptr_t>) {
-            kept.*F::kept = header.*F::header;
+            copyValue(kept.*F::kept, header.*F::header);
         }
     });
 }
@@ -110,7 +125,7 @@ void giveFields(const Kept& kept, Header& header) {
     forEach<Fields>([&](auto field) {
         using F = decltype(field);
         if constexpr (requires { header.*F::header; }) {
-            header.*F::header = kept.*F::kept;
+            copyValue(header.*F::header, kept.*F::kept);
         }
     });
 }

@@ -14,11 +14,11 @@ LentSeries::LentSeries(CataloguedSeries& lent, const std::filesystem::path& root
     : lent_(lent) {
     auto& records = lent_.slices;
     series_.slices.reserve(records.size());
-    const std::shared_ptr<const SliceTexts> texts =
-        sliceTextsOf(lent_.facts, joinPrefixOf(root), origin);
+    const auto texts = sliceTextsBySyntax(lent_.facts, joinPrefixOf(root), origin);
     try {
         for (std::size_t i = 0; !records.empty(); ++i) {
-            auto slice = seriesSliceOf(std::move(records.front()), lent_.facts, texts);
+            const std::uint8_t syntax = records.front().transferSyntax;
+            auto slice = seriesSliceOf(std::move(records.front()), lent_.facts, texts.at(syntax));
             slice->place = static_cast<std::uint32_t>(i);
             if (i < kept.size()) {
                 slice->keptFile = kept[i];
@@ -45,7 +45,12 @@ void LentSeries::giveBack() {
               [&](const auto& a, const auto& b) { return placeOf(a) < placeOf(b); });
     // From the last, so that each slice goes as its record comes back before the ones not lent.
     while (!slices.empty()) {
-        lent_.slices.push_front(takeSliceRecord(static_cast<SeriesSlice&>(*slices.back())));
+        auto& slice = static_cast<SeriesSlice&>(*slices.back());
+        SliceRecord record = takeSliceRecord(slice);
+        // The slice's texts are those of its syntax's number, which the series keeps already.
+        record.transferSyntax = lent_.facts.otherSyntaxes.numberOf(lent_.facts.transferSyntaxUid,
+                                                                   slice.transferSyntaxUidText());
+        lent_.slices.push_front(std::move(record));
         slices.pop_back();
     }
 }

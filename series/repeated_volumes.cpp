@@ -3,10 +3,70 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
+
+#include "series/volume_time_step.h"
 
 namespace pelorin {
 
-RepeatedVolumes findRepeatedVolumes(const SeriesGeometry& geometry) {
+namespace {
+
+// The volume of each slice by the values of `dimensions`, ranked as their first, then their
+// second; none where a slice has no value of one, or where they do not give `volumes` volumes
+// that hold each of the `positions` positions (the position of each slice, `positionOf`) once.
+std::optional<std::vector<std::uint32_t>> volumesByValues(
+    const DicomSeries& series, const std::vector<VolumeDimension>& dimensions,
+    const std::vector<std::uint32_t>& positionOf, std::size_t volumes, std::size_t positions) {
+    std::vector<std::uint64_t> volumeOf(series.slices.size(), 0);
+    for (const VolumeDimension dimension : dimensions) {
+        std::vector<std::uint32_t> ranks;
+        std::uint32_t distinct = 0;
+        if (!rankValues(series, dimension, ranks, distinct) || distinct < 2) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < ranks.size(); ++i) {
+            volumeOf[i] = volumeOf[i] * distinct + ranks[i];
+        }
+    }
+    // The pairs of values that occur, numbered in their order.
+    std::vector<std::uint64_t> taken(volumeOf);
+    std::sort(taken.begin(), taken.end());
+    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+    if (taken.size() != volumes) {
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> numbered(volumeOf.size());
+    std::vector<bool> isCovered(volumes * positions, false);
+    for (std::size_t i = 0; i < volumeOf.size(); ++i) {
+        numbered[i] = static_cast<std::uint32_t>(
+            std::lower_bound(taken.begin(), taken.end(), volumeOf[i]) - taken.begin());
+        const std::size_t cell = std::size_t{numbered[i]} * positions + positionOf[i];
+        if (isCovered[cell]) {
+            return std::nullopt;  // a position twice in one volume
+        }
+        isCovered[cell] = true;
+    }
+    return numbered;
+}
+
+// The dimensions tried, each alone in their order, then each two together.
+std::vector<std::vector<VolumeDimension>> candidates() {
+    const std::vector<VolumeDimension>& all = volumeDimensions();
+    std::vector<std::vector<VolumeDimension>> tried;
+    for (const VolumeDimension d : all) {
+        tried.push_back({d});
+    }
+    for (std::size_t a = 0; a < all.size(); ++a) {
+        for (std::size_t b = a + 1; b < all.size(); ++b) {
+            tried.push_back({all[a], all[b]});
+        }
+    }
+    return tried;
+}
+
+}  // namespace
+
+RepeatedVolumes findRepeatedVolumes(const DicomSeries& series, const SeriesGeometry& geometry) {
     RepeatedVolumes found;
     const std::vector<double>& p = geometry.positions;
     if (p.size() < 2 || geometry.orientations > 1 ||
@@ -35,6 +95,29 @@ RepeatedVolumes findRepeatedVolumes(const SeriesGeometry& geometry) {
     found.volumes = volumes;
     found.positions = atPosition.size();
     found.places.assign(volumes, {});
+    if (series.slices.size() == p.size()) {
+        std::vector<std::uint32_t> positionOf(p.size());
+        for (std::size_t position = 0; position < atPosition.size(); ++position) {
+            for (const std::size_t place : atPosition[position]) {
+                positionOf[place] = static_cast<std::uint32_t>(position);
+            }
+        }
+        for (const std::vector<VolumeDimension>& dimensions : candidates()) {
+            const auto volumeOf =
+                volumesByValues(series, dimensions, positionOf, volumes, found.positions);
+            if (!volumeOf) {
+                continue;
+            }
+            for (std::size_t place = 0; place < volumeOf->size(); ++place) {
+                found.places[(*volumeOf)[place]].push_back(place);
+            }
+            found.splitBy = dimensions;
+            if (found.isTimeSeries()) {
+                found.timeStep = volumeTimeStep(series, found.places);
+            }
+            return found;
+        }
+    }
     for (auto& slices : atPosition) {
         std::sort(slices.begin(), slices.end());
         for (std::size_t k = 0; k < volumes; ++k) {

@@ -24,6 +24,11 @@ void SeriesCatalogue::makeRoomForSeries() {
 }
 
 std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
+    return add(std::move(record), facts, facts.transferSyntaxUid);
+}
+
+std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts,
+                                 std::string_view transferSyntaxUid) {
     // Most slices belong to the series of the slice before them: known without a key made and
     // looked up.
     if (last_ >= series_.size() || !hasUidKey(facts.seriesInstanceUid, series_[last_].key)) {
@@ -44,6 +49,8 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
             folders.push_back(std::move(folder));
         }
     }
+    record.transferSyntax =
+        series.facts.otherSyntaxes.numberOf(series.facts.transferSyntaxUid, transferSyntaxUid);
     series.slices.push_back(std::move(record));
     ++sliceCount_;
     return last_;
@@ -54,10 +61,10 @@ DicomSeries dicomSeriesOf(const CataloguedSeries& series, const std::filesystem:
                           const std::shared_ptr<const SliceOrigin>& origin) {
     DicomSeries made;
     made.slices.reserve(series.slices.size());
-    const std::shared_ptr<const SliceTexts> texts =
-        sliceTextsOf(series.facts, joinPrefixOf(root), origin);
+    const auto texts = sliceTextsBySyntax(series.facts, joinPrefixOf(root), origin);
     for (std::size_t i = 0; i < series.slices.size(); ++i) {
-        made.slices.push_back(seriesSliceOf(series.slices[i], series.facts, texts));
+        const SliceRecord& record = series.slices[i];
+        made.slices.push_back(seriesSliceOf(record, series.facts, texts.at(record.transferSyntax)));
         if (i < kept.size()) {
             made.slices.back()->keptFile = kept[i];
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,7 +42,11 @@ class SeriesCatalogue {
 
     // Adds a record to the series of `facts` (made from them when new; facts of a series that
     // exists already are not looked at). Returns the series' place in series().
+    // The facts are the slice's own: their transfer syntax is the slice's.
     std::size_t add(SliceRecord record, const SeriesFacts& facts);
+    // The same of a slice whose transfer syntax is `transferSyntaxUid`, whatever the facts'.
+    std::size_t add(SliceRecord record, const SeriesFacts& facts,
+                    std::string_view transferSyntaxUid);
 
     // In the order their first slice was added.
     const std::vector<CataloguedSeries>& series() const { return series_; }

@@ -10,6 +10,7 @@
 
 #include "pixels/decoded_slice.h"
 #include "pixels/frame_codec.h"
+#include "series/image_kind_slices.h"
 #include "series/slice_runs.h"
 
 namespace pelorin {
@@ -274,6 +275,10 @@ Found orderAgainstPositions(const MeasuredSeries& measured) {
     return SeriesFinding{facts};
 }
 
+Found localizers(const MeasuredSeries& measured) {
+    return localizersInStack(measured.series);
+}
+
 Found severalOrientations(const MeasuredSeries& measured) {
     const SeriesGeometry& geometry = measured.geometry;
     if (geometry.orientations < 2) {
@@ -399,7 +404,7 @@ Found gapsInVolume(const MeasuredSeries& measured) {
     return SeriesFinding{facts, std::move(files)};
 }
 
-constexpr std::array<Found (*)(const MeasuredSeries&), 25> kChecks = {{
+constexpr std::array<Found (*)(const MeasuredSeries&), 26> kChecks = {{
     unreadableFiles,
     severalSeries,
     compressed,
@@ -412,6 +417,7 @@ constexpr std::array<Found (*)(const MeasuredSeries&), 25> kChecks = {{
     repeatedInstances,
     severalSamples,
     noBytesPerSample,
+    localizers,
     severalOrientations,
     unplacedSlices,
     notPlaced,

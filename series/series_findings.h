@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -135,12 +136,24 @@ struct RepeatedPositions {
     std::size_t positions = 0;
 };
 
+// Slices of the kinds a conversion was asked to leave out (image_kind bits `skipped`), taken out
+// of the series before it was planned: `slicesOfKind` of each kind of kSkipKinds, a slice of
+// several counted in each; `isAll` where no slice is left.
+struct LeftOutSlices {
+    std::uint8_t skipped = 0;
+    std::array<std::size_t, 3> slicesOfKind{};
+    bool isAll = false;
+};
+// Localizers among the slices of a series that are not: its stack takes them in.
+struct LocalizersInStack {};
+
 using FindingFacts =
     std::variant<UnreadableFiles, SeveralSeries, CompressedPixelData, LossyPixelData, SeveralFrames,
                  UncutMosaic, MostlyPadding, OtherSize, ShortPixelData, RepeatedInstances,
                  SeveralSamples, NoBytesPerSample, OrderAgainstPositions, ShearedStack,
                  ReaderWarning, TooManyFillBlocks, SpacingChanges, GapsInVolume,
-                 SeveralOrientations, UnplacedSlices, NotPlaced, RepeatedPositions>;
+                 SeveralOrientations, UnplacedSlices, NotPlaced, RepeatedPositions, LeftOutSlices,
+                 LocalizersInStack>;
 
 // One thing that would make a conversion of the ordered series surprising.
 struct SeriesFinding {

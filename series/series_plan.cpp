@@ -15,7 +15,7 @@ SeriesPlan planSeries(DicomSeries& series, SliceOrder order) {
     SeriesPlan plan;
     plan.geometry = seriesGeometry(series);
     findSliceRuns(series, plan.geometry, plan.runs);
-    plan.volumes = findRepeatedVolumes(plan.geometry);
+    plan.volumes = findRepeatedVolumes(series, plan.geometry);
     plan.findings = checkSeries({series, plan.geometry, plan.runs, plan.volumes});
     return plan;
 }

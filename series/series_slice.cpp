@@ -68,6 +68,19 @@ std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts, NativeT
                    facts.modality, facts.photometricInterpretation, facts.transferSyntaxUid});
 }
 
+std::vector<std::shared_ptr<const SliceTexts>> sliceTextsBySyntax(
+    const SeriesFacts& facts, const NativeText& rootPrefix,
+    const std::shared_ptr<const SliceOrigin>& origin) {
+    std::vector<std::shared_ptr<const SliceTexts>> texts;
+    texts.push_back(sliceTextsOf(facts, rootPrefix, origin));
+    for (const std::string& other : facts.otherSyntaxes.others()) {
+        SliceTexts withOther = *texts.front();
+        withOther.transferSyntaxUid = other;
+        texts.push_back(std::make_shared<const SliceTexts>(std::move(withOther)));
+    }
+    return texts;
+}
+
 std::unique_ptr<SeriesSlice> seriesSliceOf(SliceRecord record, const SeriesFacts& facts,
                                            std::shared_ptr<const SliceTexts> texts) {
     auto slice = std::make_unique<SeriesSlice>(std::move(record.relativePath), std::move(texts));

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "dicom/slice_fields.h"
 #include "dicom/slice_header.h"
@@ -104,6 +105,11 @@ std::unique_ptr<SeriesSlice> seriesSliceOf(const SliceHeader& header, SliceTextP
 // joinPrefixOf(root), of that origin (null where the slices' files need not be checked).
 std::shared_ptr<const SliceTexts> sliceTextsOf(const SeriesFacts& facts, NativeText rootPrefix,
                                                std::shared_ptr<const SliceOrigin> origin);
+
+// The same for each transfer syntax of the series (SeriesFacts::otherSyntaxes), by its number.
+std::vector<std::shared_ptr<const SliceTexts>> sliceTextsBySyntax(
+    const SeriesFacts& facts, const NativeText& rootPrefix,
+    const std::shared_ptr<const SliceOrigin>& origin);
 
 // The slice that parsing the record's file gave, as far as the record and the facts keep it
 // (as sliceHeaderOf tells), its path the record's below the texts' root prefix.

@@ -33,8 +33,7 @@ double tiltOf(const Vector3& displacement, const Vector3& normal) {
 
 // The orientation group of every slice, as SeriesGeometry tells them.
 void groupOrientations(const DicomSeries& series, SeriesGeometry& geometry) {
-    const double most = std::cos(kOrientationToleranceDegrees * std::numbers::pi / 180.0);
-    std::vector<Vector3> normals;  // the first of each group
+    OrientationGrouping grouping;
     geometry.orientationGroups.reserve(series.slices.size());
     for (const auto& slice : series.slices) {
         const SliceAxes axes = sliceAxes(*slice);
@@ -43,25 +42,33 @@ void groupOrientations(const DicomSeries& series, SeriesGeometry& geometry) {
             continue;
         }
         ++geometry.placedSlices;
-        auto group = std::find_if(normals.begin(), normals.end(),
-                                  [&](const Vector3& n) { return dot(n, axes.normal) >= most; });
-        if (group == normals.end()) {
-            normals.push_back(axes.normal);
-            group = normals.end() - 1;
-        }
-        geometry.orientationGroups.push_back(static_cast<std::uint32_t>(group - normals.begin()));
+        geometry.orientationGroups.push_back(grouping.groupOf(axes.normal));
     }
-    geometry.orientations = normals.size();
+    geometry.orientations = grouping.normals().size();
 }
 
 }  // namespace
 
-SliceAxes sliceAxes(const SliceFields& slice) {
-    SliceAxes axes;
-    if (!slice.isPresent(presence::kImageOrientation)) {
-        return axes;
+std::uint32_t OrientationGrouping::groupOf(const Vector3& normal) {
+    static const double most = std::cos(kOrientationToleranceDegrees * std::numbers::pi / 180.0);
+    auto group = std::find_if(normals_.begin(), normals_.end(),
+                              [&](const Vector3& n) { return dot(n, normal) >= most; });
+    if (group == normals_.end()) {
+        normals_.push_back(normal);
+        group = normals_.end() - 1;
     }
-    const auto& c = slice.imageOrientation;
+    return static_cast<std::uint32_t>(group - normals_.begin());
+}
+
+SliceAxes sliceAxes(const SliceFields& slice) {
+    if (!slice.isPresent(presence::kImageOrientation)) {
+        return SliceAxes{};
+    }
+    return sliceAxes(slice.imageOrientation);
+}
+
+SliceAxes sliceAxes(const std::array<double, 6>& c) {
+    SliceAxes axes;
     const Vector3 row{c[0], c[1], c[2]};
     const Vector3 column{c[3], c[4], c[5]};
     const Vector3 normal = cross(row, column);

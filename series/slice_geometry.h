@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -27,6 +28,21 @@ struct SliceAxes {
 };
 
 SliceAxes sliceAxes(const SliceFields& slice);
+// The same of an Image Orientation's six direction cosines, where the slice has one.
+SliceAxes sliceAxes(const std::array<double, 6>& cosines);
+
+// The orientation groups of slice normals met one after the other: a normal joins the first group
+// whose first normal lies within kOrientationToleranceDegrees of it, or begins a group of its own.
+class OrientationGrouping {
+  public:
+    // The group of `normal` (a unit vector), from 0 in the order the groups began.
+    std::uint32_t groupOf(const Vector3& normal);
+    // The first normal of each group.
+    const std::vector<Vector3>& normals() const { return normals_; }
+
+  private:
+    std::vector<Vector3> normals_;
+};
 
 // Where the ordered slices of a series lie along their normal: what the runs, the slice pitch of
 // every writer, the detached headers and --info are made from, measured once per series.

@@ -64,6 +64,10 @@ bool isSeparator(NativeText::value_type c) {
 
 }  // namespace
 
+const std::string& transferSyntaxOf(const SeriesFacts& facts, const SliceRecord& record) {
+    return facts.otherSyntaxes.textOf(facts.transferSyntaxUid, record.transferSyntax);
+}
+
 std::uint64_t presenceWord(const SliceFields& header) {
     std::uint64_t word = 0;
     for (std::size_t i = 0; i < header.presentFlags.size(); ++i) {
@@ -97,6 +101,7 @@ SliceRecord sliceRecordOf(const SliceFields& header, NativeText relativePath,
     // A file's image keeps its frame's fields, written after the table's on an index line.
     record.unlistedFrames = header.unlistedFrames;
     record.framePart = header.framePart;
+    record.imageKinds = header.imageKinds;
     record.relativePath = std::move(relativePath);
     record.modifiedNanoseconds = modifiedNanoseconds;
     record.presentFlags = presenceWord(header) & kRecordBits;
@@ -140,6 +145,7 @@ void setFieldsOf(const SliceRecord& record, const SeriesFacts& facts, SliceField
     kept_fields::giveFields<kept_fields::FactsFields>(facts, h);
     h.unlistedFrames = record.unlistedFrames;
     h.framePart = record.framePart;
+    h.imageKinds = record.imageKinds;
     const std::uint64_t present =
         (record.presentFlags & kRecordBits) | (facts.presentFlags & kFactsBits);
     for (std::size_t i = 0; i < h.presentFlags.size(); ++i) {

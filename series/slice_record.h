@@ -9,6 +9,8 @@
 #include "dicom/slice_fields.h"
 #include "dicom/slice_header.h"
 #include "platform/native_text.h"
+#include "series/recorded_warnings.h"
+#include "series/series_syntaxes.h"
 
 namespace pelorin {
 
@@ -34,7 +36,7 @@ struct SliceRecord {
     std::uint64_t presentFlags = 0;        // the header's presence bits of what is kept
     // The SOP Instance UID as its hash: enough to tell copies of one image apart from others.
     std::uint64_t sopInstanceUidHash = 0;
-    DecodeWarningCounts decodeWarnings{};
+    RecordedWarnings decodeWarnings{};
     std::int32_t instanceNumber = 0;
     std::int32_t numberOfFrames = 0;
     std::uint32_t pixelDataLength = 0;
@@ -49,6 +51,11 @@ struct SliceRecord {
     std::uint16_t planarConfiguration = 0;
     bool isPixelDataEncapsulated = false;
     UnlistedFrames unlistedFrames = UnlistedFrames::kNone;
+    // What the slice is besides an image of the acquisition (image_kind bits); 0 where not known.
+    std::uint8_t imageKinds = 0;
+    // The slice's transfer syntax by its number among its series' (SeriesFacts::otherSyntaxes):
+    // 0 for the series' own, that of its facts, which a record made from a header has.
+    std::uint8_t transferSyntax = 0;
     // One image of a file of several, as SliceFields keeps it.
     FramePart framePart;
 
@@ -83,10 +90,17 @@ struct SeriesFacts {
     std::string transferSyntaxUid;
     std::int32_t seriesNumber = 0;
     std::uint64_t presentFlags = 0;  // presence bits of the fields above
+    // The transfer syntaxes of the series' slices besides transferSyntaxUid, which their records
+    // number; none in the facts of one slice's header, nor on an index's series line.
+    SeriesSyntaxes otherSyntaxes;
 
     bool isPresent(int bit) const { return (presentFlags >> bit) & 1u; }
     friend bool operator==(const SeriesFacts&, const SeriesFacts&) = default;
 };
+
+// The transfer syntax of the slice of `record` in a series of these facts, without its padding
+// where it is not the series' own.
+const std::string& transferSyntaxOf(const SeriesFacts& facts, const SliceRecord& record);
 
 // The header's presence bits as one number, bit n for presence bit n.
 std::uint64_t presenceWord(const SliceFields& fields);

@@ -12,6 +12,7 @@
 #include "batch/name_record.h"
 #include "batch/output_folder.h"
 #include "cli/tree_summary.h"
+#include "dicom/image_kinds.h"
 #include "series/tree_scan.h"
 
 namespace pelorin::cli {
@@ -107,13 +108,15 @@ TEST(ListedFile, IsTouchedOnlyWhereItIsOneOfItsNamesFilesInsideTheOutputFolder) 
 
 TEST(BatchSettings, EverySettingThatChangesTheFilesChangesTheText) {
     const SeriesSettings plain;
-    std::vector<SeriesSettings> changed(6, plain);
+    std::vector<SeriesSettings> changed(8, plain);
     changed[0].mode = kSingleVolume;
     changed[1].headers = {HeaderFormat::Nrrd};
     changed[2].headers = {HeaderFormat::Nrrd, HeaderFormat::MetaImage};
     changed[3].values = SampleValues::Modality;
     changed[4].order = SliceOrder::Position;
     changed[5].asStored = true;
+    changed[6].skippedKinds = image_kind::kLocalizer;
+    changed[7].skippedKinds = image_kind::kLocalizer | image_kind::kDerived;
     std::vector<std::string> texts = {settingsText(plain)};
     for (const SeriesSettings& settings : changed) {
         texts.push_back(settingsText(settings));

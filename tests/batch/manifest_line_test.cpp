@@ -40,6 +40,17 @@ TEST(ManifestLine, HoldsTheKeysInTheirOrder) {
               "\"status\":\"skipped\",\"reason\":\"compressed pixel data\",\"warnings\":[]}\n");
     skipped.status = ManifestStatus::kFailed;
     EXPECT_NE(manifestLine(skipped).find(",\"status\":\"failed\","), std::string::npos);
+
+    // One orientation of a series: its label and normal after the slices, the normal's parts of
+    // six decimals without a sign on a zero.
+    ManifestEntry part;
+    part.orientation = "axial-2";
+    part.normal = {-0.0, -0.3420201433256687, 0.9396926207859084 + 1e-17};
+    EXPECT_NE(manifestLine(part).find(
+                  ",\"slices\":0,\"orientation\":\"axial-2\",\"normal\":[0,-0.34202,0.939693],"
+                  "\"sources\":[],"),
+              std::string::npos)
+        << manifestLine(part);
 }
 
 TEST(JsonString, EscapesWhatJsonNeedsAndPassesUtf8Through) {

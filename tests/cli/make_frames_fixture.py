@@ -14,7 +14,9 @@ KIND: enhanced-shared  an enhanced CT of one oblique stack of 5 frames, every ma
       nm-slice-vector  a classic NM file whose Frame Increment Pointer names its Slice Vector
       mosaic           a Siemens mosaic of 36 images of 12 x 10 in 6 x 6 tiles
       mosaic-no-count  the same without Number Of Images In Mosaic (0019,100A)
-      enhanced-short   enhanced-shared whose Per-frame Functional Groups miss the last frame"""
+      enhanced-short   enhanced-shared whose Per-frame Functional Groups miss the last frame
+      enhanced-planes  an enhanced CT survey of 2 frames in each of an axial, a coronal and a
+                       sagittal plane, in that order"""
 import sys
 
 import numpy as np
@@ -99,6 +101,28 @@ def enhanced_mr():
     return ds
 
 
+def enhanced_planes():
+    planes = [([1.0, 0.0, 0.0], [0.0, 1.0, 0.0]), ([1.0, 0.0, 0.0], [0.0, 0.0, -1.0]),
+              ([0.0, 1.0, 0.0], [0.0, 0.0, -1.0])]
+    frames, rows, columns = 6, 4, 3
+    ds = new_file(ENHANCED_CT, "CT", frames, rows, columns)
+    shared = Dataset()
+    shared.PixelMeasuresSequence = item(PixelSpacing=[0.7, 0.9], SliceThickness=2.0)
+    ds.SharedFunctionalGroupsSequence = Sequence([shared])
+    groups = []
+    for p, (row, column) in enumerate(planes):
+        normal = np.cross(row, column)
+        for k in range(2):
+            g = Dataset()
+            g.PlanePositionSequence = item(ImagePositionPatient=[
+                5.0 * p + 2.0 * k * normal[0], -3.0 + 2.0 * k * normal[1], 7.0 + 2.0 * k * normal[2]])
+            g.PlaneOrientationSequence = item(ImageOrientationPatient=row + column)
+            g.FrameContentSequence = item(StackID=str(p + 1), InStackPositionNumber=k + 1)
+            groups.append(g)
+    ds.PerFrameFunctionalGroupsSequence = Sequence(groups)
+    return ds
+
+
 def classic(sop_class, modality, pointer, slice_vector=None):
     frames, rows, columns = 4, 3, 5
     ds = new_file(sop_class, modality, frames, rows, columns)
@@ -153,6 +177,8 @@ else:
         del ds.PerFrameFunctionalGroupsSequence[-1]
     elif kind == "enhanced-frames":
         ds = enhanced(True)
+    elif kind == "enhanced-planes":
+        ds = enhanced_planes()
     elif kind == "enhanced-mr":
         ds = enhanced_mr()
     elif kind == "classic-spacing":

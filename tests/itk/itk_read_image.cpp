@@ -2,7 +2,8 @@
 // ITK, 3D Slicer and SimpleITK open what pelorin-convert wrote, and prints what ITK sees:
 //   size X Y Z / origin X Y Z / spacing X Y Z / direction I(xyz) J(xyz) K(xyz) / components N
 // (the unit direction of each index axis, the samples of a pixel) and one "value I J K V..."
-// line per voxel asked for, with the value of each of its components.
+// line per voxel asked for, with the value of each of its components; of a 4-D image of one
+// component its four sizes, spacings and origin parts, and "value I J K T V" lines.
 // Usage: pelorin_itk_read_image HEADER [I,J,K ...]
 #include <cstdio>
 #include <iostream>
@@ -73,6 +74,45 @@ int printImage(const char* header, unsigned components, int voxels, char** voxel
     return 0;
 }
 
+// A 4-D image of one component (volumes one after the other in time): its four sizes, spacings
+// and origin parts, and one "value I J K T V" line per voxel asked for as I,J,K,T.
+int printFourAxes(const char* header, int voxels, char** voxel) {
+    using Image = itk::Image<double, 4>;
+    auto reader = itk::ImageFileReader<Image>::New();
+    reader->SetFileName(header);
+    try {
+        reader->Update();
+    } catch (const itk::ExceptionObject& failure) {
+        std::cerr << failure << "\n";
+        return 1;
+    }
+    const Image* image = reader->GetOutput();
+    std::cout.precision(17);
+    const auto size = image->GetLargestPossibleRegion().GetSize();
+    std::cout << "size";
+    for (unsigned axis = 0; axis < 4; ++axis) {
+        std::cout << " " << size[axis];
+    }
+    std::cout << "\nspacing";
+    for (unsigned axis = 0; axis < 4; ++axis) {
+        std::cout << " " << image->GetSpacing()[axis];
+    }
+    std::cout << "\norigin";
+    for (unsigned axis = 0; axis < 4; ++axis) {
+        std::cout << " " << image->GetOrigin()[axis];
+    }
+    std::cout << "\n";
+    for (int k = 0; k < voxels; ++k) {
+        Image::IndexType index;
+        char comma = 0;
+        std::istringstream text(voxel[k]);
+        text >> index[0] >> comma >> index[1] >> comma >> index[2] >> comma >> index[3];
+        std::cout << "value " << index[0] << " " << index[1] << " " << index[2] << " " << index[3]
+                  << " " << image->GetPixel(index) << "\n";
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +136,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const unsigned components = io->GetNumberOfComponents();
+    if (io->GetNumberOfDimensions() == 4 && components == 1) {
+        return printFourAxes(argv[1], argc - 2, argv + 2);
+    }
     return components > 1
                ? printImage<itk::VectorImage<double, 3>>(argv[1], components, argc - 2, argv + 2)
                : printImage<itk::Image<double, 3>>(argv[1], 1, argc - 2, argv + 2);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dicom/image_kinds.h"
 #include "sample/sample_series.h"
 #include "series/index_file.h"
 #include "series/uid_hash.h"
@@ -325,6 +326,174 @@ TEST(IndexFile, ReadsBackTheImagesOfFilesOfSeveral) {
     test::writeFile(dir / "broken", broken);
     SeriesCatalogue refused(dir / "tree");
     EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError);
+}
+
+}  // namespace
+}  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// A record keeps the walk's warning counts up to 255 each, which is all a batch asks (whether a
+// file counted one): a larger count, from a header or from an index written when records kept
+// whole counts, reads as 255, and a count that is no whole number breaks its line.
+TEST(IndexFile, ReadsTheWarningCountsAsARecordKeepsThem) {
+    SliceHeader header("x");
+    header.decodeWarnings = {300, 7, 0, 65535};
+    const SliceRecord fromHeader = sliceRecordOf(header, NativeText(), 0);
+    SliceHeader back("x");
+    setFieldsOf(fromHeader, SeriesFacts{}, back);
+    EXPECT_EQ(back.decodeWarnings, (DecodeWarningCounts{255, 7, 0, 255}));
+
+    test::TempDir dir;
+    SeriesCatalogue written(dir / "tree");
+    SeriesFacts facts;
+    facts.seriesInstanceUid = "2.25.6";
+    SliceRecord record;
+    record.relativePath = fs::path("IM1").native();
+    record.decodeWarnings = {3, 0, 0, 0};
+    written.add(record, facts);
+    test::writeIndex(dir / "index", written, {});
+    const std::string text = test::readFile(dir / "index");
+    const std::string counts = "\t3\t0\t0\t0\t";
+    ASSERT_NE(text.find(counts), std::string::npos) << text;
+    const struct {
+        const char* count;
+        std::optional<std::uint32_t> read;
+    } cases[] = {{"300", 255}, {"18446744073709551615", 255}, {"254", 254}, {"-1", std::nullopt}};
+    for (const auto& c : cases) {
+        std::string changed = text;
+        changed.replace(changed.find(counts), counts.size(),
+                        "\t" + std::string(c.count) + "\t0\t0\t0\t");
+        test::writeFile(dir / "changed", changed);
+        SeriesCatalogue read(dir / "tree");
+        if (!c.read) {
+            EXPECT_THROW(readIndexFile(dir / "changed", read), IndexFileError) << c.count;
+            continue;
+        }
+        readIndexFile(dir / "changed", read);
+        ASSERT_EQ(read.sliceCount(), 1u);
+        EXPECT_EQ(std::uint32_t{read.series()[0].slices[0].decodeWarnings[0]}, *c.read) << c.count;
+    }
+}
+
+// The kinds of a localizer, a derived or secondary image survive the index, alone and after the
+// numbers of an image of a file of several; a line without them, as older indexes write every
+// line, reads as none; a kinds field of no kinds breaks the line.
+TEST(IndexFile, ReadsBackTheImageKindsAndNoneWhereALineHasNoField) {
+    test::TempDir dir;
+    SeriesCatalogue written(dir / "tree");
+    SeriesFacts facts;
+    facts.seriesInstanceUid = "2.25.6";
+    SliceRecord plain;
+    plain.relativePath = fs::path("plain").native();
+    written.add(plain, facts);
+    SliceRecord localizer = plain;
+    localizer.relativePath = fs::path("localizer").native();
+    localizer.imageKinds = image_kind::kLocalizer;
+    written.add(localizer, facts);
+    SliceRecord capture = plain;
+    capture.relativePath = fs::path("capture").native();
+    capture.imageKinds = image_kind::kAll;
+    capture.framePart.set().frame.frameNumber = 2;
+    written.add(capture, facts);
+    test::writeIndex(dir / "index", written, {});
+    SeriesCatalogue read(dir / "tree");
+    readIndexFile(dir / "index", read);
+    expectSameSeries(read, written);
+
+    const std::string text = test::readFile(dir / "index");
+    const auto lineOf = [&](const std::string& path) {
+        const std::size_t at = text.find("\t" + path + "\t");
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(lineOf("plain").find("kinds"), std::string::npos);
+    EXPECT_TRUE(lineOf("localizer").ends_with("\tkinds=1")) << lineOf("localizer");
+    EXPECT_TRUE(lineOf("capture").ends_with("\tkinds=15")) << lineOf("capture");
+
+    // The index of an earlier program: the localizer's line without its kinds.
+    std::string older = text;
+    const std::string line = lineOf("localizer");
+    older.replace(older.find(line), line.size(), line.substr(0, line.rfind('\t')));
+    test::writeFile(dir / "older", older);
+    SeriesCatalogue olderRead(dir / "tree");
+    readIndexFile(dir / "older", olderRead);
+    for (const SliceRecord& record : olderRead.series().front().slices) {
+        EXPECT_EQ(record.imageKinds,
+                  record.relativePath == capture.relativePath ? image_kind::kAll : std::uint8_t{0});
+    }
+
+    for (const char* field : {"kinds=0", "kinds=16", "kinds=", "kinds=x", "kind=1"}) {
+        std::string broken = text;
+        broken.replace(broken.find(line), line.size(),
+                       line.substr(0, line.rfind('\t')) + "\t" + field);
+        test::writeFile(dir / "broken", broken);
+        SeriesCatalogue refused(dir / "tree");
+        EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError) << field;
+    }
+}
+
+}  // namespace
+}  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// The dimensions of slices, of a single-frame file and of an image of a file of several, at the
+// edges of what they hold, survive the index as a named field after the frame's; a slice of none
+// keeps its line, and a dimensions field out of its forms breaks the line.
+TEST(IndexFile, ReadsBackTheDimensionsOfSlices) {
+    test::TempDir dir;
+    SeriesCatalogue written(dir / "tree");
+    SeriesFacts facts;
+    facts.seriesInstanceUid = "2.25.6";
+    SliceRecord plain;
+    plain.relativePath = fs::path("plain").native();
+    written.add(plain, facts);
+    SliceRecord single = plain;
+    single.relativePath = fs::path("single").native();
+    SliceDimensions& d = single.framePart.set().dimensions;
+    d.temporalPositionIdentifier = std::numeric_limits<std::int32_t>::min();
+    d.acquisitionNumber = std::numeric_limits<std::int32_t>::max();
+    d.echoNumber = std::numeric_limits<std::int16_t>::min();
+    d.bValue = 0.1f;
+    d.triggerTime = -3.4028235e38f;
+    d.temporalResolution = 1e-30f;
+    d.gradientOrientation = {30000, -30000, 7};
+    d.present = SliceDimensions::kAll;
+    written.add(single, facts);
+    SliceRecord frame = single;
+    frame.relativePath = fs::path("enhanced").native();
+    frame.framePart.set().frame.frameNumber = 3;
+    frame.framePart.set().frame.temporalPositionIndex = 2;
+    frame.framePart.set().dimensions.present = SliceDimensions::kBValue;
+    written.add(frame, facts);
+    test::writeIndex(dir / "index", written, {});
+    SeriesCatalogue read(dir / "tree");
+    readIndexFile(dir / "index", read);
+    expectSameSeries(read, written);
+
+    const std::string text = test::readFile(dir / "index");
+    const auto lineOf = [&](const std::string& path) {
+        const std::size_t at = text.find("\t" + path + "\t");
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(lineOf("plain").find("dims="), std::string::npos);
+    EXPECT_EQ(lineOf("single").substr(lineOf("single").rfind('\t')),
+              "\tdims=127,-2147483648,2147483647,-32768,0.1,-3.4028235e+38,1e-30,30000,-30000,7");
+
+    for (const char* field :
+         {"dims=127,1,2,3,4,5,6,7,8", "dims=128,1,2,3,4,5,6,7,8,9", "dims=1,1,2,32768,4,5,6,7,8,9",
+          "dims=1,1,2,3,4,5,6,30001,8,9", "dims=1,1,2,3,x,5,6,7,8,9", "kinds=1,1,2,3,4,5,6,7,8,9",
+          "dims=1,1,2,3,4,5,6,7,8,9\tdims=1,1,2,3,4,5,6,7,8,9"}) {
+        std::string broken = text;
+        const std::string line = lineOf("single");
+        broken.replace(broken.find(line), line.size(),
+                       line.substr(0, line.rfind('\t')) + "\t" + std::string(field));
+        test::writeFile(dir / "broken", broken);
+        SeriesCatalogue refused(dir / "tree");
+        EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError) << field;
+    }
 }
 
 }  // namespace

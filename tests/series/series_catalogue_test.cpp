@@ -152,11 +152,12 @@ TEST(SliceRecord, GivesBackTheHeaderAsFarAsItKeepsIt) {
     EXPECT_EQ(h.photometricInterpretation, parsed.photometricInterpretation);
     EXPECT_EQ(h.modality, parsed.modality);
     EXPECT_EQ(h.seriesNumber, parsed.seriesNumber);
+    EXPECT_EQ(h.imageKinds, parsed.imageKinds);
     // What the record does not keep is absent, not present with an empty value.
     SliceHeader kept = parsed;
     for (const int dropped :
          {presence::kPatientName, presence::kWindowCenter, presence::kWindowWidth,
-          presence::kMediaStorageSopClassUid, presence::kImageType}) {
+          presence::kMediaStorageSopClassUid, presence::kImageType, presence::kSopClassUid}) {
         EXPECT_TRUE(parsed.isPresent(dropped)) << dropped;
         kept.setPresent(dropped, false);
     }

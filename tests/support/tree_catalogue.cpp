@@ -10,7 +10,7 @@ void writeIndex(const std::filesystem::path& file, const SeriesCatalogue& catalo
     IndexWriter writer(file, catalogue.root());
     for (const CataloguedSeries& series : catalogue.series()) {
         for (const SliceRecord& record : series.slices) {
-            writer.add(record, series.facts);
+            writer.add(record, series.facts, transferSyntaxOf(series.facts, record));
         }
     }
     for (const IndexCount& count : counts) {
