@@ -256,7 +256,8 @@ std::vector<OptionSpec> optionTable(ConvertCommand& command, ParseState& state) 
          setting(command.asStored)},
         {"--4d", "",
          "with --mode volume: the volumes of a series that covers its positions several "
-         "times one after the other in one .vol, with a 4-D NRRD header",
+         "times one after the other in one .vol (or .nii), with a 4-D NRRD header whose "
+         "fourth axis is time where time points split them",
          setting(command.fourDimensional)},
         {"--header", "FORMAT",
          "nrrd or mhd: also write a detached header (.nhdr or .mhd) beside every .vol (and "

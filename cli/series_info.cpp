@@ -49,7 +49,10 @@ void printGeometry(const DicomSeries& series, const SeriesGeometry& geometry, st
         << "\n"
         << "spacing: " << pitchText(geometry.spacing)
         << (geometry.hasTypicalStep() ? " (the typical step)" : " (the Slice Thickness)") << "\n"
-        << "tilt: " << pitchText(geometry.tiltDegrees) << " degrees\n"
+        << "tilt: "
+        << (geometry.orientations > 1 ? std::string("- (the slices lie in several orientations)")
+                                      : pitchText(geometry.tiltDegrees) + " degrees")
+        << "\n"
         << "rescale slope: " << presentNumber(first, presence::kRescaleSlope, first.rescaleSlope)
         << "\n"
         << "rescale intercept: "

@@ -121,7 +121,6 @@ bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
     // With --4d every volume, each in its order, goes into one series written as one file.
     const bool isStacked = settings.fourDimensional && settings.mode == kSingleVolume;
     DicomSeries stacked;
-    SeriesGeometry firstGeometry;
     std::optional<SeriesPlan> firstPlan;
     for (std::size_t k = 0; k < volumes.places.size() && isDone; ++k) {
         DicomSeries volume;
@@ -131,7 +130,6 @@ bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
         const SeriesPlan plan = planSeries(volume, settings.order);
         if (isStacked) {
             if (k == 0) {
-                firstGeometry = plan.geometry;
                 firstPlan = plan;
             }
             for (auto& slice : volume.slices) {
@@ -157,8 +155,9 @@ bool convertEachVolume(const SeriesSettings& settings, DicomSeries& series,
         const VolumeSeriesAxis axis{volumes.isTimeSeries(), volumes.timeStep};
         // What keeps a NIfTI file from the first volume keeps it from them all.
         const VolumeFormats formats = volumeFormatsOf(settings, stacked, *firstPlan, notes);
-        isDone = convertStackedVolumes(stacked, volumes.volumes, axis, firstGeometry, outputBase,
-                                       progress, errors, written, settings.values, formats) == 0;
+        isDone =
+            convertStackedVolumes(stacked, volumes.volumes, axis, firstPlan->geometry, outputBase,
+                                  progress, errors, written, settings.values, formats) == 0;
         giveBack(stacked);
     }
     series.slices = std::move(slices);

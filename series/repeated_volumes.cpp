@@ -11,24 +11,30 @@ namespace pelorin {
 
 namespace {
 
+// The ranks of one dimension's values, slice by slice, and how many values it has; none where a
+// slice has no value of it. Each dimension is ranked once for all the candidates it is part of.
+struct Ranked {
+    bool isGiven = false;
+    std::vector<std::uint32_t> ranks;
+    std::uint32_t distinct = 0;
+};
+
 // The volume of each slice by the values of `dimensions`, ranked as their first, then their
 // second; none where a slice has no value of one, or where they do not give `volumes` volumes
 // that hold each of the `positions` positions (the position of each slice, `positionOf`) once.
 std::optional<std::vector<std::uint32_t>> volumesByValues(
-    const DicomSeries& series, const std::vector<VolumeDimension>& dimensions,
-    const std::vector<std::uint32_t>& positionOf, std::size_t volumes, std::size_t positions) {
-    std::vector<std::uint64_t> volumeOf(series.slices.size(), 0);
-    for (const VolumeDimension dimension : dimensions) {
-        std::vector<std::uint32_t> ranks;
-        std::uint32_t distinct = 0;
-        if (!rankValues(series, dimension, ranks, distinct) || distinct < 2) {
+    const std::vector<const Ranked*>& dimensions, const std::vector<std::uint32_t>& positionOf,
+    std::size_t volumes, std::size_t positions) {
+    std::vector<std::uint64_t> volumeOf(positionOf.size(), 0);
+    for (const Ranked* ranked : dimensions) {
+        if (!ranked->isGiven || ranked->distinct < 2 || ranked->distinct > volumes) {
             return std::nullopt;
         }
-        for (std::size_t i = 0; i < ranks.size(); ++i) {
-            volumeOf[i] = volumeOf[i] * distinct + ranks[i];
+        for (std::size_t i = 0; i < volumeOf.size(); ++i) {
+            volumeOf[i] = volumeOf[i] * ranked->distinct + ranked->ranks[i];
         }
     }
-    // The pairs of values that occur, numbered in their order.
+    // The values (or pairs of them) that occur, numbered in their order.
     std::vector<std::uint64_t> taken(volumeOf);
     std::sort(taken.begin(), taken.end());
     taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
@@ -102,9 +108,17 @@ RepeatedVolumes findRepeatedVolumes(const DicomSeries& series, const SeriesGeome
                 positionOf[place] = static_cast<std::uint32_t>(position);
             }
         }
+        std::vector<Ranked> ranked(volumeDimensions().size());
+        for (std::size_t d = 0; d < ranked.size(); ++d) {
+            ranked[d].isGiven =
+                rankValues(series, volumeDimensions()[d], ranked[d].ranks, ranked[d].distinct);
+        }
         for (const std::vector<VolumeDimension>& dimensions : candidates()) {
-            const auto volumeOf =
-                volumesByValues(series, dimensions, positionOf, volumes, found.positions);
+            std::vector<const Ranked*> parts;
+            for (const VolumeDimension dimension : dimensions) {
+                parts.push_back(&ranked[static_cast<std::size_t>(dimension)]);
+            }
+            const auto volumeOf = volumesByValues(parts, positionOf, volumes, found.positions);
             if (!volumeOf) {
                 continue;
             }

@@ -18,7 +18,7 @@ enum class VolumeDimension : std::uint8_t {
     kStackId,                     // Frame Content's Stack ID (0020,9056)
 };
 
-// Every dimension, in that order.
+// Every dimension, in that order (each at the place its number gives).
 const std::vector<VolumeDimension>& volumeDimensions();
 
 // Whether the dimension counts time points.

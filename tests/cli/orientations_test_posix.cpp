@@ -117,6 +117,8 @@ TEST(ThreePlaneLocalizerInfo, SaysAConversionRefusesIt) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("tilted gantry"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("tilt: - (the slices lie in several orientations)\n"), std::string::npos)
+        << run.out;
 }
 
 // Slices with neither Image Position nor Image Orientation: one warning, and headers that give
