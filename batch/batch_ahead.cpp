@@ -303,6 +303,11 @@ std::optional<AheadConversions::Made> AheadConversions::convert(Task& task,
             if (!placed) {
                 // To wait for the batch's turn in a folder of the series' own.
                 moveToSeriesFolder(series.key, folder, outcome.written);
+            } else {
+                // In place and listed in `placed`: the list of the files as written goes now, not
+                // when the batch comes to the series, as a series of many files in mode raw holds
+                // some tens of kilobytes in it.
+                outcome.written = WrittenFiles{};
             }
             return Made{series.key, name, series.slices.size(),
                         AheadConversion{std::move(outcome), std::move(placed)}};

@@ -13,6 +13,7 @@
 #include "batch/batch_manifest.h"
 #include "batch/batch_source.h"
 #include "batch/preview_page.h"
+#include "batch/tree_warnings_once.h"
 #include "job/failure_text.h"
 #include "platform/folder_listing.h"
 #include "platform/output_write_error.h"
@@ -172,7 +173,7 @@ bool BatchResult::isAnythingUnreadable() const {
 
 BatchResult runBatch(const BatchOptions& options) {
     BatchListener silent;
-    BatchListener& listener = options.listener != nullptr ? *options.listener : silent;
+    TreeWarningsOnce listener(options.listener != nullptr ? *options.listener : silent);
     BatchResult result;
     const fs::path& root = options.root;
     if (auto problem = treeRootProblem(root)) {

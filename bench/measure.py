@@ -184,6 +184,10 @@ def tree_commands(convert, root, out, list_file, memory_only):
         listed.append(("batch volume from index",
                        [*batch, "--index", os.path.join(out, "tree.idx"), root,
                         os.path.join(out, "batch-indexed")], os.devnull, "batch-indexed"))
+    else:
+        # Mode raw writes a file a slice, each listed in the manifest: the most a batch keeps.
+        listed.append(("batch raw", [convert, "--batch", "--quiet", "--mode", "raw", root,
+                                     os.path.join(out, "batch-raw")], os.devnull, "batch-raw"))
     return listed
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
+#include <tuple>
 
 #include "dicom/mosaic_tiles.h"
 #include "dicom/slice_header.h"
@@ -28,28 +29,48 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// A value that an item of the functional groups gives in place of the header's: the bit that
+// says an item gave it, the presence bit of the slice's field, and its member in both.
+template <std::uint16_t Given, int Presence, auto Value, auto Field>
+struct GroupValue {
+    static constexpr std::uint16_t given = Given;
+    static constexpr int presence = Presence;
+    static constexpr auto value = Value;
+    static constexpr auto field = Field;
+};
+
+using GroupValues =
+    std::tuple<GroupValue<Values::kImagePosition, presence::kImagePosition, &Values::imagePosition,
+                          &SliceFields::imagePosition>,
+               GroupValue<Values::kImageOrientation, presence::kImageOrientation,
+                          &Values::imageOrientation, &SliceFields::imageOrientation>,
+               GroupValue<Values::kPixelSpacing, presence::kPixelSpacing, &Values::pixelSpacing,
+                          &SliceFields::pixelSpacing>,
+               GroupValue<Values::kSliceThickness, presence::kSliceThickness,
+                          &Values::sliceThickness, &SliceFields::sliceThickness>,
+               GroupValue<Values::kSpacingBetweenSlices, presence::kSpacingBetweenSlices,
+                          &Values::spacingBetweenSlices, &SliceFields::spacingBetweenSlices>,
+               GroupValue<Values::kRescaleIntercept, presence::kRescaleIntercept,
+                          &Values::rescaleIntercept, &SliceFields::rescaleIntercept>,
+               GroupValue<Values::kRescaleSlope, presence::kRescaleSlope, &Values::rescaleSlope,
+                          &SliceFields::rescaleSlope>>;
+
+// Calls `each` with every row of GroupValues, in its order.
+template <class Each>
+void forEachGroupValue(Each&& each) {
+    std::apply([&](auto... value) { (each(value), ...); }, GroupValues{});
+}
+
 // The values the header gives at its top level, as the groups would.
 Values headerValues(const SliceHeader& header) {
     Values v;
-    const auto take = [&](int bit, std::uint16_t given) {
-        if (header.isPresent(bit)) {
-            v.present |= given;
+    forEachGroupValue([&](auto row) {
+        using Row = decltype(row);
+        v.*Row::value = header.*Row::field;
+        if (header.isPresent(Row::presence)) {
+            v.present |= Row::given;
         }
-    };
-    v.imagePosition = header.imagePosition;
-    take(presence::kImagePosition, Values::kImagePosition);
-    v.imageOrientation = header.imageOrientation;
-    take(presence::kImageOrientation, Values::kImageOrientation);
-    v.pixelSpacing = header.pixelSpacing;
-    take(presence::kPixelSpacing, Values::kPixelSpacing);
-    v.sliceThickness = header.sliceThickness;
-    take(presence::kSliceThickness, Values::kSliceThickness);
-    v.spacingBetweenSlices = header.spacingBetweenSlices;
-    take(presence::kSpacingBetweenSlices, Values::kSpacingBetweenSlices);
-    v.rescaleIntercept = header.rescaleIntercept;
-    take(presence::kRescaleIntercept, Values::kRescaleIntercept);
-    v.rescaleSlope = header.rescaleSlope;
-    take(presence::kRescaleSlope, Values::kRescaleSlope);
+    });
     return v;
 }
 
@@ -62,13 +83,7 @@ Values overlaid(const Values& over, const Values& under) {
             v.present |= bit;
         }
     };
-    pick(Values::kImagePosition, &Values::imagePosition);
-    pick(Values::kImageOrientation, &Values::imageOrientation);
-    pick(Values::kPixelSpacing, &Values::pixelSpacing);
-    pick(Values::kSliceThickness, &Values::sliceThickness);
-    pick(Values::kSpacingBetweenSlices, &Values::spacingBetweenSlices);
-    pick(Values::kRescaleIntercept, &Values::rescaleIntercept);
-    pick(Values::kRescaleSlope, &Values::rescaleSlope);
+    forEachGroupValue([&](auto row) { pick(decltype(row)::given, decltype(row)::value); });
     pick(Values::kFrameContent, &Values::content);
     // The dimensions value by value: a frame's echo beside the shared b-value.
     if (over.has(Values::kDimensions)) {
@@ -86,6 +101,17 @@ std::array<double, 3> normalOf(const std::array<double, 6>& o) {
 template <class ValuesOf>
 FrameListing stepFrames(const SliceHeader& header, std::size_t count, const ValuesOf& valuesOf) {
     FrameListing listing;
+    const auto addFrame = [&](std::size_t k, std::uint64_t offset, std::uint32_t length) {
+        FrameOfFile frame;
+        frame.pixelDataOffset = offset;
+        frame.pixelDataLength = length;
+        frame.rows = header.rows;
+        frame.columns = header.columns;
+        frame.values = valuesOf(k);
+        frame.values.content.frameNumber = static_cast<std::uint32_t>(k + 1);
+        frame.given = frame.values.present;
+        listing.frames.push_back(frame);
+    };
     if (header.isPixelDataEncapsulated) {
         // Compressed frames are fragments of the one value, not offsets in it: each frame keeps
         // the value whole and is found in it by its number when it is decoded. A file does not
@@ -96,15 +122,7 @@ FrameListing stepFrames(const SliceHeader& header, std::size_t count, const Valu
         }
         listing.frames.reserve(count);
         for (std::size_t k = 0; k < count; ++k) {
-            FrameOfFile frame;
-            frame.pixelDataOffset = header.pixelDataOffset;
-            frame.pixelDataLength = header.pixelDataLength;
-            frame.rows = header.rows;
-            frame.columns = header.columns;
-            frame.values = valuesOf(k);
-            frame.values.content.frameNumber = static_cast<std::uint32_t>(k + 1);
-            frame.given = frame.values.present;
-            listing.frames.push_back(frame);
+            addFrame(k, header.pixelDataOffset, header.pixelDataLength);
         }
         return listing;
     }
@@ -119,16 +137,9 @@ FrameListing stepFrames(const SliceHeader& header, std::size_t count, const Valu
     }
     listing.frames.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-        FrameOfFile frame;
         const std::uint64_t from = k * frameBytes;
-        frame.pixelDataOffset = header.pixelDataOffset + from;
-        frame.pixelDataLength = static_cast<std::uint32_t>(std::min(frameBytes, stored - from));
-        frame.rows = header.rows;
-        frame.columns = header.columns;
-        frame.values = valuesOf(k);
-        frame.values.content.frameNumber = static_cast<std::uint32_t>(k + 1);
-        frame.given = frame.values.present;
-        listing.frames.push_back(frame);
+        addFrame(k, header.pixelDataOffset + from,
+                 static_cast<std::uint32_t>(std::min(frameBytes, stored - from)));
     }
     return listing;
 }
@@ -229,22 +240,13 @@ void applyFrame(const FrameOfFile& frame, SliceFields& slice) {
     fields.frame = v.content;
     fields.rowStride = frame.rowStride;
     slice.unlistedFrames = UnlistedFrames::kNone;
-    const auto set = [&](std::uint16_t given, int bit, auto& field, const auto& value) {
-        if ((frame.given & given) != 0) {
-            field = value;
-            slice.setPresent(bit, true);
+    forEachGroupValue([&](auto row) {
+        using Row = decltype(row);
+        if ((frame.given & Row::given) != 0) {
+            slice.*Row::field = v.*Row::value;
+            slice.setPresent(Row::presence, true);
         }
-    };
-    set(Values::kImagePosition, presence::kImagePosition, slice.imagePosition, v.imagePosition);
-    set(Values::kImageOrientation, presence::kImageOrientation, slice.imageOrientation,
-        v.imageOrientation);
-    set(Values::kPixelSpacing, presence::kPixelSpacing, slice.pixelSpacing, v.pixelSpacing);
-    set(Values::kSliceThickness, presence::kSliceThickness, slice.sliceThickness, v.sliceThickness);
-    set(Values::kSpacingBetweenSlices, presence::kSpacingBetweenSlices, slice.spacingBetweenSlices,
-        v.spacingBetweenSlices);
-    set(Values::kRescaleIntercept, presence::kRescaleIntercept, slice.rescaleIntercept,
-        v.rescaleIntercept);
-    set(Values::kRescaleSlope, presence::kRescaleSlope, slice.rescaleSlope, v.rescaleSlope);
+    });
     if ((frame.given & Values::kDimensions) != 0) {
         fields.dimensions = overlaidDimensions(v.dimensions, fields.dimensions);
     }

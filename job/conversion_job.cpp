@@ -87,6 +87,16 @@ bool reportingFailures(ErrorReporter& errors, const std::function<void()>& write
     return false;
 }
 
+// The rescale of the samples to modality values where they are asked for, none otherwise; taken
+// before any file exists, so that a series that cannot be rescaled (RescaleRefusal) leaves
+// nothing behind.
+std::optional<ModalityRescale> rescaleFor(const DicomSeries& series, SampleValues values) {
+    if (values != SampleValues::Modality) {
+        return std::nullopt;
+    }
+    return checkRescale(series);
+}
+
 }  // namespace
 
 int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPlan& plan,
@@ -97,11 +107,7 @@ int convertSeries(ConversionMode mode, const DicomSeries& series, const SeriesPl
         return -1;
     }
     const bool isDone = reportingFailures(errors, [&] {
-        // Before any file exists: a series that cannot be rescaled leaves nothing behind.
-        std::optional<ModalityRescale> rescale;
-        if (values == SampleValues::Modality) {
-            rescale = checkRescale(series);
-        }
+        const std::optional<ModalityRescale> rescale = rescaleFor(series, values);
         // Differing factors (which the host warns of) leave the samples unscaled.
         const VolumeOutput output{
             formats, niftiScalingOf(series, rescale.has_value()).value_or(NiftiScaling{})};
@@ -117,10 +123,7 @@ int convertStackedVolumes(const DicomSeries& series, std::size_t volumes,
                           ErrorReporter& errors, WrittenFiles& written, SampleValues values,
                           const VolumeFormats& formats) {
     const bool isDone = reportingFailures(errors, [&] {
-        std::optional<ModalityRescale> rescale;
-        if (values == SampleValues::Modality) {
-            rescale = checkRescale(series);
-        }
+        const std::optional<ModalityRescale> rescale = rescaleFor(series, values);
         const VolumeOutput output{
             formats, niftiScalingOf(series, rescale.has_value()).value_or(NiftiScaling{})};
         writeStackedVolumes(series, volumes, axis, firstGeometry, outputBase, progress, written,

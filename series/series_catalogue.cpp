@@ -7,6 +7,22 @@
 
 namespace pelorin {
 
+void SeriesCatalogue::makeRoomForSeries() {
+    if (series_.size() < series_.capacity()) {
+        return;
+    }
+    // A vector that grows copies what it holds unless its moves cannot throw, and a deque's can
+    // (it makes the moved-from one a new map): each growth would copy the records of every
+    // series, for a moment twice the catalogue. Moved here instead; a move that fails for want
+    // of memory ends the walk, which then has no catalogue to keep.
+    std::vector<CataloguedSeries> grown;
+    grown.reserve(std::max<std::size_t>(16, 2 * series_.capacity()));
+    for (CataloguedSeries& series : series_) {
+        grown.push_back(std::move(series));
+    }
+    series_ = std::move(grown);
+}
+
 std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts) {
     return add(std::move(record), facts, facts.transferSyntaxUid);
 }
@@ -19,6 +35,7 @@ std::size_t SeriesCatalogue::add(SliceRecord record, const SeriesFacts& facts,
         std::string key = seriesKeyOf(facts, record);
         const auto [found, isNew] = byKey_.try_emplace(key, series_.size());
         if (isNew) {
+            makeRoomForSeries();
             series_.push_back(CataloguedSeries{std::move(key), facts, {}, {}});
         }
         last_ = found->second;

@@ -55,6 +55,9 @@ class SeriesCatalogue {
     std::size_t sliceCount() const { return sliceCount_; }
 
   private:
+    // Room for one more series, its records moved rather than copied where series_ grows.
+    void makeRoomForSeries();
+
     std::filesystem::path root_;
     std::shared_ptr<const SliceOrigin> origin_;
     std::vector<CataloguedSeries> series_;

@@ -7,8 +7,7 @@ Usage: acquisition_series.py ct|mr FOLDER"""
 import os
 import sys
 
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.uid import ExplicitVRLittleEndian
+from pydicom_files import new_dataset, set_grey_samples, write_file
 
 kind, folder = sys.argv[1], sys.argv[2]
 os.makedirs(folder, exist_ok=True)
@@ -16,19 +15,9 @@ CT_IMAGE = "1.2.840.10008.5.1.4.1.1.2"
 MR_IMAGE = "1.2.840.10008.5.1.4.1.1.4"
 
 for instance in (1, 2, 4, 5):
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = CT_IMAGE if kind == "ct" else MR_IMAGE
-    meta.MediaStorageSOPInstanceUID = "2.25.771%d" % instance
-    meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.preamble = b"\0" * 128
-    ds.is_little_endian = True
-    ds.is_implicit_VR = False
+    ds = new_dataset(CT_IMAGE if kind == "ct" else MR_IMAGE, "2.25.771%d" % instance)
     ds.SpecificCharacterSet = "ISO_IR 100"
     ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL"]
-    ds.SOPClassUID = meta.MediaStorageSOPClassUID
-    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
     ds.Modality = kind.upper()
     ds.Manufacturer = "Acme Medical"
     ds.ManufacturerModelName = "Scanner 9000"
@@ -60,13 +49,6 @@ for instance in (1, 2, 4, 5):
     ds.ImagePositionPatient = [-10, -20, -2.0 * instance]
     ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
     ds.PixelSpacing = [0.5, 0.75]
-    ds.SamplesPerPixel = 1
-    ds.PhotometricInterpretation = "MONOCHROME2"
-    ds.Rows = 4
-    ds.Columns = 4
-    ds.BitsAllocated = 16
-    ds.BitsStored = 16
-    ds.HighBit = 15
-    ds.PixelRepresentation = 1
+    set_grey_samples(ds, 4, 4)
     ds.PixelData = bytes(range(32))
-    ds.save_as(os.path.join(folder, "IM%04d.dcm" % instance), write_like_original=False)
+    write_file(ds, os.path.join(folder, "IM%04d.dcm" % instance))

@@ -83,6 +83,22 @@ std::string manifestLineOf(const fs::path& manifest, const std::string& uid) {
     return {};
 }
 
+// The lines of `text` that stand in it more than once.
+std::vector<std::string> repeatedLines(const std::string& text) {
+    std::map<std::string, int> times;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        ++times[line];
+    }
+    std::vector<std::string> repeated;
+    for (const auto& [line, count] : times) {
+        if (count > 1) {
+            repeated.push_back(line);
+        }
+    }
+    return repeated;
+}
+
 std::uint64_t writtenFilesOf(const ProgramRun& run) {
     const std::size_t at = run.out.find("wrote ");
     return at == std::string::npos ? 0 : std::stoull(run.out.substr(at + 6));
@@ -214,6 +230,8 @@ TEST_P(PlantedRecords, AreIgnoredWithAWarningAndNeverActedOn) {
                                 records.tree().pathOf(records.recordPath("S")).string() + ": " +
                                 planted.problem + path;
     EXPECT_NE(run.err.find(warning + "\n"), std::string::npos) << run.err;
+    // Said once, though the run meets the record twice: undoing the mark, then for its series.
+    EXPECT_EQ(repeatedLines(run.err), std::vector<std::string>{}) << run.err;
     EXPECT_NE(
         run.err.find("pelorin-convert: warning: ignored ahead mark " +
                      records.tree().pathOf(records.aheadMarkPath("../outside", "1.2.2")).string() +

@@ -10,8 +10,7 @@ import os
 import sys
 
 import numpy
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.uid import ExplicitVRLittleEndian
+from pydicom_files import new_dataset, set_grey_samples, write_file
 
 folder = sys.argv[1]
 left_out = {int(v) for v in sys.argv[2].split(",")} if len(sys.argv) > 2 else set()
@@ -22,17 +21,7 @@ for k in range(12):
     pixels = numpy.full((16, 32), 500, dtype=numpy.int16)
     if 3 <= k <= 8:
         pixels[4:12, 12:24] = 1500
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.2"
-    meta.MediaStorageSOPInstanceUID = "2.25.881%d" % k
-    meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.preamble = b"\0" * 128
-    ds.is_little_endian = True
-    ds.is_implicit_VR = False
-    ds.SOPClassUID = meta.MediaStorageSOPClassUID
-    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
+    ds = new_dataset("1.2.840.10008.5.1.4.1.1.2", "2.25.881%d" % k)
     ds.Modality = "CT"
     ds.SeriesInstanceUID = "2.25.8802"
     ds.StudyInstanceUID = "2.25.8801"
@@ -44,12 +33,6 @@ for k in range(12):
     ds.PixelSpacing = [1.0, 0.5]
     ds.WindowCenter = "500"
     ds.WindowWidth = "1000"
-    ds.SamplesPerPixel = 1
-    ds.PhotometricInterpretation = "MONOCHROME2"
-    ds.Rows, ds.Columns = pixels.shape
-    ds.BitsAllocated = 16
-    ds.BitsStored = 16
-    ds.HighBit = 15
-    ds.PixelRepresentation = 1
+    set_grey_samples(ds, *pixels.shape)
     ds.PixelData = pixels.tobytes()
-    ds.save_as(os.path.join(folder, "CT%02d.dcm" % k), write_like_original=False)
+    write_file(ds, os.path.join(folder, "CT%02d.dcm" % k))

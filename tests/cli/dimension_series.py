@@ -19,9 +19,9 @@ import os
 import sys
 
 import numpy as np
-from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.dataset import Dataset
 from pydicom.sequence import Sequence
-from pydicom.uid import ExplicitVRLittleEndian
+from pydicom_files import item, new_dataset, set_grey_samples, write_file
 
 kind, folder, prefix = sys.argv[1:4]
 os.makedirs(folder, exist_ok=True)
@@ -31,41 +31,17 @@ ROWS, COLUMNS = 3, 2
 
 
 def base(sop_class, uid):
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = sop_class
-    meta.MediaStorageSOPInstanceUID = uid
-    meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.preamble = b"\0" * 128
-    ds.is_little_endian = True
-    ds.is_implicit_VR = False
-    ds.SOPClassUID = sop_class
-    ds.SOPInstanceUID = uid
+    ds = new_dataset(sop_class, uid)
     ds.StudyInstanceUID = "2.25.8801"
     ds.SeriesInstanceUID = "2.25.8802"
     ds.SeriesNumber = 7
     ds.Modality = "MR"
-    ds.Rows = ROWS
-    ds.Columns = COLUMNS
-    ds.SamplesPerPixel = 1
-    ds.PhotometricInterpretation = "MONOCHROME2"
-    ds.BitsAllocated = 16
-    ds.BitsStored = 16
-    ds.HighBit = 15
-    ds.PixelRepresentation = 1
+    set_grey_samples(ds, ROWS, COLUMNS)
     return ds
 
 
 def samples(volume, position):
     return (np.arange(ROWS * COLUMNS, dtype="<i2") + 1000 * volume + 10 * position).astype("<i2")
-
-
-def item(**values):
-    d = Dataset()
-    for key, value in values.items():
-        setattr(d, key, value)
-    return Sequence([d])
 
 
 # Each volume's attributes, in the order of the volumes the conversion writes.
@@ -115,7 +91,7 @@ if kind == "enhanced-mr":
             data.append(samples(k, p))
     ds.PerFrameFunctionalGroupsSequence = Sequence(groups)
     ds.PixelData = b"".join(d.tobytes() for d in data)
-    ds.save_as(os.path.join(folder, "enhanced.dcm"), write_like_original=False)
+    write_file(ds, os.path.join(folder, "enhanced.dcm"))
 else:
     for p in range(positions):
         for rank, k in enumerate(orders[p]):
@@ -138,8 +114,7 @@ else:
                 if "direction" in v:
                     ds.add_new(0x00189089, "FD", v["direction"])
             ds.PixelData = samples(k, p).tobytes()
-            ds.save_as(os.path.join(folder, "IM%03d.dcm" % (100 - instance)),
-                       write_like_original=False)
+            write_file(ds, os.path.join(folder, "IM%03d.dcm" % (100 - instance)))
 
 for k in range(count):
     with open("%s_%d.raw" % (prefix, k + 1), "wb") as out:

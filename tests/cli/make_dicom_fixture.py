@@ -20,26 +20,15 @@ import sys
 
 import pydicom
 from pydicom.encaps import generate_pixel_data_frame
-from pydicom.dataset import Dataset, FileMetaDataset
 from pydicom.sequence import Sequence
-from pydicom.uid import ExplicitVRLittleEndian
+from pydicom_files import dataset, item, new_dataset, set_grey_samples, write_file
 
 ENHANCED_MR = "1.2.840.10008.5.1.4.1.1.4.1"
 SECONDARY_CAPTURE = "1.2.840.10008.5.1.4.1.1.7"
 
 
 def new_file(sop_class, instance):
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = sop_class
-    meta.MediaStorageSOPInstanceUID = "2.25.99%d" % instance
-    meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.preamble = b"\0" * 128
-    ds.is_little_endian = True
-    ds.is_implicit_VR = False
-    ds.SOPClassUID = sop_class
-    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
+    ds = new_dataset(sop_class, "2.25.99%d" % instance)
     ds.StudyInstanceUID = "2.25.991"
     ds.SeriesInstanceUID = "2.25.992"
     ds.SeriesNumber = 5
@@ -51,31 +40,16 @@ def multiframe(path, frames, rows, columns):
     ds = new_file(ENHANCED_MR, 1)
     ds.Modality = "MR"
     ds.NumberOfFrames = frames
-    ds.Rows = rows
-    ds.Columns = columns
-    ds.SamplesPerPixel = 1
-    ds.PhotometricInterpretation = "MONOCHROME2"
-    ds.BitsAllocated = 16
-    ds.BitsStored = 16
-    ds.HighBit = 15
-    ds.PixelRepresentation = 0
-    measures = Dataset()
-    measures.PixelSpacing = [0.8, 0.8]
-    measures.SliceThickness = 1.0
-    shared = Dataset()
-    shared.PixelMeasuresSequence = Sequence([measures])
-    ds.SharedFunctionalGroupsSequence = Sequence([shared])
-    per_frame = []
-    for k in range(frames):
-        position = Dataset()
-        position.ImagePositionPatient = [0.0, 0.0, -1.0 * k]
-        group = Dataset()
-        group.PlanePositionSequence = Sequence([position])
-        per_frame.append(group)
-    ds.PerFrameFunctionalGroupsSequence = Sequence(per_frame)
+    set_grey_samples(ds, rows, columns, signed=False)
+    ds.SharedFunctionalGroupsSequence = item(
+        PixelMeasuresSequence=item(PixelSpacing=[0.8, 0.8], SliceThickness=1.0))
+    ds.PerFrameFunctionalGroupsSequence = Sequence([
+        dataset(PlanePositionSequence=item(ImagePositionPatient=[0.0, 0.0, -1.0 * k]))
+        for k in range(frames)
+    ])
     samples = frames * rows * columns
     ds.PixelData = b"".join((s % 65536).to_bytes(2, "little") for s in range(samples))
-    ds.save_as(path, write_like_original=False)
+    write_file(ds, path)
 
 
 def rgb(path, rows, columns, instance, z):
@@ -97,7 +71,7 @@ def rgb(path, rows, columns, instance, z):
     ds.PixelData = bytes(
         (7 * p + 50 * c + instance) % 256 for p in range(rows * columns) for c in range(3)
     )
-    ds.save_as(path, write_like_original=False)
+    write_file(ds, path)
 
 
 def extended_offsets(path):

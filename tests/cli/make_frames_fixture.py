@@ -17,14 +17,13 @@ KIND: enhanced-shared  an enhanced CT of one oblique stack of 5 frames, every ma
       enhanced-short   enhanced-shared whose Per-frame Functional Groups miss the last frame
       enhanced-planes  an enhanced CT survey of 2 frames in each of an axial, a coronal and a
                        sagittal plane, in that order"""
-import math
 import sys
 
 import numpy as np
-from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.dataset import Dataset
 from pydicom.sequence import Sequence
 from pydicom.tag import Tag
-from pydicom.uid import ExplicitVRLittleEndian
+from pydicom_files import item, new_dataset, set_grey_samples, write_file
 
 kind, folder, prefix = sys.argv[1:4]
 ENHANCED_CT = "1.2.840.10008.5.1.4.1.1.2.1"
@@ -35,17 +34,7 @@ MR = "1.2.840.10008.5.1.4.1.1.4"
 
 
 def new_file(sop_class, modality, frames, rows, columns):
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = sop_class
-    meta.MediaStorageSOPInstanceUID = "2.25.7301"
-    meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.preamble = b"\0" * 128
-    ds.is_little_endian = True
-    ds.is_implicit_VR = False
-    ds.SOPClassUID = sop_class
-    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
+    ds = new_dataset(sop_class, "2.25.7301")
     ds.StudyInstanceUID = "2.25.7302"
     ds.SeriesInstanceUID = "2.25.7303"
     ds.SeriesNumber = 4
@@ -53,27 +42,13 @@ def new_file(sop_class, modality, frames, rows, columns):
     ds.Modality = modality
     if frames > 1:
         ds.NumberOfFrames = frames
-    ds.Rows = rows
-    ds.Columns = columns
-    ds.SamplesPerPixel = 1
-    ds.PhotometricInterpretation = "MONOCHROME2"
-    ds.BitsAllocated = 16
-    ds.BitsStored = 16
-    ds.HighBit = 15
-    ds.PixelRepresentation = 1
+    set_grey_samples(ds, rows, columns)
     return ds
 
 
 def samples(count, seed):
     # Every sample differs from its neighbours, so that a misplaced byte shows.
     return ((np.arange(count, dtype=np.int64) * 7919 + seed) % 60000 - 30000).astype("<i2")
-
-
-def item(**values):
-    d = Dataset()
-    for key, value in values.items():
-        setattr(d, key, value)
-    return Sequence([d])
 
 
 # An oblique stack: rows along (0.8, 0.6, 0), columns along (0, 0, -1).
@@ -225,7 +200,7 @@ else:
         step = float(ds.SpacingBetweenSlices)
         positions = [[first[i] + s * step * NORMAL[i] for i in range(3)] for s in steps]
 
-ds.save_as(folder + "/" + kind + ".dcm", write_like_original=False)
+write_file(ds, folder + "/" + kind + ".dcm")
 with open(prefix + ".raw", "wb") as out:
     out.write(blocks)
 with open(prefix + ".txt", "w") as out:
