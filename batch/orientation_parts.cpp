@@ -70,7 +70,12 @@ void nameOrientationParts(std::unordered_map<std::string, BatchName>& names,
     for (auto split = splits.begin(); split != splits.end();) {
         const std::string& key = catalogue.series().at(split->first).key;
         const BatchName& whole = names.at(key);
-        if (!whole.isOwn(key)) {
+        // A key is a UID as the files give it: a part must not take another series' key, and
+        // with it that series' name and files.
+        const bool isKeyTaken =
+            std::any_of(split->second.begin(), split->second.end(),
+                        [&](const OrientationPart& part) { return names.count(part.key) != 0; });
+        if (!whole.isOwn(key) || isKeyTaken) {
             split = splits.erase(split);
             continue;
         }

@@ -43,7 +43,8 @@ std::vector<std::string> orientationLabels(const std::vector<Vector3>& normals);
 // Names the parts of the split series, each the series' name with "_" and its label (its leaf
 // cut where it would leave no room for the writers' suffixes), and makes the owners of all
 // names anew (nameTreeSeries); a split series then keeps its own name no more. A series that
-// does not keep its own name is not split: it fails by that name as a whole.
+// does not keep its own name, or one a part of which would take the key of another series of the
+// tree, is not split: it fails as a whole.
 void nameOrientationParts(std::unordered_map<std::string, BatchName>& names,
                           OrientationSplits& splits, const SeriesCatalogue& catalogue);
 

@@ -187,5 +187,26 @@ TEST(OrientationPartNames, AreTheSeriesNameAndLabelOwnedAsAnyNameAndCutToFit) {
     EXPECT_EQ(names.at("2.25.3").ownerKey, "2.25.2");
 }
 
+TEST(OrientationPartNames, TakeNoKeyOfAnotherSeries) {
+    // A series' key is its UID as the files give it, whatever its characters: another series of
+    // the tree is keyed as series 1's axial part would be. Series 1 is not split, so that neither
+    // takes the other's name and files; it fails as one.
+    const SeriesCatalogue catalogue = catalogueOf({{{1, kAxial}, {2, kCoronal}}});
+    SeriesSettings settings;
+    settings.mode = kSingleVolume;
+    OrientationSplits splits = orientationSplitsOf(catalogue, settings);
+    ASSERT_EQ(splits.size(), 1u);
+    std::unordered_map<std::string, BatchName> names = {
+        {"2.25.1", {"S", "2.25.1"}},
+        {"2.25.1 (axial)", {"T", "2.25.1 (axial)"}},
+    };
+    nameOrientationParts(names, splits, catalogue);
+    EXPECT_TRUE(splits.empty());
+    EXPECT_EQ(names.count("2.25.1 (coronal)"), 0u);
+    EXPECT_EQ(names.at("2.25.1 (axial)").name, "T");
+    EXPECT_EQ(names.at("2.25.1 (axial)").ownerKey, "2.25.1 (axial)");
+    EXPECT_EQ(names.at("2.25.1").ownerKey, "2.25.1");
+}
+
 }  // namespace
 }  // namespace pelorin
