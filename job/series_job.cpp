@@ -212,7 +212,7 @@ SeriesOutcome runSeriesJob(const SeriesSettings& settings, DicomSeries& series,
     SeriesOutcome outcome;
     const SlicesSetAside leftOut(series, settings.skippedKinds);
     std::optional<SeriesFinding> leftOutFinding = leftOut.finding();
-    if (series.slices.empty()) {
+    if (series.slices.empty() && leftOutFinding) {
         outcome.isAllLeftOut = true;
         outcome.findings.findings.push_back({std::move(*leftOutFinding)});
         return outcome;

@@ -47,7 +47,7 @@ PreviewPlanes readPreviewPlanes(const WrittenFile& volume) {
         reader.takeBlocks(0, depth, take);
         return planes;
     }
-    // Parts of about 1 MiB (a block at least), taken by whichever worker comes next: the plane of
+    // Parts of about 4 MiB (a block at least), taken by whichever worker comes next: the plane of
     // the middle column needs a sample of every row, so every page is read.
     constexpr std::size_t kPartBytes = std::size_t{4} << 20;
     constexpr std::size_t kMostWorkers = 4;
