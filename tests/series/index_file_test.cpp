@@ -35,6 +35,34 @@ void expectSameSeries(const SeriesCatalogue& read, const SeriesCatalogue& writte
     }
 }
 
+// Writes the catalogue's index, reads it back whole and gives the index's text.
+std::string writeAndReadBack(const test::TempDir& dir, const SeriesCatalogue& written) {
+    test::writeIndex(dir / "index", written, {});
+    SeriesCatalogue read(dir / "tree");
+    readIndexFile(dir / "index", read);
+    expectSameSeries(read, written);
+    return test::readFile(dir / "index");
+}
+
+// The line of the index's text that holds the slice at the path.
+std::string lineOf(const std::string& text, const std::string& path) {
+    const std::size_t at = text.find("\t" + path + "\t");
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+// The text with the line's last field replaced by the tail.
+std::string withLastField(std::string text, const std::string& line, const std::string& tail) {
+    text.replace(text.find(line), line.size(), line.substr(0, line.rfind('\t')) + tail);
+    return text;
+}
+
+void expectRefused(const test::TempDir& dir, const std::string& text,
+                   const std::string& what = {}) {
+    test::writeFile(dir / "broken", text);
+    SeriesCatalogue refused(dir / "tree");
+    EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError) << what;
+}
+
 // Records whose every field is at an edge of what it holds, with texts of every awkward byte.
 SeriesCatalogue hostileCatalogue(const fs::path& root) {
     SeriesCatalogue catalogue(root);
@@ -301,31 +329,17 @@ TEST(IndexFile, ReadsBackTheImagesOfFilesOfSeveral) {
     SliceRecord unlisted = single;
     unlisted.unlistedFrames = UnlistedFrames::kFewerStored;
     written.add(unlisted, facts);
-    test::writeIndex(dir / "index", written, {});
-    SeriesCatalogue read(dir / "tree");
-    readIndexFile(dir / "index", read);
-    expectSameSeries(read, written);
-
-    const std::string text = test::readFile(dir / "index");
-    const auto lineOf = [&](const std::string& path) {
-        const std::size_t at = text.find("\t" + path + "\t");
-        return text.substr(at, text.find('\n', at) - at);
-    };
+    const std::string text = writeAndReadBack(dir, written);
     const auto fieldsOf = [](const std::string& line) {
         return std::count(line.begin(), line.end(), '\t');
     };
     SeriesCatalogue alone(dir / "tree");
     alone.add(single, facts);
     test::writeIndex(dir / "alone", alone, {});
-    EXPECT_NE(test::readFile(dir / "alone").find(lineOf("single")), std::string::npos);
-    EXPECT_EQ(fieldsOf(lineOf("enhanced")), fieldsOf(lineOf("single")) + 12);
+    EXPECT_NE(test::readFile(dir / "alone").find(lineOf(text, "single")), std::string::npos);
+    EXPECT_EQ(fieldsOf(lineOf(text, "enhanced")), fieldsOf(lineOf(text, "single")) + 12);
 
-    std::string broken = text;
-    const std::string line = lineOf("enhanced");
-    broken.replace(broken.find(line), line.size(), line.substr(0, line.rfind('\t')) + "\t99");
-    test::writeFile(dir / "broken", broken);
-    SeriesCatalogue refused(dir / "tree");
-    EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError);
+    expectRefused(dir, withLastField(text, lineOf(text, "enhanced"), "\t99"));
 }
 
 }  // namespace
@@ -397,25 +411,14 @@ TEST(IndexFile, ReadsBackTheImageKindsAndNoneWhereALineHasNoField) {
     capture.imageKinds = image_kind::kAll;
     capture.framePart.set().frame.frameNumber = 2;
     written.add(capture, facts);
-    test::writeIndex(dir / "index", written, {});
-    SeriesCatalogue read(dir / "tree");
-    readIndexFile(dir / "index", read);
-    expectSameSeries(read, written);
-
-    const std::string text = test::readFile(dir / "index");
-    const auto lineOf = [&](const std::string& path) {
-        const std::size_t at = text.find("\t" + path + "\t");
-        return text.substr(at, text.find('\n', at) - at);
-    };
-    EXPECT_EQ(lineOf("plain").find("kinds"), std::string::npos);
-    EXPECT_TRUE(lineOf("localizer").ends_with("\tkinds=1")) << lineOf("localizer");
-    EXPECT_TRUE(lineOf("capture").ends_with("\tkinds=15")) << lineOf("capture");
+    const std::string text = writeAndReadBack(dir, written);
+    EXPECT_EQ(lineOf(text, "plain").find("kinds"), std::string::npos);
+    EXPECT_TRUE(lineOf(text, "localizer").ends_with("\tkinds=1")) << lineOf(text, "localizer");
+    EXPECT_TRUE(lineOf(text, "capture").ends_with("\tkinds=15")) << lineOf(text, "capture");
 
     // The index of an earlier program: the localizer's line without its kinds.
-    std::string older = text;
-    const std::string line = lineOf("localizer");
-    older.replace(older.find(line), line.size(), line.substr(0, line.rfind('\t')));
-    test::writeFile(dir / "older", older);
+    const std::string line = lineOf(text, "localizer");
+    test::writeFile(dir / "older", withLastField(text, line, ""));
     SeriesCatalogue olderRead(dir / "tree");
     readIndexFile(dir / "older", olderRead);
     for (const SliceRecord& record : olderRead.series().front().slices) {
@@ -424,12 +427,7 @@ TEST(IndexFile, ReadsBackTheImageKindsAndNoneWhereALineHasNoField) {
     }
 
     for (const char* field : {"kinds=0", "kinds=16", "kinds=", "kinds=x", "kind=1"}) {
-        std::string broken = text;
-        broken.replace(broken.find(line), line.size(),
-                       line.substr(0, line.rfind('\t')) + "\t" + field);
-        test::writeFile(dir / "broken", broken);
-        SeriesCatalogue refused(dir / "tree");
-        EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError) << field;
+        expectRefused(dir, withLastField(text, line, "\t" + std::string(field)), field);
     }
 }
 
@@ -468,31 +466,17 @@ TEST(IndexFile, ReadsBackTheDimensionsOfSlices) {
     frame.framePart.set().frame.temporalPositionIndex = 2;
     frame.framePart.set().dimensions.present = SliceDimensions::kBValue;
     written.add(frame, facts);
-    test::writeIndex(dir / "index", written, {});
-    SeriesCatalogue read(dir / "tree");
-    readIndexFile(dir / "index", read);
-    expectSameSeries(read, written);
-
-    const std::string text = test::readFile(dir / "index");
-    const auto lineOf = [&](const std::string& path) {
-        const std::size_t at = text.find("\t" + path + "\t");
-        return text.substr(at, text.find('\n', at) - at);
-    };
-    EXPECT_EQ(lineOf("plain").find("dims="), std::string::npos);
-    EXPECT_EQ(lineOf("single").substr(lineOf("single").rfind('\t')),
+    const std::string text = writeAndReadBack(dir, written);
+    EXPECT_EQ(lineOf(text, "plain").find("dims="), std::string::npos);
+    EXPECT_EQ(lineOf(text, "single").substr(lineOf(text, "single").rfind('\t')),
               "\tdims=127,-2147483648,2147483647,-32768,0.1,-3.4028235e+38,1e-30,30000,-30000,7");
 
     for (const char* field :
          {"dims=127,1,2,3,4,5,6,7,8", "dims=128,1,2,3,4,5,6,7,8,9", "dims=1,1,2,32768,4,5,6,7,8,9",
           "dims=1,1,2,3,4,5,6,30001,8,9", "dims=1,1,2,3,x,5,6,7,8,9", "kinds=1,1,2,3,4,5,6,7,8,9",
           "dims=1,1,2,3,4,5,6,7,8,9\tdims=1,1,2,3,4,5,6,7,8,9"}) {
-        std::string broken = text;
-        const std::string line = lineOf("single");
-        broken.replace(broken.find(line), line.size(),
-                       line.substr(0, line.rfind('\t')) + "\t" + std::string(field));
-        test::writeFile(dir / "broken", broken);
-        SeriesCatalogue refused(dir / "tree");
-        EXPECT_THROW(readIndexFile(dir / "broken", refused), IndexFileError) << field;
+        expectRefused(dir, withLastField(text, lineOf(text, "single"), "\t" + std::string(field)),
+                      field);
     }
 }
 
