@@ -17,6 +17,7 @@
 #include "tests/cli/program_run.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelorin {
@@ -26,6 +27,8 @@ namespace fs = std::filesystem;
 using test::kConvert;
 using test::runProgram;
 using Point = std::array<double, 3>;
+using test::headerLine;
+using test::triples;
 
 struct FramesCase {
     const char* name;
@@ -82,29 +85,6 @@ Made makeFixture(const FramesCase& c, const fs::path& dir) {
         made.positions.push_back(p);
     }
     return made;
-}
-
-// "(a,b,c)" groups of a header line's value, in order.
-std::vector<Point> triples(const std::string& text) {
-    std::vector<Point> found;
-    for (std::size_t at = text.find('('); at != std::string::npos; at = text.find('(', at + 1)) {
-        Point p{};
-        char comma = 0;
-        std::istringstream in(text.substr(at + 1));
-        in >> p[0] >> comma >> p[1] >> comma >> p[2];
-        found.push_back(p);
-    }
-    return found;
-}
-
-std::string headerLine(const std::string& header, const std::string& key) {
-    std::istringstream lines(header);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with(key + ": ")) {
-            return line.substr(key.size() + 2);
-        }
-    }
-    return {};
 }
 
 void expectNear(const Point& seen, const Point& expected, const char* what) {

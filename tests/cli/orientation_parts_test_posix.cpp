@@ -18,6 +18,7 @@
 #include "series/uid_hash.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/header_lines.h"
 #include "tests/support/sample_expectations.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,6 +29,8 @@ namespace fs = std::filesystem;
 using test::kConvert;
 using test::runProgram;
 using Point = std::array<double, 3>;
+using test::headerLine;
+using test::triples;
 
 // The output name of the fixtures' series under the default pattern.
 const std::string kName = "20240102_1_CT_" + uidHashText("2.25.9100");
@@ -98,29 +101,6 @@ std::map<int, SliceGeometry> pydicomGeometry(const fs::path& folder) {
         slices[instance] = g;
     }
     return slices;
-}
-
-// "(a,b,c)" groups of a header line's value, in order.
-std::vector<Point> triples(const std::string& text) {
-    std::vector<Point> found;
-    for (std::size_t at = text.find('('); at != std::string::npos; at = text.find('(', at + 1)) {
-        Point p{};
-        char comma = 0;
-        std::istringstream in(text.substr(at + 1));
-        in >> p[0] >> comma >> p[1] >> comma >> p[2];
-        found.push_back(p);
-    }
-    return found;
-}
-
-std::string headerLine(const std::string& header, const std::string& key) {
-    std::istringstream lines(header);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with(key + ": ")) {
-            return line.substr(key.size() + 2);
-        }
-    }
-    return {};
 }
 
 Point scaled(const Point& v, double k) {
