@@ -11,9 +11,12 @@
 #include "pixels/rle_decoder.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dicom_builder.h"
+#include "tests/support/frame_layouts.h"
 
 namespace pelorin {
 namespace {
+
+using test::layoutOf;
 
 using test::u32;
 
@@ -29,17 +32,6 @@ std::string rleStream(const std::vector<std::string>& segments) {
         header += segment;
     }
     return header;
-}
-
-FrameLayout layoutOf(std::uint16_t rows, std::uint16_t columns, std::uint16_t bits,
-                     std::uint16_t samples = 1) {
-    FrameLayout layout;
-    layout.rows = rows;
-    layout.columns = columns;
-    layout.bitsAllocated = bits;
-    layout.bitsStored = bits;
-    layout.samplesPerPixel = samples;
-    return layout;
 }
 
 struct RleCase {

@@ -9,9 +9,12 @@
 #include "pixels/frame_failure.h"
 #include "pixels/stream_header.h"
 #include "tests/support/case_name.h"
+#include "tests/support/frame_layouts.h"
 
 namespace pelorin {
 namespace {
+
+using test::layoutOf;
 
 std::string be16(std::uint32_t v) {
     return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
@@ -40,17 +43,6 @@ std::string jpeg2000(int bits, int rows, int columns, int components) {
         siz += std::string(1, static_cast<char>(bits - 1)) + "\x01\x01";
     }
     return "\xFF\x4F\xFF\x51" + be16(static_cast<std::uint32_t>(siz.size() + 2)) + siz + "\xFF\xD9";
-}
-
-FrameLayout frame(std::uint16_t rows, std::uint16_t columns, std::uint16_t bits,
-                  std::uint16_t samples = 1) {
-    FrameLayout layout;
-    layout.rows = rows;
-    layout.columns = columns;
-    layout.bitsAllocated = bits;
-    layout.bitsStored = bits;
-    layout.samplesPerPixel = samples;
-    return layout;
 }
 
 struct HeaderCase {
@@ -84,32 +76,32 @@ TEST_P(StreamHeaders, AreTheFramesOrRefused) {
 using enum FrameCodec;
 
 const HeaderCase kHeaders[] = {
-    {"lossless JPEG of the frame", kJpeg, jpeg(0xC3, 12, 48, 40, 1), frame(48, 40, 16), nullptr},
-    {"baseline JPEG in colour", kJpeg, jpeg(0xC0, 8, 4, 6, 3), frame(4, 6, 8, 3), nullptr},
-    {"JPEG-LS of the frame", kJpegLs, jpeg(0xF7, 16, 48, 40, 1), frame(48, 40, 16), nullptr},
-    {"JPEG 2000 of the frame", kJpeg2000, jpeg2000(12, 48, 40, 1), frame(48, 40, 16), nullptr},
-    {"JPEG of other rows", kJpeg, jpeg(0xC3, 16, 24, 40, 1), frame(48, 40, 16),
+    {"lossless JPEG of the frame", kJpeg, jpeg(0xC3, 12, 48, 40, 1), layoutOf(48, 40, 16), nullptr},
+    {"baseline JPEG in colour", kJpeg, jpeg(0xC0, 8, 4, 6, 3), layoutOf(4, 6, 8, 3), nullptr},
+    {"JPEG-LS of the frame", kJpegLs, jpeg(0xF7, 16, 48, 40, 1), layoutOf(48, 40, 16), nullptr},
+    {"JPEG 2000 of the frame", kJpeg2000, jpeg2000(12, 48, 40, 1), layoutOf(48, 40, 16), nullptr},
+    {"JPEG of other rows", kJpeg, jpeg(0xC3, 16, 24, 40, 1), layoutOf(48, 40, 16),
      "its JPEG stream holds an image of 24 x 40, not the 48 x 40 of Rows and Columns"},
-    {"JPEG 2000 of other columns", kJpeg2000, jpeg2000(16, 48, 41, 1), frame(48, 40, 16),
+    {"JPEG 2000 of other columns", kJpeg2000, jpeg2000(16, 48, 41, 1), layoutOf(48, 40, 16),
      "its JPEG 2000 stream holds an image of 48 x 41, not the 48 x 40 of Rows and Columns"},
-    {"JPEG 2000 in colour for grey samples", kJpeg2000, jpeg2000(8, 4, 4, 3), frame(4, 4, 8),
+    {"JPEG 2000 in colour for grey samples", kJpeg2000, jpeg2000(8, 4, 4, 3), layoutOf(4, 4, 8),
      "its JPEG 2000 stream holds 3 samples per pixel, not the 1 of Samples per Pixel"},
-    {"JPEG-LS of more bits than the samples", kJpegLs, jpeg(0xF7, 16, 4, 4, 1), frame(4, 4, 8),
+    {"JPEG-LS of more bits than the samples", kJpegLs, jpeg(0xF7, 16, 4, 4, 1), layoutOf(4, 4, 8),
      "its JPEG-LS stream holds samples of 16 bits, which samples of Bits Allocated 8 cannot "
      "hold"},
-    {"a JPEG frame under a JPEG-LS syntax", kJpegLs, jpeg(0xC3, 16, 4, 4, 1), frame(4, 4, 16),
+    {"a JPEG frame under a JPEG-LS syntax", kJpegLs, jpeg(0xC3, 16, 4, 4, 1), layoutOf(4, 4, 16),
      "its JPEG-LS stream is a stream of another codec (its start-of-frame marker)"},
-    {"a JPEG-LS frame under a JPEG syntax", kJpeg, jpeg(0xF7, 16, 4, 4, 1), frame(4, 4, 16),
+    {"a JPEG-LS frame under a JPEG syntax", kJpeg, jpeg(0xF7, 16, 4, 4, 1), layoutOf(4, 4, 16),
      "its JPEG stream is a stream of another codec (its start-of-frame marker)"},
-    {"no start of image", kJpeg, jpeg(0xC3, 16, 4, 4, 1).substr(2), frame(4, 4, 16),
+    {"no start of image", kJpeg, jpeg(0xC3, 16, 4, 4, 1).substr(2), layoutOf(4, 4, 16),
      "its JPEG stream does not begin with its Start of Image marker (FFD8)"},
-    {"a segment past the end", kJpeg, jpeg(0xC3, 16, 4, 4, 1).substr(0, 12), frame(4, 4, 16),
+    {"a segment past the end", kJpeg, jpeg(0xC3, 16, 4, 4, 1).substr(0, 12), layoutOf(4, 4, 16),
      "its JPEG stream has a marker segment that runs past its end"},
-    {"data before any frame", kJpeg, std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), frame(4, 4, 16),
+    {"data before any frame", kJpeg, std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), layoutOf(4, 4, 16),
      "its JPEG stream has no start-of-frame marker before its data"},
-    {"no SIZ after SOC", kJpeg2000, std::string("\xFF\x4F\xFF\x52\x00\x02", 6), frame(4, 4, 16),
+    {"no SIZ after SOC", kJpeg2000, std::string("\xFF\x4F\xFF\x52\x00\x02", 6), layoutOf(4, 4, 16),
      "its JPEG 2000 stream does not begin with its SOC and SIZ markers (FF4F FF51)"},
-    {"a SIZ cut short", kJpeg2000, jpeg2000(16, 4, 4, 1).substr(0, 30), frame(4, 4, 16),
+    {"a SIZ cut short", kJpeg2000, jpeg2000(16, 4, 4, 1).substr(0, 30), layoutOf(4, 4, 16),
      "its JPEG 2000 stream is cut short inside its SIZ segment"},
 };
 
