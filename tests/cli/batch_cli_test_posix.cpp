@@ -37,6 +37,7 @@ namespace pelorin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::hasProgram;
 using test::kConvert;
 using test::runProgram;
 
@@ -51,10 +52,6 @@ constexpr const char* kUndecodedSyntax = "1.2.840.10008.1.2.4.100";
 
 const std::string kJapaneseFolder =
     "\xE6\x82\xA3\xE8\x80\x85/\xE6\xA4\x9C\xE6\x9F\xBB 1";  // 患者/検査 1
-
-bool hasProgram(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string inQuotes(const fs::path& path) {
     return "'" + path.string() + "'";

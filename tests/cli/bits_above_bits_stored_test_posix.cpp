@@ -16,8 +16,6 @@ namespace pelorin {
 namespace {
 
 namespace fs = std::filesystem;
-using test::kConvert;
-using test::runProgram;
 
 struct BitsCase {
     const char* name;
@@ -75,10 +73,7 @@ TEST_P(BitsAboveBitsStored, AreCopiedAsStoredAndCountedOnce) {
     test::TempDir dir;
     const std::uint64_t beyond = writeTwelveBitSeries(dir / "in", c);
     ASSERT_EQ(beyond > 0, c.isSaid || c.options.back() == "--rescale") << "a fixture of no use";
-    fs::create_directory(dir / "out");
-    std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {(dir / "in").string(), (dir / "out" / "s").string()});
-    const auto run = runProgram(kConvert, arguments);
+    const auto run = test::convertInToOut(dir.path(), c.options);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, c.isSaid ? "pelorin-convert: warning: " + std::to_string(beyond) +
                                       " samples have bits set above Bits Stored (12 of 16 bits), "

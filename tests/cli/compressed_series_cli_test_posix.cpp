@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,12 +24,9 @@ namespace pelorin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::hasProgram;
 using test::kConvert;
 using test::runProgram;
-
-bool hasProgram(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Every file of a folder by name, with its bytes.
 std::map<std::string, std::string> filesIn(const fs::path& folder) {

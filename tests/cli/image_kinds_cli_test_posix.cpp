@@ -91,12 +91,10 @@ TEST_P(MixedInSeries, ConvertsWhatIsKeptAsAFolderOfItAlone) {
     test::TempDir dir;
     const MixedSeries names =
         writeMixedSeries({{dir / "in", {"loc", "stack", "sc"}}, {dir / "kept", c.kept}});
-    fs::create_directories(dir / "out");
     fs::create_directories(dir / "ref");
-    std::vector<std::string> arguments = {"--mode", "volume", "--header", "nrrd"};
-    arguments.insert(arguments.end(), c.skip.begin(), c.skip.end());
-    arguments.insert(arguments.end(), {(dir / "in").string(), (dir / "out" / "s").string()});
-    const auto run = runProgram(kConvert, arguments);
+    std::vector<std::string> options = {"--mode", "volume", "--header", "nrrd"};
+    options.insert(options.end(), c.skip.begin(), c.skip.end());
+    const auto run = test::convertInToOut(dir.path(), options);
     ASSERT_EQ(run.status, 0) << run.err;
     std::string expected;
     for (std::string line : c.warnings) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -21,12 +20,9 @@ namespace pelorin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::hasProgram;
 using test::kConvert;
 using test::runProgram;
-
-bool hasProgram(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 const std::string kFixture = std::string(PELORIN_SOURCE_DIR) + "/tests/cli/make_dicom_fixture.py";
 

@@ -62,10 +62,7 @@ TEST_P(ThreePlaneLocalizer, IsNoVolume) {
     const LocalizerCase& c = GetParam();
     test::TempDir dir;
     const std::vector<std::string> others = writeLocalizer(dir / "in");
-    fs::create_directory(dir / "out");
-    std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {(dir / "in").string(), (dir / "out" / "s").string()});
-    const auto run = runProgram(kConvert, arguments);
+    const auto run = test::convertInToOut(dir.path(), c.options);
     EXPECT_EQ(run.status, c.status) << run.err;
     const std::string fact =
         "the slices lie in 3 different orientations (a localizer or a radial series), so they "

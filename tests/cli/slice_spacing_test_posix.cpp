@@ -58,10 +58,7 @@ TEST_P(GrowingSpacing, IsSaidOnceCutsARunAndTakesNoFillBlock) {
     const SpacingCase& c = GetParam();
     test::TempDir dir;
     const std::vector<fs::path> files = writeGrowingSeries(dir / "in");
-    fs::create_directory(dir / "out");
-    std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {(dir / "in").string(), (dir / "out" / "s").string()});
-    const auto run = runProgram(kConvert, arguments);
+    const auto run = test::convertInToOut(dir.path(), c.options);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err,
               "pelorin-convert: warning: the slice spacing varies from 4 to 7 mm, growing "
