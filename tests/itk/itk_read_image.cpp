@@ -30,18 +30,27 @@ double componentOf(const Pixel& pixel, unsigned c) {
     }
 }
 
-// Reads the image as `Image` and prints what ITK sees of it.
+// The image the header names, read as `Image`, or none (ITK's reason printed) where it cannot be.
 template <typename Image>
-int printImage(const char* header, unsigned components, int voxels, char** voxel) {
+typename Image::Pointer readImage(const char* header) {
     auto reader = itk::ImageFileReader<Image>::New();
     reader->SetFileName(header);
     try {
         reader->Update();
     } catch (const itk::ExceptionObject& failure) {
         std::cerr << failure << "\n";
+        return nullptr;
+    }
+    return reader->GetOutput();
+}
+
+// Reads the image as `Image` and prints what ITK sees of it.
+template <typename Image>
+int printImage(const char* header, unsigned components, int voxels, char** voxel) {
+    const typename Image::Pointer image = readImage<Image>(header);
+    if (!image) {
         return 1;
     }
-    const Image* image = reader->GetOutput();
     std::cout.precision(17);
     const auto size = image->GetLargestPossibleRegion().GetSize();
     std::cout << "size " << size[0] << " " << size[1] << " " << size[2] << "\n";
@@ -78,15 +87,10 @@ int printImage(const char* header, unsigned components, int voxels, char** voxel
 // and origin parts, and one "value I J K T V" line per voxel asked for as I,J,K,T.
 int printFourAxes(const char* header, int voxels, char** voxel) {
     using Image = itk::Image<double, 4>;
-    auto reader = itk::ImageFileReader<Image>::New();
-    reader->SetFileName(header);
-    try {
-        reader->Update();
-    } catch (const itk::ExceptionObject& failure) {
-        std::cerr << failure << "\n";
+    const Image::Pointer image = readImage<Image>(header);
+    if (!image) {
         return 1;
     }
-    const Image* image = reader->GetOutput();
     std::cout.precision(17);
     const auto size = image->GetLargestPossibleRegion().GetSize();
     std::cout << "size";
