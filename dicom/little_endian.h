@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace pelorin {
+
+// The little-endian number of 4 bytes at `at` of `bytes`; the caller has checked they are there.
+inline std::uint32_t littleEndianU32(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t k) {
+        return std::uint32_t{static_cast<unsigned char>(bytes[at + k])};
+    };
+    return byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
+}
+
+}  // namespace pelorin
