@@ -138,42 +138,39 @@ bool readIntoHeader(SliceHeader& record, const Read& read) {
     return isRead;
 }
 
+// readIntoHeader of the reading of `Read` into the field of `Bit`.
+template <bool (*Read)(std::string_view, std::uint8_t, SliceDimensions&), std::uint8_t Bit>
+bool readBitIntoHeader(std::string_view value, SliceHeader& record) {
+    return readIntoHeader(record, [&](SliceDimensions& d) { return Read(value, Bit, d); });
+}
+
 }  // namespace
 
 bool readTemporalPositionIdentifierValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kTemporalPositionIdentifier;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionInteger(value, bit, d); });
+    return readBitIntoHeader<readDimensionInteger, SliceDimensions::kTemporalPositionIdentifier>(
+        value, record);
 }
 
 bool readAcquisitionNumberValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kAcquisitionNumber;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionInteger(value, bit, d); });
+    return readBitIntoHeader<readDimensionInteger, SliceDimensions::kAcquisitionNumber>(value,
+                                                                                        record);
 }
 
 bool readEchoNumberValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kEchoNumber;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionInteger(value, bit, d); });
+    return readBitIntoHeader<readDimensionInteger, SliceDimensions::kEchoNumber>(value, record);
 }
 
 bool readTriggerTimeValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kTriggerTime;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionDecimal(value, bit, d); });
+    return readBitIntoHeader<readDimensionDecimal, SliceDimensions::kTriggerTime>(value, record);
 }
 
 bool readTemporalResolutionValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kTemporalResolution;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionDecimal(value, bit, d); });
+    return readBitIntoHeader<readDimensionDecimal, SliceDimensions::kTemporalResolution>(value,
+                                                                                         record);
 }
 
 bool readBValueValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kBValue;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionDouble(value, bit, d); });
+    return readBitIntoHeader<readDimensionDouble, SliceDimensions::kBValue>(value, record);
 }
 
 bool readGradientOrientationValue(std::string_view value, SliceHeader& record) {
