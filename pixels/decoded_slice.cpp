@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dicom/value_padding.h"
 #include "pixels/fragment_walk.h"
 #include "pixels/frame_codec.h"
 #include "pixels/frame_decoder.h"
@@ -15,13 +16,6 @@
 namespace pelorin {
 
 namespace {
-
-std::string withoutPadding(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
 
 // A JPEG stream begins with its Start of Image marker, a JPEG 2000 codestream with its SOC
 // marker (or a JP2 file's signature box): where a frame spans several fragments, a fragment that
