@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dicom/little_endian.h"
 #include "dicom/number_text.h"
 #include "dicom/slice_header.h"
 
@@ -28,11 +29,7 @@ bool firstDouble(std::string_view value, std::size_t at, double& number) {
     if (value.size() < at + 8) {
         return false;
     }
-    std::uint64_t bits = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-        bits |= std::uint64_t{static_cast<unsigned char>(value[at + k])} << (8 * k);
-    }
-    number = std::bit_cast<double>(bits);
+    number = std::bit_cast<double>(littleEndianU64(value, at));
     return std::isfinite(number);
 }
 

@@ -14,4 +14,10 @@ inline std::uint32_t littleEndianU32(std::string_view bytes, std::size_t at) {
     return byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
 }
 
+// The same of 8 bytes.
+inline std::uint64_t littleEndianU64(std::string_view bytes, std::size_t at) {
+    return std::uint64_t{littleEndianU32(bytes, at)} |
+           (std::uint64_t{littleEndianU32(bytes, at + 4)} << 32);
+}
+
 }  // namespace pelorin

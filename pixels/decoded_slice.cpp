@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dicom/little_endian.h"
 #include "dicom/value_padding.h"
 #include "pixels/fragment_walk.h"
 #include "pixels/frame_codec.h"
@@ -32,14 +33,6 @@ std::uint32_t framesOf(const SliceFields& slice) {
         return 1;
     }
     return static_cast<std::uint32_t>(slice.numberOfFrames);
-}
-
-std::uint64_t u64At(std::string_view bytes, std::size_t at) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-    }
-    return value;
 }
 
 // The Extended Offset Table (7FE0,0001) of a file of `frames` frames, where it has one: the
@@ -72,7 +65,8 @@ std::vector<std::uint64_t> extendedOffsetsOf(const SliceFields& slice, std::uint
     std::vector<std::uint64_t> offsets;
     offsets.reserve(frames);
     for (std::uint32_t f = 0; f < frames; ++f) {
-        offsets.push_back(u64At(view, static_cast<std::size_t>(kHeader + 8 * std::uint64_t{f})));
+        offsets.push_back(
+            littleEndianU64(view, static_cast<std::size_t>(kHeader + 8 * std::uint64_t{f})));
     }
     return offsets;
 }
