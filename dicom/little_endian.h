@@ -6,6 +6,13 @@
 
 namespace pelorin {
 
+// The little-endian number of 2 bytes at `at` of `bytes`; the caller has checked they are there.
+inline std::uint16_t littleEndianU16(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(
+        std::uint32_t{static_cast<unsigned char>(bytes[at])} |
+        (std::uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 8));
+}
+
 // The little-endian number of 4 bytes at `at` of `bytes`; the caller has checked they are there.
 inline std::uint32_t littleEndianU32(std::string_view bytes, std::size_t at) {
     const auto byte = [&](std::size_t k) {
