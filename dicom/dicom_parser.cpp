@@ -181,14 +181,7 @@ void skipItemContent(ElementStream& stream, int depth) {
         if (groupOf(header.tag) == kDelimiterGroup) {
             fail(Kind::kTagReadError, header.offset);  // an item holds elements, not items or ends
         }
-        if (header.length != kUndefinedLength) {
-            skipDefinedLength(stream, header);
-        } else if (header.tag == kPixelData || holdsItems(header.vr)) {
-            // A nested sequence, or an icon's encapsulated pixel data: both are items.
-            skipItems(stream, depth + 1, header.offset);
-        } else {
-            fail(Kind::kTagReadError, header.offset);
-        }
+        skipElementValue(stream, header, depth);
     }
 }
 
@@ -248,6 +241,7 @@ void skipElementValue(ElementStream& stream, const ElementHeader& header, int de
     if (header.length != kUndefinedLength) {
         skipDefinedLength(stream, header);
     } else if (header.tag == kPixelData || holdsItems(header.vr)) {
+        // A nested sequence, or an icon's encapsulated pixel data: both are items.
         skipItems(stream, depth + 1, header.offset);
     } else {
         fail(Kind::kTagReadError, header.offset);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dicom/little_endian.h"
 #include "dicom/number_text.h"
 #include "dicom/slice_header.h"
 
@@ -28,11 +29,7 @@ bool firstDouble(std::string_view value, std::size_t at, double& number) {
     if (value.size() < at + 8) {
         return false;
     }
-    std::uint64_t bits = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-        bits |= std::uint64_t{static_cast<unsigned char>(value[at + k])} << (8 * k);
-    }
-    number = std::bit_cast<double>(bits);
+    number = std::bit_cast<double>(littleEndianU64(value, at));
     return std::isfinite(number);
 }
 
@@ -138,42 +135,39 @@ bool readIntoHeader(SliceHeader& record, const Read& read) {
     return isRead;
 }
 
+// readIntoHeader of the reading of `Read` into the field of `Bit`.
+template <bool (*Read)(std::string_view, std::uint8_t, SliceDimensions&), std::uint8_t Bit>
+bool readBitIntoHeader(std::string_view value, SliceHeader& record) {
+    return readIntoHeader(record, [&](SliceDimensions& d) { return Read(value, Bit, d); });
+}
+
 }  // namespace
 
 bool readTemporalPositionIdentifierValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kTemporalPositionIdentifier;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionInteger(value, bit, d); });
+    return readBitIntoHeader<readDimensionInteger, SliceDimensions::kTemporalPositionIdentifier>(
+        value, record);
 }
 
 bool readAcquisitionNumberValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kAcquisitionNumber;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionInteger(value, bit, d); });
+    return readBitIntoHeader<readDimensionInteger, SliceDimensions::kAcquisitionNumber>(value,
+                                                                                        record);
 }
 
 bool readEchoNumberValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kEchoNumber;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionInteger(value, bit, d); });
+    return readBitIntoHeader<readDimensionInteger, SliceDimensions::kEchoNumber>(value, record);
 }
 
 bool readTriggerTimeValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kTriggerTime;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionDecimal(value, bit, d); });
+    return readBitIntoHeader<readDimensionDecimal, SliceDimensions::kTriggerTime>(value, record);
 }
 
 bool readTemporalResolutionValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kTemporalResolution;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionDecimal(value, bit, d); });
+    return readBitIntoHeader<readDimensionDecimal, SliceDimensions::kTemporalResolution>(value,
+                                                                                         record);
 }
 
 bool readBValueValue(std::string_view value, SliceHeader& record) {
-    constexpr auto bit = SliceDimensions::kBValue;
-    return readIntoHeader(record,
-                          [&](SliceDimensions& d) { return readDimensionDouble(value, bit, d); });
+    return readBitIntoHeader<readDimensionDouble, SliceDimensions::kBValue>(value, record);
 }
 
 bool readGradientOrientationValue(std::string_view value, SliceHeader& record) {

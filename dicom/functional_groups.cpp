@@ -8,6 +8,7 @@
 #include "dicom/dicom_parser.h"
 #include "dicom/dimension_values.h"
 #include "dicom/element_encoding.h"
+#include "dicom/little_endian.h"
 #include "dicom/number_text.h"
 #include "dicom/slice_header.h"
 #include "dicom/tag_table.h"
@@ -121,13 +122,6 @@ std::string_view valueOf(ElementStream& stream, const ElementHeader& header, con
     return value;
 }
 
-std::uint32_t u32Of(std::string_view value, std::size_t at) {
-    const auto byte = [&](std::size_t k) {
-        return std::uint32_t{static_cast<unsigned char>(value[at + k])};
-    };
-    return byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
-}
-
 // A Stack ID text as the number frames of one stack share.
 std::uint32_t stackNumberOf(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) {
@@ -156,7 +150,7 @@ void readLeaf(std::uint32_t macro, std::uint32_t tag, std::string_view value, Va
     };
     const auto whole = [&](std::uint32_t& field, std::uint8_t bit) {
         if (value.size() >= 4) {
-            field = u32Of(value, 0);
+            field = littleEndianU32(value, 0);
             values.content.present |= bit;
         }
         values.present |= Values::kFrameContent;
@@ -204,7 +198,7 @@ void readLeaf(std::uint32_t macro, std::uint32_t tag, std::string_view value, Va
                 const std::size_t count = value.size() / 4;
                 auto& kept = values.content.dimensionIndexValues;
                 for (std::size_t k = 0; k < std::min(count, kept.size()); ++k) {
-                    kept[k] = u32Of(value, 4 * k);
+                    kept[k] = littleEndianU32(value, 4 * k);
                 }
                 values.content.dimensionIndexCount =
                     static_cast<std::uint8_t>(std::min<std::size_t>(count, 255));

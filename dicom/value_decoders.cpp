@@ -119,11 +119,8 @@ bool readFirstTagValue(std::string_view value, SliceHeader& record) {
     if (value.size() < 4) {
         return false;
     }
-    const auto u16 = [&](std::size_t at) {
-        return std::uint32_t{static_cast<unsigned char>(value[at])} |
-               (std::uint32_t{static_cast<unsigned char>(value[at + 1])} << 8);
-    };
-    record.frameIncrementPointer = (u16(0) << 16) | u16(2);
+    record.frameIncrementPointer =
+        (std::uint32_t{littleEndianU16(value, 0)} << 16) | littleEndianU16(value, 2);
     return true;
 }
 
@@ -131,9 +128,7 @@ bool readSliceVectorValue(std::string_view value, SliceHeader& record) {
     record.sliceVector.clear();
     record.sliceVector.reserve(value.size() / 2);
     for (std::size_t at = 0; at + 1 < value.size(); at += 2) {
-        record.sliceVector.push_back(static_cast<std::uint16_t>(
-            std::uint32_t{static_cast<unsigned char>(value[at])} |
-            (std::uint32_t{static_cast<unsigned char>(value[at + 1])} << 8)));
+        record.sliceVector.push_back(littleEndianU16(value, at));
     }
     return !record.sliceVector.empty();
 }

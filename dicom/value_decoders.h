@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "dicom/little_endian.h"
 #include "dicom/number_text.h"
 #include "dicom/slice_header.h"
 
@@ -61,11 +62,7 @@ bool readIntegerValue(std::string_view value, SliceHeader& record) {
 template <auto Field>
 bool readUShortValue(std::string_view value, SliceHeader& record) {
     const bool isComplete = value.size() >= 2;
-    record.*Field =
-        isComplete
-            ? static_cast<std::uint16_t>(std::uint32_t{static_cast<unsigned char>(value[0])} |
-                                         (std::uint32_t{static_cast<unsigned char>(value[1])} << 8))
-            : std::uint16_t{0};
+    record.*Field = isComplete ? littleEndianU16(value, 0) : std::uint16_t{0};
     return isComplete;
 }
 

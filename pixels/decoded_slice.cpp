@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dicom/little_endian.h"
+#include "dicom/value_padding.h"
 #include "pixels/fragment_walk.h"
 #include "pixels/frame_codec.h"
 #include "pixels/frame_decoder.h"
@@ -15,13 +17,6 @@
 namespace pelorin {
 
 namespace {
-
-std::string withoutPadding(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
 
 // A JPEG stream begins with its Start of Image marker, a JPEG 2000 codestream with its SOC
 // marker (or a JP2 file's signature box): where a frame spans several fragments, a fragment that
@@ -38,14 +33,6 @@ std::uint32_t framesOf(const SliceFields& slice) {
         return 1;
     }
     return static_cast<std::uint32_t>(slice.numberOfFrames);
-}
-
-std::uint64_t u64At(std::string_view bytes, std::size_t at) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-    }
-    return value;
 }
 
 // The Extended Offset Table (7FE0,0001) of a file of `frames` frames, where it has one: the
@@ -78,7 +65,8 @@ std::vector<std::uint64_t> extendedOffsetsOf(const SliceFields& slice, std::uint
     std::vector<std::uint64_t> offsets;
     offsets.reserve(frames);
     for (std::uint32_t f = 0; f < frames; ++f) {
-        offsets.push_back(u64At(view, static_cast<std::size_t>(kHeader + 8 * std::uint64_t{f})));
+        offsets.push_back(
+            littleEndianU64(view, static_cast<std::size_t>(kHeader + 8 * std::uint64_t{f})));
     }
     return offsets;
 }

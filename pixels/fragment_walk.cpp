@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dicom/little_endian.h"
 #include "pixels/frame_failure.h"
 
 namespace pelorin {
@@ -12,15 +13,9 @@ constexpr std::uint32_t kItem = 0xFFFEE000;
 constexpr std::uint32_t kSequenceDelimitation = 0xFFFEE0DD;
 constexpr std::uint64_t kItemHeader = 8;
 
-std::uint32_t u32At(std::string_view bytes, std::uint64_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
-
 // A tag as the walk reads it: group in the high half.
 std::uint32_t tagAt(std::string_view bytes, std::uint64_t at) {
-    const std::uint32_t raw = u32At(bytes, at);
+    const std::uint32_t raw = littleEndianU32(bytes, at);
     return (raw << 16) | (raw >> 16);
 }
 
@@ -46,7 +41,7 @@ std::vector<Item> readItems(std::string_view value) {
                                          at(position));
         }
         const std::uint32_t tag = tagAt(value, position);
-        const std::uint32_t length = u32At(value, position + 4);
+        const std::uint32_t length = littleEndianU32(value, position + 4);
         if (tag == kSequenceDelimitation) {
             return items;
         }
@@ -130,7 +125,8 @@ FrameFragments walkFragments(std::string_view value, std::uint32_t frames,
         std::vector<std::uint64_t> offsets;
         offsets.reserve(frames);
         for (std::uint32_t f = 0; f < frames; ++f) {
-            offsets.push_back(u32At(value, table.tagAt + kItemHeader + 4 * std::uint64_t{f}));
+            offsets.push_back(
+                littleEndianU32(value, table.tagAt + kItemHeader + 4 * std::uint64_t{f}));
         }
         return framesAtOffsets(fragments, offsets, "Basic Offset Table");
     }

@@ -12,10 +12,6 @@ namespace pelorin {
 
 namespace {
 
-bool isYbrFull(const std::string& photometric) {
-    return photometric == "YBR_FULL" || photometric == "YBR_FULL_422";
-}
-
 // JPEG, JPEG-LS and JPEG 2000 streams all end in the marker FF D9 (EOI, or JPEG 2000's EOC),
 // before at most the zero byte that pads a fragment to an even length. A stream without it was
 // cut short, which the codecs would fill in with made-up samples, not refuse.

@@ -11,6 +11,7 @@
 #include "pixels/frame_failure.h"
 #include "pixels/frame_layout.h"
 #include "pixels/library_samples.h"
+#include "pixels/sample_order.h"
 
 namespace pelorin::PELORIN_IJG_NAMESPACE {
 
@@ -72,10 +73,6 @@ struct Decoding {
     char* out;   // rows x columns x samples x out width bytes, once planned
     std::uint64_t outWidth;
 };
-
-bool isYbrFull(const std::string& photometric) {
-    return photometric == "YBR_FULL" || photometric == "YBR_FULL_422";
-}
 
 // Reads the header and picks the output: lossless samples as stored; colour left as YCbCr where
 // the conversion turns YBR_FULL into RGB itself (8-bit samples), else converted by the library.

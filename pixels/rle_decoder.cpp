@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "dicom/little_endian.h"
 #include "pixels/frame_failure.h"
 
 namespace pelorin {
@@ -11,12 +12,6 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 64;
 constexpr std::uint32_t kMostSegments = 15;
-
-std::uint32_t u32At(std::string_view bytes, std::size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
 
 // Unpacks one PackBits segment into `pixels` bytes, the n-th of them at out[n * stride]. A
 // segment may end in a padding byte past its pixels; one that ends before them is broken.
@@ -74,14 +69,14 @@ std::string decodeRleFrame(std::string_view stream, const FrameLayout& layout) {
     const std::uint64_t sampleBytes = layout.bytesPerSample();
     const std::uint64_t samples = layout.samplesPerPixel;
     const std::uint64_t needed = sampleBytes * samples;
-    const std::uint32_t segments = u32At(stream, 0);
+    const std::uint32_t segments = littleEndianU32(stream, 0);
     if (segments != needed || segments == 0 || segments > kMostSegments) {
         throw FrameFailure("its RLE header gives " + std::to_string(segments) +
                            " segments, not the frame's " + std::to_string(needed));
     }
     std::array<std::uint32_t, kMostSegments + 1> offsets{};
     for (std::uint32_t s = 0; s < segments; ++s) {
-        offsets[s] = u32At(stream, 4 + 4 * std::size_t{s});
+        offsets[s] = littleEndianU32(stream, 4 + 4 * std::size_t{s});
         const bool isOrdered = s == 0 ? offsets[s] >= kHeaderBytes : offsets[s] >= offsets[s - 1];
         if (!isOrdered || offsets[s] > stream.size()) {
             throw FrameFailure("its RLE header places segment " + std::to_string(s + 1) +

@@ -10,6 +10,11 @@ namespace pelorin {
 // `sampleBytes` bytes each.
 void interleavePlanes(std::string& bytes, std::uint16_t samples, std::uint64_t sampleBytes);
 
+// The full-range YCbCr interpretations, which ybrFullToRgb turns into RGB.
+inline bool isYbrFull(const std::string& photometric) {
+    return photometric == "YBR_FULL" || photometric == "YBR_FULL_422";
+}
+
 // Turns interleaved 8-bit full-range YCbCr (YBR_FULL, and YBR_FULL_422 once upsampled) into RGB
 // by the formula of the DICOM standard (PS3.3 C.7.6.3.1.2), rounded to the nearest integer and
 // clamped to 0 to 255.
