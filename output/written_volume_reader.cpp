@@ -3,20 +3,13 @@
 #include <zlib.h>
 
 #include "output/nifti_header.h"
+#include "output/path_suffix.h"
 #include "platform/mapped_file.h"
-#include "platform/native_text.h"
 #include "platform/output_write_error.h"
 
 namespace pelorin {
 
 namespace {
-
-bool endsWith(const std::filesystem::path& path, const char* suffix) {
-    const auto& text = path.native();
-    const auto tail = nativeFromAscii(suffix);
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 [[noreturn]] void cannotReadBack(const std::filesystem::path& path) {
     throw OutputWriteError(path, "cannot read it back for its preview");
