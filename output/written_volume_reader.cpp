@@ -88,8 +88,8 @@ void WrittenVolumeReader::takeBlocks(std::size_t first, std::size_t end, const T
     if (first >= end) {
         return;
     }
-    std::vector<char> block(static_cast<std::size_t>(blockBytes_));
     if (inflater_) {
+        std::vector<char> block(static_cast<std::size_t>(blockBytes_));
         for (std::size_t k = first; k < end; ++k) {
             inflater_->read(block.data(), block.size());
             take(k, block.data());
@@ -107,6 +107,7 @@ void WrittenVolumeReader::takeBlocks(std::size_t first, std::size_t end, const T
     // Where the system maps no file, the blocks are read; a file of this part's own, as a file's
     // reads are not shared between threads everywhere.
     InputFile file(path_);
+    std::vector<char> block(static_cast<std::size_t>(blockBytes_));
     for (std::size_t k = first; k < end; ++k) {
         if (file.readAt(from + std::uint64_t{k - first} * blockBytes_, block.data(),
                         block.size()) != block.size()) {
