@@ -12,8 +12,6 @@ namespace pelorin {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kStatusNames = {"converted", "skipped", "failed"};
-
 void appendKey(std::string& out, std::string_view key) {
     out += out.size() == 1 ? "\"" : ",\"";
     out += key;
@@ -29,6 +27,11 @@ void appendTexts(std::string& out, const std::vector<std::string>& texts) {
 }
 
 }  // namespace
+
+const char* statusName(ManifestStatus status) {
+    constexpr std::array<const char*, 3> kNames = {"converted", "skipped", "failed"};
+    return kNames[static_cast<std::size_t>(status)];
+}
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
@@ -109,7 +112,7 @@ std::string manifestLine(const ManifestEntry& entry) {
     }
     out += ']';
     appendKey(out, "status");
-    out += jsonString(kStatusNames[static_cast<std::size_t>(entry.status)]);
+    out += jsonString(statusName(entry.status));
     appendKey(out, "reason");
     out += jsonString(entry.reason);
     appendKey(out, "warnings");

@@ -12,6 +12,9 @@ namespace pelorin {
 
 enum class ManifestStatus : std::uint8_t { kConverted, kSkipped, kFailed };
 
+// "converted", "skipped" or "failed", as the manifest and the preview page name a status.
+const char* statusName(ManifestStatus status);
+
 struct ManifestFile {
     std::string path;  // below the output folder, UTF-8 with "/" between folders
     std::uint64_t bytes = 0;

@@ -50,18 +50,6 @@ std::string link(const std::string& path) {
     return text;
 }
 
-const char* statusWord(ManifestStatus status) {
-    switch (status) {
-        case ManifestStatus::kConverted:
-            return "converted";
-        case ManifestStatus::kSkipped:
-            return "skipped";
-        case ManifestStatus::kFailed:
-            return "failed";
-    }
-    return "";
-}
-
 constexpr const char* kStyle =
     "body{font-family:sans-serif;background:#f4f4f4;margin:16px}"
     "h1{font-size:20px}"
@@ -92,13 +80,13 @@ std::string previewPageText(const std::vector<BatchOutcome>& outcomes) {
         (sorted.size() == 1 ? " series" : " series") + "</h1>\n";
     for (const auto& [line, outcome] : sorted) {
         const ManifestEntry& entry = outcome->entry;
-        page += std::string("<div class=\"card ") + statusWord(entry.status) + "\">\n";
+        page += std::string("<div class=\"card ") + statusName(entry.status) + "\">\n";
         page += "<div class=\"name\">" + html(outcome->name) + "</div>\n";
         page += "<div>" + html(entry.modality) +
                 (entry.seriesNumber ? " series " + std::to_string(*entry.seriesNumber) : "") +
                 (entry.description.empty() ? "" : ": " + html(entry.description)) + "</div>\n";
         page += "<div>" + std::to_string(entry.slices) +
-                (entry.slices == 1 ? " slice" : " slices") + ", " + statusWord(entry.status) +
+                (entry.slices == 1 ? " slice" : " slices") + ", " + statusName(entry.status) +
                 "</div>\n";
         if (!entry.reason.empty()) {
             page += "<div class=\"reason\">" + html(entry.reason) + "</div>\n";

@@ -19,23 +19,33 @@ std::uint64_t bytesExpected(const SliceFields& slice, std::uint64_t blockBytes) 
     return std::min(slice.storedPixelBytes(), blockBytes);
 }
 
-// A compressed slice's block is its decoded frame; a frame that does not decode fails the
-// slice with the reason, never a block of whatever the codec left.
-void readDecodedPart(const SliceFields& slice, std::uint64_t blockBytes, std::uint64_t from,
-                     char* dst, std::size_t count) {
+// Runs `read`, turning what a slice's file can fail with into the slice's own errors.
+template <typename Read>
+auto asSliceErrors(const SliceFields& slice, Read read) {
     try {
-        readDecodedBlockPart(slice, blockBytes, from, dst, count);
-    } catch (const FrameFailure& failure) {
-        throw SliceReadError(slice.filePath(), failure.what());
+        return read();
     } catch (const ElementFailure&) {
         throw SliceReadError(slice.filePath());
     } catch (const SliceFileChanged& changed) {
         throw SliceChangedError(slice.filePath(), changed.claim());
     } catch (const SliceOutsideTree&) {
         throw SliceReadError(slice.filePath(), "a link leads out of the tree");
-    } catch (const std::bad_alloc&) {
-        throw ScratchMemoryError(blockBytes);
     }
+}
+
+// A compressed slice's block is its decoded frame; a frame that does not decode fails the
+// slice with the reason, never a block of whatever the codec left.
+void readDecodedPart(const SliceFields& slice, std::uint64_t blockBytes, std::uint64_t from,
+                     char* dst, std::size_t count) {
+    asSliceErrors(slice, [&] {
+        try {
+            readDecodedBlockPart(slice, blockBytes, from, dst, count);
+        } catch (const FrameFailure& failure) {
+            throw SliceReadError(slice.filePath(), failure.what());
+        } catch (const std::bad_alloc&) {
+            throw ScratchMemoryError(blockBytes);
+        }
+    });
 }
 
 }  // namespace
@@ -49,19 +59,12 @@ void readSliceBlockPart(const SliceFields& slice, std::uint64_t blockBytes, std:
     const std::uint64_t expected = bytesExpected(slice, blockBytes);
     const std::uint64_t wanted =
         expected > from ? std::min<std::uint64_t>(count, expected - from) : 0;
-    std::uint64_t got = 0;
-    try {
-        // Only the slice's own bytes: what follows its pixel data in the file is no sample. A
-        // file is still opened for a part past them, so a slice whose file is gone fails alike on
-        // both copy paths; a slice kept in memory when it was parsed is read from there.
-        got = std::min<std::uint64_t>(slice.readPixelData(dst, wanted, from), wanted);
-    } catch (const ElementFailure&) {
-        throw SliceReadError(slice.filePath());
-    } catch (const SliceFileChanged& changed) {
-        throw SliceChangedError(slice.filePath(), changed.claim());
-    } catch (const SliceOutsideTree&) {
-        throw SliceReadError(slice.filePath(), "a link leads out of the tree");
-    }
+    // Only the slice's own bytes: what follows its pixel data in the file is no sample. A file is
+    // still opened for a part past them, so a slice whose file is gone fails alike on both copy
+    // paths; a slice kept in memory when it was parsed is read from there.
+    const std::uint64_t got = asSliceErrors(slice, [&] {
+        return std::min<std::uint64_t>(slice.readPixelData(dst, wanted, from), wanted);
+    });
     if (got < wanted) {
         throw SliceReadError(slice.filePath());
     }

@@ -12,6 +12,7 @@
 
 #include "dicom/slice_header.h"
 #include "output/nifti_export.h"
+#include "output/path_suffix.h"
 #include "series/series_selection.h"
 #include "series/slice_geometry.h"
 #include "series/slice_runs.h"
@@ -23,13 +24,6 @@ namespace {
 
 constexpr double kLongestSide = 256.0;  // pixels of a panel's longer side, at most
 constexpr std::uint32_t kGap = 4;       // black pixels between the panels
-
-bool endsWith(const std::filesystem::path& path, const char* suffix) {
-    const auto& text = path.native();
-    const auto tail = nativeFromAscii(suffix);
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // A plane in millimetres: sample (p, q) of `across` by `down` samples lies at
 // x = p * xStep + q * xShear, y = q * yStep (y growing downwards in the picture).

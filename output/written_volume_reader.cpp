@@ -3,20 +3,13 @@
 #include <zlib.h>
 
 #include "output/nifti_header.h"
+#include "output/path_suffix.h"
 #include "platform/mapped_file.h"
-#include "platform/native_text.h"
 #include "platform/output_write_error.h"
 
 namespace pelorin {
 
 namespace {
-
-bool endsWith(const std::filesystem::path& path, const char* suffix) {
-    const auto& text = path.native();
-    const auto tail = nativeFromAscii(suffix);
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 [[noreturn]] void cannotReadBack(const std::filesystem::path& path) {
     throw OutputWriteError(path, "cannot read it back for its preview");
@@ -95,8 +88,8 @@ void WrittenVolumeReader::takeBlocks(std::size_t first, std::size_t end, const T
     if (first >= end) {
         return;
     }
-    std::vector<char> block(static_cast<std::size_t>(blockBytes_));
     if (inflater_) {
+        std::vector<char> block(static_cast<std::size_t>(blockBytes_));
         for (std::size_t k = first; k < end; ++k) {
             inflater_->read(block.data(), block.size());
             take(k, block.data());
@@ -114,6 +107,7 @@ void WrittenVolumeReader::takeBlocks(std::size_t first, std::size_t end, const T
     // Where the system maps no file, the blocks are read; a file of this part's own, as a file's
     // reads are not shared between threads everywhere.
     InputFile file(path_);
+    std::vector<char> block(static_cast<std::size_t>(blockBytes_));
     for (std::size_t k = first; k < end; ++k) {
         if (file.readAt(from + std::uint64_t{k - first} * blockBytes_, block.data(),
                         block.size()) != block.size()) {
