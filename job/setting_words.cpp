@@ -8,65 +8,64 @@ namespace pelorin {
 
 namespace {
 
-struct ModeWord {
-    ConversionMode mode;
+// A setting's value and the word that names it, with a code besides where it has one.
+template <class Value>
+struct ValueWord {
+    Value value;
     std::string_view word;
-    std::string_view code;
+    std::string_view code = {};
 };
 
-constexpr std::array<ModeWord, 4> kModeWords = {{
+constexpr std::array<ValueWord<ConversionMode>, 4> kModeWords = {{
     {kMultiRaw, "raw", "0"},
     {kSingleVolume, "volume", "1"},
     {kFilledVolume, "filled", "2"},
     {kRunVolumes, "runs", "3"},
 }};
 
-struct HeaderFormatWord {
-    HeaderFormat format;
-    std::string_view word;
-};
-
-constexpr std::array<HeaderFormatWord, 2> kHeaderFormatWords = {{
+constexpr std::array<ValueWord<HeaderFormat>, 2> kHeaderFormatWords = {{
     {HeaderFormat::Nrrd, "nrrd"},
     {HeaderFormat::MetaImage, "mhd"},
 }};
 
+template <class Value, std::size_t N>
+std::optional<Value> valueNamed(const std::array<ValueWord<Value>, N>& words,
+                                std::string_view name) {
+    for (const ValueWord<Value>& entry : words) {
+        if (entry.word == name || (!entry.code.empty() && entry.code == name)) {
+            return entry.value;
+        }
+    }
+    return std::nullopt;
+}
+
+// "none" for a value without a word.
+template <class Value, std::size_t N>
+std::string_view wordOf(const std::array<ValueWord<Value>, N>& words, Value value) {
+    for (const ValueWord<Value>& entry : words) {
+        if (entry.value == value) {
+            return entry.word;
+        }
+    }
+    return "none";
+}
+
 }  // namespace
 
 std::optional<ConversionMode> modeNamed(std::string_view name) {
-    for (const ModeWord& entry : kModeWords) {
-        if (entry.word == name || entry.code == name) {
-            return entry.mode;
-        }
-    }
-    return std::nullopt;
+    return valueNamed(kModeWords, name);
 }
 
 std::string_view modeWord(ConversionMode mode) {
-    for (const ModeWord& entry : kModeWords) {
-        if (entry.mode == mode) {
-            return entry.word;
-        }
-    }
-    return "none";
+    return wordOf(kModeWords, mode);
 }
 
 std::optional<HeaderFormat> headerFormatNamed(std::string_view name) {
-    for (const HeaderFormatWord& entry : kHeaderFormatWords) {
-        if (entry.word == name) {
-            return entry.format;
-        }
-    }
-    return std::nullopt;
+    return valueNamed(kHeaderFormatWords, name);
 }
 
 std::string_view headerFormatWord(HeaderFormat format) {
-    for (const HeaderFormatWord& entry : kHeaderFormatWords) {
-        if (entry.format == format) {
-            return entry.word;
-        }
-    }
-    return "none";
+    return wordOf(kHeaderFormatWords, format);
 }
 
 ImageKindWords imageKindWords(std::size_t kind) {

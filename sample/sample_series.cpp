@@ -14,12 +14,12 @@ namespace pelorin::sample {
 namespace {
 
 constexpr std::string_view kCtImageStorage = "1.2.840.10008.5.1.4.1.1.2";
+constexpr std::string_view kExplicitLittleEndian = "1.2.840.10008.1.2.1";
+constexpr std::string_view kImplicitLittleEndian = "1.2.840.10008.1.2";
 
 std::string sopClassOf(const SeriesOptions& options) {
     return options.sopClassUid.empty() ? std::string(kCtImageStorage) : options.sopClassUid;
 }
-constexpr std::string_view kExplicitLittleEndian = "1.2.840.10008.1.2.1";
-constexpr std::string_view kImplicitLittleEndian = "1.2.840.10008.1.2";
 
 std::uint64_t mix(std::uint64_t x) {
     // splitmix64's finaliser: a cheap, well-spread hash that is the same on every platform.

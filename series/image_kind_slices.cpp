@@ -4,20 +4,9 @@
 #include <utility>
 
 #include "dicom/image_kinds.h"
+#include "series/slice_files.h"
 
 namespace pelorin {
-
-namespace {
-
-// The file of a slice, unless it is the next image of the file named last.
-void addFile(const SliceFields& slice, std::vector<std::filesystem::path>& files) {
-    std::filesystem::path file = slice.filePath();
-    if (slice.frame().frameNumber <= 1 || files.empty() || files.back() != file) {
-        files.push_back(std::move(file));
-    }
-}
-
-}  // namespace
 
 SlicesSetAside::SlicesSetAside(DicomSeries& series, std::uint8_t skipped)
     : series_(series), skipped_(skipped) {
@@ -52,44 +41,33 @@ std::optional<SeriesFinding> SlicesSetAside::finding() const {
     for (std::size_t k = 0; k < ofKinds.size(); ++k) {
         facts.slicesOfKind[k] = (image_kind::kSkipKinds[k] & skipped_) != 0 ? ofKinds[k].slices : 0;
     }
-    SeriesFinding finding{facts};
-    for (const auto& slice : slices_) {
-        addFile(*slice, finding.files);
-    }
-    finding.slices = finding.files.size() != slices_.size() ? slices_.size() : 0;
-    return finding;
+    const auto isAny = [](const SliceFields&) { return true; };
+    return findingWhere(slices_, isAny, facts);
 }
 
 std::array<SlicesOfKind, 3> slicesOfKinds(const std::vector<std::unique_ptr<SliceFields>>& slices) {
     std::array<SlicesOfKind, 3> kinds;
-    for (const auto& slice : slices) {
-        for (std::size_t k = 0; k < kinds.size(); ++k) {
-            if ((slice->imageKinds & image_kind::kSkipKinds[k]) != 0) {
-                ++kinds[k].slices;
-                addFile(*slice, kinds[k].files);
-            }
-        }
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        kinds[k].files = filesWhere(
+            slices,
+            [&](const SliceFields& slice) {
+                return (slice.imageKinds & image_kind::kSkipKinds[k]) != 0;
+            },
+            kinds[k].slices);
     }
     return kinds;
 }
 
 std::optional<SeriesFinding> localizersInStack(const DicomSeries& series) {
-    const auto isLocalizer = [](const auto& slice) {
-        return (slice->imageKinds & image_kind::kLocalizer) != 0;
+    const auto isLocalizer = [](const SliceFields& slice) {
+        return (slice.imageKinds & image_kind::kLocalizer) != 0;
     };
-    const auto localizers = static_cast<std::size_t>(
-        std::count_if(series.slices.begin(), series.slices.end(), isLocalizer));
-    if (localizers == 0 || localizers == series.slices.size()) {
+    const bool isEvery = std::all_of(series.slices.begin(), series.slices.end(),
+                                     [&](const auto& slice) { return isLocalizer(*slice); });
+    if (isEvery) {
         return std::nullopt;
     }
-    SeriesFinding finding{LocalizersInStack{}};
-    for (const auto& slice : series.slices) {
-        if (isLocalizer(slice)) {
-            addFile(*slice, finding.files);
-        }
-    }
-    finding.slices = finding.files.size() != localizers ? localizers : 0;
-    return finding;
+    return findingWhere(series.slices, isLocalizer, LocalizersInStack{});
 }
 
 }  // namespace pelorin

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "pixels/decoded_slice.h"
 #include "pixels/frame_codec.h"
 #include "series/image_kind_slices.h"
+#include "series/slice_files.h"
 #include "series/slice_runs.h"
 
 namespace pelorin {
@@ -18,36 +18,10 @@ namespace pelorin {
 namespace {
 
 using Found = std::optional<SeriesFinding>;
-using SliceTest = std::function<bool(const SliceFields&)>;
-
-// The files of the slices that pass `test`, in series order.
-// A file of several images once for the images of it that follow each other; `count` becomes
-// the number of those slices.
-std::vector<std::filesystem::path> filesWhere(const DicomSeries& series, const SliceTest& test,
-                                              std::size_t& count) {
-    std::vector<std::filesystem::path> files;
-    count = 0;
-    for (const auto& slice : series.slices) {
-        if (test(*slice)) {
-            ++count;
-            std::filesystem::path file = slice->filePath();
-            if (slice->frame().frameNumber <= 1 || files.empty() || files.back() != file) {
-                files.push_back(std::move(file));
-            }
-        }
-    }
-    return files;
-}
 
 // A finding of `facts` counting the slices that pass `test`; none where no slice does.
 Found ifAny(const DicomSeries& series, const SliceTest& test, FindingFacts facts) {
-    std::size_t count = 0;
-    auto files = filesWhere(series, test, count);
-    if (files.empty()) {
-        return std::nullopt;
-    }
-    const std::size_t named = files.size();
-    return SeriesFinding{std::move(facts), std::move(files), count != named ? count : 0};
+    return findingWhere(series.slices, test, std::move(facts));
 }
 
 bool isMosaicReason(UnlistedFrames why) {

@@ -12,23 +12,23 @@ std::uint8_t SeriesSyntaxes::numberOf(std::string_view own, std::string_view uid
     if (bare == withoutPaddingView(own)) {
         return 0;
     }
-    const auto found = std::find(others_.begin(), others_.end(), bare);
-    if (found != others_.end()) {
-        return static_cast<std::uint8_t>(found - others_.begin() + 1);
-    }
-    if (findTransferSyntax(bare) == nullptr) {
+    if (findTransferSyntax(bare) == nullptr &&
+        std::find(others_.begin(), others_.end(), bare) == others_.end()) {
         if (unknown_ == kMostUnknown) {
-            const auto tooMany = std::find(others_.begin(), others_.end(), kTooManyText);
-            if (tooMany != others_.end()) {
-                return static_cast<std::uint8_t>(tooMany - others_.begin() + 1);
-            }
-            others_.emplace_back(kTooManyText);
-            return static_cast<std::uint8_t>(others_.size());
+            return numberTaking(kTooManyText);
         }
         ++unknown_;
     }
-    others_.emplace_back(bare);
-    return static_cast<std::uint8_t>(others_.size());
+    return numberTaking(bare);
+}
+
+std::uint8_t SeriesSyntaxes::numberTaking(std::string_view text) {
+    auto found = std::find(others_.begin(), others_.end(), text);
+    if (found == others_.end()) {
+        others_.emplace_back(text);
+        found = others_.end() - 1;
+    }
+    return static_cast<std::uint8_t>(found - others_.begin() + 1);
 }
 
 const std::string& SeriesSyntaxes::textOf(const std::string& own, std::uint8_t number) const {

@@ -30,6 +30,9 @@ class SeriesSyntaxes {
     friend bool operator==(const SeriesSyntaxes&, const SeriesSyntaxes&) = default;
 
   private:
+    // The number of `text` among the others, taken in where it is new.
+    std::uint8_t numberTaking(std::string_view text);
+
     std::vector<std::string> others_;
     std::size_t unknown_ = 0;
 };
