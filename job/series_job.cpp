@@ -9,6 +9,7 @@
 #include "job/finding_lines.h"
 #include "job/nifti_check.h"
 #include "output/copy_workers.h"
+#include "output/detached_header_export.h"
 #include "output/nifti_export.h"
 #include "output/volume_blocks.h"
 #include "pixels/decoded_slice.h"
@@ -63,8 +64,7 @@ bool addHeaders(const SeriesSettings& settings, const DicomSeries& series, Writt
         [](const auto& slice) { return slice->isPixelDataEncapsulated && !decodesFrames(*slice); });
     for (const HeaderFormat format : settings.headers) {
         if (isCompressed) {
-            notes.push_back(std::string("no ") +
-                            (format == HeaderFormat::Nrrd ? "NRRD" : "MetaImage") +
+            notes.push_back(std::string("no ") + formatName(format) +
                             " header written: the blocks hold compressed pixel data as stored, "
                             "not samples");
         } else if (!addDetachedHeaders(format, written, progress, errors, notes)) {

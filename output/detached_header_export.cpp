@@ -37,10 +37,6 @@ DataFileLayout layoutOf(const WrittenFile& file) {
     return layout;
 }
 
-const char* formatName(HeaderFormat format) {
-    return format == HeaderFormat::Nrrd ? "NRRD" : "MetaImage";
-}
-
 // The data file's path with what follows the last full stop of its name replaced by the
 // header's extension, in the path's own text: beside "out/scan_2.vol", "out/scan_2.nhdr", and
 // beside "out/.vol" (an output base that names only a folder), "out/.nhdr".
@@ -100,6 +96,10 @@ class UnknownSpacings {
 };
 
 }  // namespace
+
+const char* formatName(HeaderFormat format) {
+    return format == HeaderFormat::Nrrd ? "NRRD" : "MetaImage";
+}
 
 void writeDetachedHeaders(HeaderFormat format, WrittenFiles& written, ProgressSink& progress,
                           std::vector<std::string>& notes) {

@@ -9,6 +9,9 @@
 
 namespace pelorin {
 
+// The format's name as messages give it: "NRRD" or "MetaImage".
+const char* formatName(HeaderFormat format);
+
 // Writes a detached header of `format` beside every data file described in `written` (each .raw
 // and .vol), describing its bytes exactly as written, under the data file's name with the
 // format's extension, and adds each header's record to `written`. Appends to `notes` why a
